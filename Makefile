@@ -1,0 +1,30 @@
+# Build and test entry points. The executable is build/quarling.
+BUILD   ?= build
+JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
+EXAMPLE ?= examples/waterflood.dat
+LISTING ?= $(BUILD)/waterflood.lst
+
+.PHONY: all build run test bench clean
+
+all: build
+
+build:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+
+# The listing is always created new, so an earlier one is moved out of the way.
+run: build
+	@rm -f $(LISTING)
+	@$(BUILD)/quarling $(EXAMPLE) $(LISTING) < /dev/null; status=$$?; \
+	  echo "Listing written to $(LISTING) (exit status $$status)"; exit $$status
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+bench:
+	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DQUARLING_BENCH=ON >/dev/null
+	cmake --build $(BUILD)-bench -j $(JOBS)
+	@for b in $(BUILD)-bench/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+
+clean:
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-bench

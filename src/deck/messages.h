@@ -1,0 +1,28 @@
+#pragma once
+// Validation messages: an empty line, then sp(5) "-----" and the message text,
+// then the message's values. Each fatal message adds one to FatalErrorCount,
+// each warning one to WarningCount.
+//
+//   ReportFatal(state, L, "GRID BLOCK DX ERROR AT IJK =").integer(i, 5)...end();
+//
+// ReportFatal and ReportWarning leave the message line open for its values;
+// the caller ends it with end().
+#include <cstdint>
+#include <string_view>
+
+#include "deck/listing.h"
+#include "state/state.h"
+
+namespace quarling {
+
+Listing& ReportFatal(ReservoirState& state, Listing& listing, std::string_view text);
+Listing& ReportWarning(ReservoirState& state, Listing& listing, std::string_view text);
+
+// Grid-block messages end in "AT IJK =" followed by I, J, K in 3 x int(5);
+// text includes the "AT IJK =".
+void ReportFatalAtBlock(ReservoirState& state, Listing& listing, std::string_view text,
+                        int32_t i, int32_t j, int32_t k);
+void ReportWarningAtBlock(ReservoirState& state, Listing& listing, std::string_view text,
+                          int32_t i, int32_t j, int32_t k);
+
+}  // namespace quarling

@@ -1,0 +1,37 @@
+#pragma once
+// ReservoirState: the one body of data that every routine works on. It is
+// created once at start-up (zeroed, with the initial values below) and lives
+// for the whole run; nothing is allocated or resized afterwards.
+#include <memory>
+
+#include "state/aquifer_state.h"
+#include "state/block_state.h"
+#include "state/driver_state.h"
+#include "state/flow_state.h"
+#include "state/gas_state.h"
+#include "state/grid_state.h"
+#include "state/run_control_state.h"
+#include "state/table_state.h"
+#include "state/well_state.h"
+
+namespace quarling {
+
+struct ReservoirState : GridState,
+                        TableState,
+                        GasState,
+                        BlockState,
+                        RunControlState,
+                        FlowState,
+                        WellState,
+                        AquiferState,
+                        DriverState {
+  int32_t FatalErrorCount = 0;
+  int32_t WarningCount = 0;
+};
+
+// A new state: every member zero, IROCK = IPVT = 1 in every block, NROCK = NPVT = 3.
+std::unique_ptr<ReservoirState> NewReservoirState();
+// Resets an existing state to the contents of a new one.
+void ResetReservoirState(ReservoirState& state);
+
+}  // namespace quarling

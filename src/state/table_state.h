@@ -1,0 +1,34 @@
+#pragma once
+// Regions, rock (saturation-function) tables and PVT tables.
+#include "state/arrays.h"
+
+namespace quarling {
+
+struct TableState {
+  int32_t NROCK = MaxRockRegions;
+  int32_t NPVT = MaxPvtRegions;
+  BlockIntArray IROCK;  // rock region of each block, 1..NROCK
+  BlockIntArray IPVT;   // PVT region of each block, 1..NPVT
+
+  // Rock tables, per rock region.
+  RegionTable SAT, KROW, KRW, KRG, KROG, PCOW, PCGO;
+  RegionIntVector NSAT;
+  RegionIntVector KR3P;  // not 0: three-phase oil relative permeability is used
+  RegionVector SWR;
+
+  // PVT tables, per PVT region. RSO and RSW in ft3/ft3, BG in ft3/SCF.
+  RegionTable POT, MUO, BO, RSO;
+  RegionIntVector NOIL;
+  RegionTable PWT, MUW, BW, RSW;
+  RegionIntVector NWAT;
+  RegionTable PGT, MUG, BG, PSP;
+  RegionIntVector NGAS;
+  RegionTable PRT, CR;  // rock compressibility table, NGAS entries
+  RegionTable DBODP, DRSODP, DBWDP, DRSWDP, DBGDP;  // slope tables
+  RegionVector VSLOPE, BSLOPE, RSLOPE;  // undersaturated slopes of MUO, BO, RSO
+  RegionVector RHOSCO, RHOSCW, RHOSCG;  // densities at standard conditions, lbm/ft3
+  float PMAX = 0.0f;
+  int32_t REPRS = 0;
+};
+
+}  // namespace quarling
