@@ -1,0 +1,7 @@
+#include "input/rock_section.h"
+
+namespace quarling {
+
+void ReadRockPropertySection(DeckReader&, Listing&, ReservoirState&) {}
+
+}  // namespace quarling
