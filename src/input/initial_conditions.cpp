@@ -1,0 +1,7 @@
+#include "input/initial_conditions.h"
+
+namespace quarling {
+
+void SetInitialConditions(DeckReader& /*deck*/, Listing& /*listing*/, ReservoirState& /*state*/) {}
+
+}  // namespace quarling
