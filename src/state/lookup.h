@@ -1,0 +1,90 @@
+#pragma once
+// Table lookups: the only way the rock and PVT tables are read.
+//
+// Every lookup is given an argument column X and a value column Y of the same
+// table kind (RegionTable, element (IREG, N)), the region IREG (1-based) and that
+// region's entry count N, e.g.
+//   bo = LinearLookup(ipvt, s.POT, s.BO, s.NOIL(ipvt), p);
+// Entries 1..N of X are expected in increasing order (the table section checks
+// the tables once). The lookups are pure, allocation-free and run several
+// million times in a long run, so their bodies live here to be inlined.
+//
+// Interpolation is carried in double precision from the single-precision table
+// values and rounded to single precision once, at the end.
+//
+// Outside the tables' contract the lookups stay inside the arrays and never
+// divide by zero: a region outside 1..MaxRegions or a count below 1 gives 0; a
+// count above MaxTableEntries is taken as MaxTableEntries; a table of a single
+// entry gives that entry's value for every argument; an interval of zero width
+// (two equal arguments) gives the value at its lower end.
+#include <cstdint>
+
+#include "state/arrays.h"
+#include "state/capacities.h"
+
+namespace quarling {
+
+namespace lookup_detail {
+// Clamps the entry count to the capacity; false when the lookup has no table.
+inline bool UsableTable(int32_t ireg, int32_t& n) {
+  if (ireg < 1 || ireg > MaxRegions || n < 1) return false;
+  if (n > MaxTableEntries) n = MaxTableEntries;
+  return true;
+}
+}  // namespace lookup_detail
+
+// Step lookup for the slope tables (DBODP, DRSODP over POT; DBWDP, DRSWDP over
+// PWT; DBGDP over PGT), whose entry I holds the value of the interval
+// (X(I-1), X(I)]. Returns Y(N) for x >= X(N), otherwise Y(I) of the first
+// I = 2..N with X(I) >= x; so any x <= X(2) gives Y(2) and Y(1) is returned only
+// by a one-entry table.
+inline float StepLookup(int32_t ireg, const RegionTable& x, const RegionTable& y, int32_t n,
+                        float arg) {
+  if (!lookup_detail::UsableTable(ireg, n)) return 0.0f;
+  if (arg >= x(ireg, n)) return y(ireg, n);
+  for (int32_t i = 2; i <= n; ++i) {
+    if (x(ireg, i) >= arg) return y(ireg, i);
+  }
+  // Only a one-entry table (or an argument that compares with nothing) gets here.
+  return y(ireg, n);
+}
+
+// Linear interpolation of Y against X at x: constant Y(N) for x >= X(N); below
+// X(1) the first interval is extended linearly (no clamping at the bottom). An
+// argument equal to an interior entry X(I) lies in the interval starting at
+// X(I) and returns Y(I) exactly.
+inline float LinearLookup(int32_t ireg, const RegionTable& x, const RegionTable& y, int32_t n,
+                          float arg) {
+  if (!lookup_detail::UsableTable(ireg, n)) return 0.0f;
+  if (arg >= x(ireg, n)) return y(ireg, n);
+  for (int32_t i = 2; i <= n; ++i) {
+    const float xi = x(ireg, i);
+    if (xi > arg) {
+      const double x0 = x(ireg, i - 1);
+      const double y0 = y(ireg, i - 1);
+      const double width = static_cast<double>(xi) - x0;
+      if (width == 0.0) return y(ireg, i - 1);
+      const double value = (static_cast<double>(y(ireg, i)) - y0) * (static_cast<double>(arg) - x0) / width + y0;
+      return static_cast<float>(value);
+    }
+  }
+  return y(ireg, n);
+}
+
+// A saturated-oil property at pressure p (psia) of a block whose bubble-point
+// pressure is pb (psia), for the oil table POT against MUO, BO or RSO:
+//   pb >= p (saturated):   LinearLookup at p;
+//   p > pb (undersaturated): (p - pb) * slope + YB, YB = LinearLookup at pb
+//                            (rounded to single precision), the rest in
+//                            double and rounded once.
+// slope is the region's VSLOPE (cp/psi) for MUO, BSLOPE (RB/STB/psi) for BO,
+// RSLOPE for RSO. Above the last table pressure YB is the last table value.
+inline float UndersaturatedLookup(int32_t ireg, float pb, float slope, const RegionTable& x,
+                                  const RegionTable& y, int32_t n, float p) {
+  if (pb >= p) return LinearLookup(ireg, x, y, n, p);
+  const float yb = LinearLookup(ireg, x, y, n, pb);
+  const double value = (static_cast<double>(p) - pb) * slope + yb;
+  return static_cast<float>(value);
+}
+
+}  // namespace quarling
