@@ -23,6 +23,7 @@ struct DeckError {
   int32_t line = 0;         // deck line number (1-based) where the error was found
   std::string description;  // what was wrong
   std::string found;        // the offending text (empty at the end of the deck)
+  bool at_end = false;      // the deck ended where more data were expected
 };
 
 class DeckReader {
@@ -51,7 +52,9 @@ class DeckReader {
   // Number of the last line consumed (0 before the first).
   int32_t LineNumber() const { return line_number_; }
 
+  // Reading errors: text that is not what the record needs, or the end of the deck.
   [[noreturn]] void Fail(std::string description, std::string found) const;
+  [[noreturn]] void FailAtEnd(std::string description) const;
 
   struct Item {
     bool is_int;
@@ -59,6 +62,7 @@ class DeckReader {
   };
 
  private:
+  friend struct DeckReaderAccess;
   static Item MakeItem(int32_t& v) { return Item{true, &v}; }
   static Item MakeItem(float& v) { return Item{false, &v}; }
   void ReadItems(Item* items, int count);

@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include <string>
+
+#include "deck/deck_reader.h"
 #include "deck/listing.h"
 #include "state/state.h"
 
@@ -24,5 +27,11 @@ void ReportFatalAtBlock(ReservoirState& state, Listing& listing, std::string_vie
                         int32_t i, int32_t j, int32_t k);
 void ReportWarningAtBlock(ReservoirState& state, Listing& listing, std::string_view text,
                           int32_t i, int32_t j, int32_t k);
+
+// A deck reading error: the message text names the deck line and shows what
+// was found there. ReportDeckError writes it in the message layout and counts
+// it as a fatal error; the driver also shows DeckErrorText on the console.
+std::string DeckErrorText(const DeckError& error);
+void ReportDeckError(ReservoirState& state, Listing& listing, const DeckError& error);
 
 }  // namespace quarling

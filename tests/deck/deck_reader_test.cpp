@@ -1,0 +1,131 @@
+#include "deck/deck_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "deck/messages.h"
+#include "state/state.h"
+
+namespace quarling {
+namespace {
+
+DeckError ErrorOf(const std::string& text, void (*read)(DeckReader&)) {
+  std::istringstream in(text);
+  DeckReader deck(in);
+  try {
+    read(deck);
+  } catch (const DeckError& e) {
+    return e;
+  }
+  ADD_FAILURE() << "no reading error for: " << text;
+  return {};
+}
+
+TEST(DeckReader, FreeFormatRules) {
+  std::istringstream in(
+      "3*100.0 50.0\n"
+      "1, 2 ,3\t4\n"
+      "5 6\n"
+      "7 remarks to the right 99\n"
+      "8 /  9\n"
+      "1.5E-5 -2e3 +7 .5 5.\n"
+      "next\n");
+  DeckReader deck(in);
+  float a[4];
+  deck.ReadRecordArray(a, 4);
+  EXPECT_EQ(a[0], 100.0f);
+  EXPECT_EQ(a[2], 100.0f);
+  EXPECT_EQ(a[3], 50.0f);
+  int32_t i1 = 0, i2 = 0, i3 = 0, i4 = 0, i5 = 0, i6 = 0;
+  deck.ReadRecord(i1, i2, i3, i4, i5, i6);  // a record over two lines
+  EXPECT_EQ(i1 + i2 + i3 + i4 + i5 + i6, 21);
+  int32_t seven = 0;
+  deck.ReadRecord(seven);  // text after the last value is skipped
+  EXPECT_EQ(seven, 7);
+  int32_t eight = 0, kept = -4;
+  deck.ReadRecord(eight, kept);  // a slash ends the record; kept keeps its value
+  EXPECT_EQ(eight, 8);
+  EXPECT_EQ(kept, -4);
+  float r[5];
+  deck.ReadRecordArray(r, 5);
+  EXPECT_EQ(r[0], 1.5e-5f);
+  EXPECT_EQ(r[1], -2000.0f);
+  EXPECT_EQ(r[2], 7.0f);
+  EXPECT_EQ(r[3], 0.5f);
+  EXPECT_EQ(r[4], 5.0f);
+  EXPECT_EQ(deck.LineNumber(), 6);
+  EXPECT_TRUE(deck.SkipCommentCardOrEnd());
+  EXPECT_FALSE(deck.SkipCommentCardOrEnd());
+}
+
+TEST(DeckReader, ReadingErrorsNameTheLineAndTheText) {
+  struct Case {
+    const char* deck;
+    int32_t line;
+    const char* found;
+    bool at_end;
+  };
+  auto read3 = [](DeckReader& d) {
+    d.SkipCommentCard();
+    int32_t a, b, c;
+    d.ReadRecord(a, b, c);
+  };
+  const Case cases[] = {
+      {"c\n1 2 ABC\n", 2, "ABC", false},
+      {"c\n1 2.5 3\n", 2, "2.5", false},    // integer item holding a decimal point
+      {"c\n0*4 1 2\n", 2, "0*4", false},    // repeat count below 1
+      {"c\n1,,2 3\n", 2, ",", false},       // empty value
+      {"c\n1 2\n", 2, "", true},            // end of the deck inside a record
+      {"", 0, "", true},                    // end of the deck at a comment card
+      {"c\n99999999999 1 2\n", 2, "99999999999", false},
+  };
+  for (const auto& c : cases) {
+    DeckError e = ErrorOf(c.deck, read3);
+    EXPECT_EQ(e.line, c.line) << c.deck;
+    EXPECT_EQ(e.found, c.found) << c.deck;
+    EXPECT_EQ(e.at_end, c.at_end) << c.deck;
+  }
+  DeckError huge = ErrorOf("1E50\n", [](DeckReader& d) {
+    float v;
+    d.ReadRecord(v);
+  });
+  EXPECT_EQ(huge.found, "1E50");
+}
+
+TEST(DeckReader, MessageTextNamesLineAndText) {
+  auto state = NewReservoirState();
+  std::ostringstream out;
+  Listing L(out);
+  ReportDeckError(*state, L, DeckError{12, "TEXT WHERE A NUMBER BELONGS", "ABC", false});
+  EXPECT_EQ(out.str(), " \n     -----DECK READING ERROR AT LINE 12: TEXT WHERE A NUMBER BELONGS: \"ABC\"\n");
+  EXPECT_EQ(state->FatalErrorCount, 1);
+}
+
+TEST(DeckReader, TitleCardIsCutAndPadded) {
+  std::istringstream in(std::string(90, 'T') + "\nshort\n");
+  DeckReader deck(in);
+  EXPECT_EQ(deck.ReadTitleCard(), std::string(80, 'T'));
+  std::istringstream in2("short\r\n");
+  DeckReader deck2(in2);
+  EXPECT_EQ(deck2.ReadTitleCard(), "short" + std::string(75, ' '));
+}
+
+TEST(FixedColumns, Fields) {
+  std::istringstream in("x\n");
+  DeckReader deck(in);
+  const std::string card = "WELL A    " "  12" "   1 5" "     1234567" "  12.5      " "  -1 2";
+  EXPECT_EQ(FixedText(card, 1, 10), "WELL A    ");
+  EXPECT_EQ(FixedInt(deck, card, 11, 14), 12);
+  EXPECT_EQ(FixedInt(deck, card, 15, 20), 15);  // blanks inside a field are ignored
+  EXPECT_FLOAT_EQ(FixedReal(deck, card, 21, 32, 5), 12.34567f);  // implied decimals
+  EXPECT_FLOAT_EQ(FixedReal(deck, card, 33, 44, 5), 12.5f);      // a point overrides them
+  EXPECT_EQ(FixedInt(deck, card, 45, 50), -12);
+  EXPECT_EQ(FixedInt(deck, card, 60, 65), 0);  // past the end: blank, reads 0
+  EXPECT_EQ(FixedReal(deck, card, 60, 71, 5), 0.0f);
+  EXPECT_FLOAT_EQ(FixedReal(deck, "      -5", 1, 8, 5), -0.00005f);
+  EXPECT_THROW(FixedInt(deck, "  1A", 1, 4), DeckError);
+}
+
+}  // namespace
+}  // namespace quarling
