@@ -11,6 +11,7 @@
 #include "state/gas_state.h"
 #include "state/grid_state.h"
 #include "state/run_control_state.h"
+#include "state/step_state.h"
 #include "state/table_state.h"
 #include "state/well_state.h"
 
@@ -24,7 +25,8 @@ struct ReservoirState : GridState,
                         FlowState,
                         WellState,
                         AquiferState,
-                        DriverState {
+                        DriverState,
+                        StepState {
   int32_t FatalErrorCount = 0;
   int32_t WarningCount = 0;
 };
