@@ -81,6 +81,7 @@ inline float LinearLookup(int32_t ireg, const RegionTable& x, const RegionTable&
 // RSLOPE for RSO. Above the last table pressure YB is the last table value.
 inline float UndersaturatedLookup(int32_t ireg, float pb, float slope, const RegionTable& x,
                                   const RegionTable& y, int32_t n, float p) {
+  if (!lookup_detail::UsableTable(ireg, n)) return 0.0f;
   if (pb >= p) return LinearLookup(ireg, x, y, n, p);
   const float yb = LinearLookup(ireg, x, y, n, pb);
   const double value = (static_cast<double>(p) - pb) * slope + yb;

@@ -1,0 +1,124 @@
+// Table lookups on small hand-built tables.
+#include "state/lookup.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <initializer_list>
+
+namespace quarling {
+namespace {
+
+// Region ireg of x and y filled from the lists; returns the entry count.
+int32_t Fill(RegionTable& x, RegionTable& y, int32_t ireg, std::initializer_list<float> xs,
+             std::initializer_list<float> ys) {
+  int32_t n = 0;
+  for (float v : xs) x(ireg, ++n) = v;
+  int32_t m = 0;
+  for (float v : ys) y(ireg, ++m) = v;
+  return n;
+}
+
+class LookupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Region 2 holds the tables; regions 1 and 3 hold different values so
+    // that a lookup in the wrong region shows.
+    n_ = Fill(x_, bo_, 2, {0.0f, 1000.0f, 2000.0f}, {1.0f, 1.2f, 1.3f});
+    Fill(x_, slope_, 2, {0.0f, 1000.0f, 2000.0f}, {0.0f, 0.0002f, 0.0001f});
+    for (int32_t r : {1, 3}) {
+      Fill(x_, bo_, r, {0.0f, 10.0f, 20.0f}, {7.0f, 8.0f, 9.0f});
+      Fill(x_, slope_, r, {0.0f, 10.0f, 20.0f}, {7.0f, 8.0f, 9.0f});
+    }
+  }
+  RegionTable x_{}, bo_{}, slope_{};
+  int32_t n_ = 0;
+};
+
+TEST_F(LookupTest, LinearInterpolatesExtendsBelowAndIsConstantAbove) {
+  struct Case {
+    float x;
+    float expected;
+  } cases[] = {
+      {500.0f, 1.1f},    // interior interval
+      {1000.0f, 1.2f},   // exactly on an interior entry
+      {2000.0f, 1.3f},   // last entry
+      {2500.0f, 1.3f},   // constant above the table
+      {-500.0f, 0.9f},   // first interval extended below the table
+      {0.0f, 1.0f},      // first entry
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LinearLookup(2, x_, bo_, n_, c.x), c.expected) << "x = " << c.x;
+  }
+}
+
+TEST_F(LookupTest, LinearRoundsOnceFromHigherPrecision) {
+  // Exact interpolation of the single-precision table values rounded to the
+  // nearest float; a step-by-step single-precision evaluation gives the next
+  // float up in both cases.
+  EXPECT_EQ(LinearLookup(2, x_, bo_, n_, 674.5f), 0x1.2288cep+0f);
+  EXPECT_EQ(LinearLookup(2, x_, bo_, n_, 1721.5f), 0x1.45ab9ep+0f);
+}
+
+TEST_F(LookupTest, StepGivesTheValueOfTheIntervalHoldingTheArgument) {
+  struct Case {
+    float x;
+    float expected;
+  } cases[] = {
+      {500.0f, 0.0002f}, {1000.0f, 0.0002f}, {1500.0f, 0.0001f},
+      {2000.0f, 0.0001f}, {5000.0f, 0.0001f}, {-100.0f, 0.0002f},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(StepLookup(2, x_, slope_, n_, c.x), c.expected) << "x = " << c.x;
+  }
+}
+
+TEST_F(LookupTest, UndersaturatedExtendsLinearlyAboveTheBubblePoint) {
+  const float slope = 0.0001f;
+  EXPECT_EQ(UndersaturatedLookup(2, 1000.0f, slope, x_, bo_, n_, 1500.0f), 1.25f);
+  // Saturated (P below PB, and P equal to PB): the table value at P.
+  EXPECT_EQ(UndersaturatedLookup(2, 1000.0f, slope, x_, bo_, n_, 1000.0f), 1.2f);
+  // 1.18 from the single-precision table values: 1.18000004..., whose nearest
+  // float lies one unit above the float nearest to 1.18.
+  EXPECT_EQ(UndersaturatedLookup(2, 1000.0f, slope, x_, bo_, n_, 900.0f), 0x1.2e147cp+0f);
+  EXPECT_EQ(UndersaturatedLookup(2, 1000.0f, slope, x_, bo_, n_, 900.0f),
+            LinearLookup(2, x_, bo_, n_, 900.0f));
+  // Bubble point above the last table pressure: 1.3 + 500 * SLOPE, which from
+  // the single-precision values 1.3f and 0.0001f is 1.34999995..., nearest
+  // float 0x1.599998p+0.
+  EXPECT_EQ(UndersaturatedLookup(2, 2500.0f, slope, x_, bo_, n_, 3000.0f), 0x1.599998p+0f);
+}
+
+TEST_F(LookupTest, TablesOutsideTheContractStayInsideTheArrays) {
+  RegionTable x{}, y{};
+  // One entry: its value for every argument.
+  Fill(x, y, 1, {100.0f}, {3.5f});
+  for (float arg : {-1.0e6f, 99.0f, 100.0f, 1.0e6f}) {
+    EXPECT_EQ(LinearLookup(1, x, y, 1, arg), 3.5f);
+    EXPECT_EQ(StepLookup(1, x, y, 1, arg), 3.5f);
+    EXPECT_EQ(UndersaturatedLookup(1, 50.0f, 0.0f, x, y, 1, arg), 3.5f);
+  }
+  // No entries, or no such region: 0.
+  EXPECT_EQ(LinearLookup(1, x, y, 0, 5.0f), 0.0f);
+  EXPECT_EQ(StepLookup(1, x, y, -3, 5.0f), 0.0f);
+  EXPECT_EQ(LinearLookup(0, x, y, 1, 5.0f), 0.0f);
+  EXPECT_EQ(LinearLookup(MaxRegions + 1, x, y, 1, 5.0f), 0.0f);
+  EXPECT_EQ(UndersaturatedLookup(MaxRegions + 1, 0.0f, 1.0f, x, y, 1, 5.0f), 0.0f);
+  // A count beyond the capacity reads the full table only.
+  for (int32_t n = 1; n <= MaxTableEntries; ++n) {
+    x(2, n) = static_cast<float>(n);
+    y(2, n) = static_cast<float>(10 * n);
+  }
+  EXPECT_EQ(LinearLookup(2, x, y, MaxTableEntries + 5, 1.0e6f), 10.0f * MaxTableEntries);
+  EXPECT_EQ(LinearLookup(2, x, y, MaxTableEntries + 5, 2.5f), 25.0f);
+  // Two equal first arguments below the argument: no division by zero.
+  Fill(x, y, 3, {10.0f, 10.0f, 20.0f}, {1.0f, 2.0f, 3.0f});
+  const float below = LinearLookup(3, x, y, 3, 5.0f);
+  EXPECT_TRUE(std::isfinite(below));
+  EXPECT_EQ(below, 1.0f);
+  EXPECT_EQ(LinearLookup(3, x, y, 3, 10.0f), 2.0f);
+  EXPECT_EQ(LinearLookup(3, x, y, 3, 15.0f), 2.5f);
+}
+
+}  // namespace
+}  // namespace quarling
