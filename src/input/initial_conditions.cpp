@@ -1,7 +1,253 @@
 #include "input/initial_conditions.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "deck/messages.h"
+#include "state/lookup.h"
+
 namespace quarling {
 
-void SetInitialConditions(DeckReader& /*deck*/, Listing& /*listing*/, ReservoirState& /*state*/) {}
+namespace {
+
+// Block loops cover the active grid; the grid section refuses dimensions above
+// the capacities, the clamp only keeps a refused grid inside the arrays.
+struct Extent {
+  int32_t nx, ny, nz;
+};
+
+Extent ActiveGrid(const ReservoirState& s) {
+  return Extent{std::clamp(s.NX, int32_t{0}, MaxNX), std::clamp(s.NY, int32_t{0}, MaxNY),
+                std::clamp(s.NZ, int32_t{0}, MaxNZ)};
+}
+
+bool IsPvtRegion(int32_t ipvt) { return ipvt >= 1 && ipvt <= MaxPvtRegions; }
+
+// The run totals of the material balance start from zero in a run that
+// starts from the deck.
+void ResetRunTotals(ReservoirState& s) {
+  s.CumOil = 0.0f;
+  s.CumWater = 0.0f;
+  s.CumGas = 0.0f;
+  s.CumWaterInjected = 0.0f;
+  s.CumGasInjected = 0.0f;
+  s.CumOilBalance = 0.0f;
+  s.CumWaterBalance = 0.0f;
+  s.CumGasBalance = 0.0f;
+}
+
+// Contacts of one rock region, as read from its equilibrium record.
+struct Contacts {
+  float pwoc = 0.0f, dwoc = 0.0f, pgoc = 0.0f, dgoc = 0.0f;
+};
+
+// Hydrostatic pressure of every block of rock region ireg. Fluid densities
+// (lbm/ft3) are evaluated at the contact pressure, the oil density with the
+// block's own bubble point; dividing by 144 turns lbm/ft2 into psi. Gas-zone
+// pressures hang from the gas-oil contact, oil- and water-zone pressures from
+// the water-oil contact.
+void EquilibriumPressures(Listing& L, ReservoirState& s, int32_t ireg, const Contacts& c) {
+  const Extent g = ActiveGrid(s);
+  for (int32_t k = 1; k <= g.nz; ++k) {
+    for (int32_t j = 1; j <= g.ny; ++j) {
+      for (int32_t i = 1; i <= g.nx; ++i) {
+        if (s.IROCK(i, j, k) != ireg) continue;
+        const int32_t ipvt = s.IPVT(i, j, k);
+        // A refused PVT region number has already been reported by the table section.
+        if (!IsPvtRegion(ipvt)) continue;
+        const float d = s.DEPTH(i, j, k);
+        float fvf;
+        float rho = 0.0f;
+        float p;
+        if (d < c.dgoc) {
+          fvf = LinearLookup(ipvt, s.PGT, s.BG, s.NGAS(ipvt), c.pgoc);
+          if (fvf != 0.0f) rho = s.RHOSCG(ipvt) / fvf;
+          p = (d - c.dgoc) * rho;
+          p = p / 144.0f;
+          p = c.pgoc + p;
+        } else if (d <= c.dwoc) {
+          const float pb = s.PBOT(i, j, k);
+          fvf = UndersaturatedLookup(ipvt, pb, s.BSLOPE(ipvt), s.POT, s.BO, s.NOIL(ipvt), c.pwoc);
+          const float rso =
+              UndersaturatedLookup(ipvt, pb, s.RSLOPE(ipvt), s.POT, s.RSO, s.NOIL(ipvt), c.pwoc);
+          if (fvf != 0.0f) {
+            rho = s.RHOSCG(ipvt) * rso;
+            rho = rho + s.RHOSCO(ipvt);
+            rho = rho / fvf;
+          }
+          p = (d - c.dwoc) * rho;
+          p = p / 144.0f;
+          p = c.pwoc + p;
+        } else {
+          fvf = LinearLookup(ipvt, s.PWT, s.BW, s.NWAT(ipvt), c.pwoc);
+          const float rsw = LinearLookup(ipvt, s.PWT, s.RSW, s.NWAT(ipvt), c.pwoc);
+          if (fvf != 0.0f) {
+            rho = s.RHOSCG(ipvt) * rsw;
+            rho = rho + s.RHOSCW(ipvt);
+            rho = rho / fvf;
+          }
+          p = (d - c.dwoc) * rho;
+          p = p / 144.0f;
+          p = c.pwoc + p;
+        }
+        if (fvf == 0.0f) {
+          // No density without a formation volume factor: the block gets no
+          // pressure and the run is stopped after input.
+          ReportFatalAtBlock(s, L, "INIT FVF ERROR AT GRID BLOCK IJK = ", i, j, k);
+          continue;
+        }
+        s.POLD(i, j, k) = p;
+      }
+    }
+  }
+}
+
+void ContactSaturations(ReservoirState& s, int32_t ireg) {
+  const Extent g = ActiveGrid(s);
+  const float dgoc = s.DGOC(ireg);
+  const float dwoc = s.DWOC(ireg);
+  for (int32_t k = 1; k <= g.nz; ++k) {
+    for (int32_t j = 1; j <= g.ny; ++j) {
+      for (int32_t i = 1; i <= g.nx; ++i) {
+        if (s.IROCK(i, j, k) != ireg) continue;
+        const float d = s.DEPTH(i, j, k);
+        float so;
+        float sw;
+        if (d > dwoc) {
+          so = 0.0f;
+          sw = 1.0f;
+        } else if (d < dgoc) {
+          so = 0.0f;
+          sw = s.SWR(ireg);
+        } else {
+          so = s.SOI;
+          sw = s.SWI;
+        }
+        float sg = 1.0f - so;
+        sg = sg - sw;
+        if (sg < 0.0f) sg = 0.0f;
+        s.SO(i, j, k) = so;
+        s.SW(i, j, k) = sw;
+        s.SG(i, j, k) = sg;
+        s.SOOLD(i, j, k) = so;
+        s.SWOLD(i, j, k) = sw;
+        s.SGOLD(i, j, k) = sg;
+      }
+    }
+  }
+}
+
+void ReadBlockRecords(DeckReader& deck, const ReservoirState& s, BlockArray& a) {
+  const Extent g = ActiveGrid(s);
+  if (g.nx < 1) return;
+  for (int32_t k = 1; k <= g.nz; ++k) {
+    for (int32_t j = 1; j <= g.ny; ++j) deck.ReadRecordArray(&a(1, j, k), g.nx);
+  }
+}
+
+void ValidateBlocks(Listing& L, ReservoirState& s) {
+  const Extent g = ActiveGrid(s);
+  for (int32_t k = 1; k <= g.nz; ++k) {
+    for (int32_t j = 1; j <= g.ny; ++j) {
+      for (int32_t i = 1; i <= g.nx; ++i) {
+        if (s.PV(i, j, k) <= 0.0f) {
+          // A block without pore volume holds no fluid.
+          s.P(i, j, k) = 0.0f;
+          s.SO(i, j, k) = 0.0f;
+          s.SW(i, j, k) = 0.0f;
+          s.SG(i, j, k) = 0.0f;
+          s.POLD(i, j, k) = 0.0f;
+          s.SOOLD(i, j, k) = 0.0f;
+          s.SWOLD(i, j, k) = 0.0f;
+          s.SGOLD(i, j, k) = 0.0f;
+          continue;
+        }
+        const float p = s.P(i, j, k);
+        const float so = s.SO(i, j, k);
+        const float sw = s.SW(i, j, k);
+        const float sg = s.SG(i, j, k);
+        if (p < 0.0f) ReportFatalAtBlock(s, L, "INIT P ERROR AT GRID BLOCK IJK = ", i, j, k);
+        if (so < 0.0f || so > 1.0f)
+          ReportFatalAtBlock(s, L, "INIT SO ERROR AT GRID BLOCK IJK = ", i, j, k);
+        if (sw < 0.0f || sw > 1.0f)
+          ReportFatalAtBlock(s, L, "INIT SW ERROR AT GRID BLOCK IJK = ", i, j, k);
+        if (sg < 0.0f || sg > 1.0f)
+          ReportFatalAtBlock(s, L, "INIT SG ERROR AT GRID BLOCK IJK = ", i, j, k);
+        float sumsat = so + sw;
+        sumsat = sumsat + sg;
+        if (std::fabs(1.0f - sumsat) > 0.0001f) {
+          L.nl().sp(5).text(" SO=").fix(so, 10, 6).text(" SW=").fix(sw, 10, 6).text(" SG=")
+              .fix(sg, 10, 6).end();
+          ReportFatal(s, L, "INIT SAT SUM ERROR AT GRID BLOCK IJK = ")
+              .integer(i, 5).integer(j, 5).integer(k, 5)
+              .text(" SUMSAT = ").fix(sumsat, 10, 5)
+              .end();
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void SetInitialConditions(DeckReader& deck, Listing& L, ReservoirState& s) {
+  ResetRunTotals(s);
+
+  deck.SkipCommentCard();
+  deck.ReadRecord(s.PINITOPTION, s.SATINITOPTION, s.DATUMDEPTH, s.DATUMGRAD);
+
+  const Extent g = ActiveGrid(s);
+  if (s.PINITOPTION == 0) {
+    for (int32_t ireg = 1; ireg <= s.NROCK; ++ireg) {
+      Contacts c;
+      deck.ReadRecord(c.pwoc, c.dwoc, c.pgoc, c.dgoc);
+      // The table section refuses more rock regions than the contact arrays
+      // hold; such a record is read to keep the deck in step and not kept.
+      if (ireg > MaxRockRegions) continue;
+      s.PWOC(ireg) = c.pwoc;
+      s.DWOC(ireg) = c.dwoc;
+      s.PGOC(ireg) = c.pgoc;
+      s.DGOC(ireg) = c.dgoc;
+      EquilibriumPressures(L, s, ireg, c);
+    }
+  } else {
+    ReadBlockRecords(deck, s, s.POLD);
+  }
+  for (int32_t k = 1; k <= g.nz; ++k)
+    for (int32_t j = 1; j <= g.ny; ++j)
+      for (int32_t i = 1; i <= g.nx; ++i) s.P(i, j, k) = s.POLD(i, j, k);
+
+  if (s.SATINITOPTION == 0) {
+    for (int32_t ireg = 1; ireg <= s.NROCK; ++ireg) {
+      float soi = 0.0f, swi = 0.0f, sgi = 0.0f;
+      deck.ReadRecord(soi, swi, sgi);
+      if (ireg > MaxRockRegions) continue;
+      s.SOI = soi;
+      s.SWI = swi;
+      // The gas saturation of the oil zone follows from the other two.
+      s.SGI = 1.0f - s.SOI;
+      s.SGI = s.SGI - s.SWI;
+      ContactSaturations(s, ireg);
+    }
+  } else {
+    ReadBlockRecords(deck, s, s.SO);
+    ReadBlockRecords(deck, s, s.SW);
+    for (int32_t k = 1; k <= g.nz; ++k) {
+      for (int32_t j = 1; j <= g.ny; ++j) {
+        for (int32_t i = 1; i <= g.nx; ++i) {
+          float sg = s.SO(i, j, k) + s.SW(i, j, k);
+          sg = 1.0f - sg;
+          if (sg < 0.0f) sg = 0.0f;
+          s.SG(i, j, k) = sg;
+          s.SOOLD(i, j, k) = s.SO(i, j, k);
+          s.SWOLD(i, j, k) = s.SW(i, j, k);
+          s.SGOLD(i, j, k) = sg;
+        }
+      }
+    }
+  }
+
+  ValidateBlocks(L, s);
+}
 
 }  // namespace quarling
