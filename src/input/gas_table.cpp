@@ -1,24 +1,391 @@
 #include "input/gas_table.h"
 
+#include <cmath>
+#include <type_traits>
+
+#include "deck/messages.h"
+#include "input/gas_data.h"
+
 namespace quarling {
 
-void GenerateGasTable(DeckReader&, Listing&, ReservoirState&, int32_t) {}
+namespace gd = gasdata;
 
-void ZANDC(float, float, float, float, float, float, float& Z, float& CG, int32_t& IERR) {
+// The real powers of the sour-gas correction must stay in single precision.
+static_assert(std::is_same_v<decltype(std::pow(1.0f, 1.0f)), float>);
+static_assert(std::is_same_v<decltype(std::exp(1.0f)), float>);
+
+float LagrangeInterpolate4(float x, float x1, float x2, float x3, float x4, float y1, float y2,
+                           float y3, float y4) {
+  // Each term is built as alternating products and quotients of the
+  // differences, so no large intermediate product is formed.
+  float t1 = y1 * (x - x2);
+  t1 = t1 / (x1 - x2);
+  t1 = t1 * (x - x3);
+  t1 = t1 / (x1 - x3);
+  t1 = t1 * (x - x4);
+  t1 = t1 / (x1 - x4);
+
+  float t2 = y2 * (x - x1);
+  t2 = t2 / (x1 - x2);
+  t2 = t2 * (x - x3);
+  t2 = t2 / (x2 - x3);
+  t2 = t2 * (x - x4);
+  t2 = t2 / (x2 - x4);
+
+  float t3 = y3 * (x - x1);
+  t3 = t3 / (x1 - x3);
+  t3 = t3 * (x - x2);
+  t3 = t3 / (x2 - x3);
+  t3 = t3 * (x - x4);
+  t3 = t3 / (x3 - x4);
+
+  float t4 = y4 * (x - x1);
+  t4 = t4 / (x1 - x4);
+  t4 = t4 * (x - x2);
+  t4 = t4 / (x2 - x4);
+  t4 = t4 * (x - x3);
+  t4 = t4 / (x3 - x4);
+
+  return ((t1 - t2) + t3) - t4;
+}
+
+void ZANDC(float TEMP, float TPC, float P, float PPC, float H2S, float CO2, float& Z, float& CG,
+           int32_t& IERR) {
   Z = 0.0f;
   CG = 0.0f;
   IERR = 1;
+
+  // Wichert-Aziz correction of the pseudo-critical properties for acid gas.
+  const float A = (H2S + CO2) / 100.0f;
+  const float B = H2S / 100.0f;
+  const float eps = gd::WaCoefA * (std::pow(A, gd::WaExpA1) - std::pow(A, gd::WaExpA2)) +
+                    gd::WaCoefB * (std::pow(B, gd::WaExpB1) - std::pow(B, gd::WaExpB2));
+  const float TPCC = TPC - eps;
+  const float denominator = TPC + (B * (1.0f - B)) * eps;
+  // Zero pseudo-criticals have no reduced state: outside the valid range.
+  if (TPCC == 0.0f || denominator == 0.0f) return;
+  const float PPCC = (PPC * TPCC) / denominator;
+  if (PPCC == 0.0f) return;
+
+  const float TPR = (TEMP + gd::RankineOffset) / TPCC;
+  const float PPR = P / PPCC;
+  // Written so that a NaN falls outside. At zero pressure the compressibility
+  // 1/P is unbounded, so PPR = 0 is outside as well.
+  const bool valid = TPR >= gd::ZTprMin && TPR <= gd::ZTprMax && PPR >= gd::ZPprMin &&
+                     PPR <= gd::ZPprMax && PPR != 0.0f && A >= gd::ZAcidMin && A <= gd::ZAcidMax;
+  if (!valid) return;
+  IERR = 0;
+
+  const float* a = gd::DprA;
+  const float TPR2 = TPR * TPR;
+  const float C1 = (a[1] * TPR + a[2]) + a[3] / TPR2;
+  const float C2 = a[4] * TPR + a[5];
+  const float C3 = a[5] * a[6];
+  const float C4 = a[7] / TPR2;
+  const float A8 = a[8];
+  const float A8SQ = A8 * A8;
+  const float target = gd::DprZc * PPR;
+
+  // Newton's method for the reduced density of the equation of state.
+  float rho = gd::DprRhoStart;
+  float rhoNew = rho;
+  for (int32_t iteration = 1; iteration <= gd::DprMaxIterations; ++iteration) {
+    const float r2 = rho * rho;
+    const float r3 = r2 * rho;
+    const float r4 = r3 * rho;
+    const float r5 = r4 * rho;
+    const float ex = std::exp(-(A8 * r2));
+    const float inner = ((TPR + C1 * rho) + C2 * r2) + C3 * r5;
+    const float F = rho * inner + ((C4 * r3) * (1.0f + A8 * r2)) * ex;
+    const float dF = (((TPR + (2.0f * C1) * rho) + (3.0f * C2) * r2) + (6.0f * C3) * r5) +
+                     ((C4 * r2) * ((3.0f + (3.0f * A8) * r2) - (2.0f * A8SQ) * r4)) * ex;
+    rhoNew = rho - (F - target) / dF;
+    if (rhoNew <= 0.0f) rhoNew = 0.5f * rho;
+    if (rhoNew >= gd::DprRhoLimit) rhoNew = rho + 0.9f * (gd::DprRhoLimit - rho);
+    if (std::fabs(rho - rhoNew) < gd::DprRhoTolerance) break;
+    rho = rhoNew;
+  }
+  // Running out of iterations is accepted: the last iterate is the density.
+  rho = rhoNew;
+
+  Z = target / (rho * TPR);
+
+  const float r2 = rho * rho;
+  const float r3 = r2 * rho;
+  const float r4 = r3 * rho;
+  const float ex = std::exp(-(A8 * r2));
+  const float dZdr = ((C1 / TPR + ((2.0f * C2) * rho) / TPR) + ((5.0f * C3) * r4) / TPR) +
+                     ((((2.0f * C4) * rho) * ((1.0f + A8 * r2) - A8SQ * r4)) * ex) / TPR;
+  const float CPR =
+      1.0f / PPR - (gd::DprZc * dZdr) / (((1.0f + (rho / Z) * dZdr) * TPR) * (Z * Z));
+  CG = CPR / PPCC;
 }
 
-void VISCY(float, float, float, float, float, float, float, float& RATIO, float& MUG,
-           int32_t& IERR) {
+void VISCY(float TPR, float PPR, float GASGRAV, float TEMP, float H2S, float CO2, float N2,
+           float& RATIO, float& MUG, int32_t& IERR) {
   RATIO = 0.0f;
   MUG = 0.0f;
   IERR = 1;
+  const bool valid = TPR >= gd::VTprMin && TPR <= gd::VTprMax && PPR >= gd::VPprMin &&
+                     PPR <= gd::VPprMax && GASGRAV >= gd::VGravMin &&
+                     GASGRAV <= gd::VGravMax && TEMP >= gd::VTempMin && TEMP <= gd::VTempMax;
+  if (!valid) return;
+  IERR = 0;
+
+  const float* T = gd::ChartTpr;
+  const float* P = gd::ChartPpr;
+  const auto& R = gd::ChartRatio;
+
+  // Four chart temperatures around TPR.
+  int32_t i = gd::ChartTprCount - 1;
+  for (int32_t k = 3; k <= gd::ChartTprCount - 2; ++k) {
+    if (T[k] >= TPR) {
+      i = k;
+      break;
+    }
+  }
+  float r[gd::ChartPprCount + 1];
+  r[0] = 0.0f;
+  for (int32_t j = 1; j <= gd::ChartPprCount; ++j) {
+    r[j] = LagrangeInterpolate4(TPR, T[i - 2], T[i - 1], T[i], T[i + 1], R[i - 2][j],
+                                R[i - 1][j], R[i][j], R[i + 1][j]);
+  }
+
+  // Linear in pressure; below the first chart pressure from 1.0 at zero.
+  float ratio;
+  if (PPR <= P[1]) {
+    ratio = 1.0f + ((r[1] - 1.0f) * PPR) / P[1];
+  } else if (PPR >= P[gd::ChartPprCount]) {
+    ratio = r[gd::ChartPprCount];
+  } else {
+    int32_t j = gd::ChartPprCount;
+    for (int32_t m = 2; m <= gd::ChartPprCount - 1; ++m) {
+      if (P[m] >= PPR) {
+        j = m;
+        break;
+      }
+    }
+    ratio = ((PPR - P[j - 1]) / (P[j] - P[j - 1])) * (r[j] - r[j - 1]) + r[j - 1];
+  }
+
+  // Viscosity at one atmosphere and its corrections for non-hydrocarbons.
+  const float G = GASGRAV;
+  const float G2 = G * G;
+  const float G1 = G + 1.0f;
+  float mu = gd::Visc1 * G2;
+  mu = mu - (gd::Visc2 * G2) * TEMP;
+  mu = mu - (gd::Visc3 * G) * TEMP;
+  mu = mu - gd::Visc4 * G;
+  mu = mu + gd::Visc5 * TEMP;
+  mu = mu + gd::Visc6;
+  const float dH2S =
+      (((gd::ViscH2S1 * H2S) * G - gd::ViscH2S2 * H2S) + gd::ViscH2S3) / G1 + gd::ViscH2S4;
+  const float dCO2 =
+      (((gd::ViscCO21 * CO2) * G - gd::ViscCO22 * CO2) + gd::ViscCO23 * G) / G1 - gd::ViscCO24;
+  const float dN2 =
+      (((gd::ViscN21 * N2) * G + gd::ViscN22 * N2) + gd::ViscN23 * G) / G1 - gd::ViscN24;
+  const float mu1 = ((mu + dH2S) + dCO2) + dN2;
+
+  RATIO = ratio;
+  MUG = ratio * mu1;
 }
 
-float LagrangeInterpolate4(float, float, float, float, float, float, float, float, float) {
-  return 0.0f;
+namespace {
+
+void ReportGasErrors(ReservoirState& state, Listing& L, std::string_view text, int32_t IERR) {
+  ReportFatal(state, L, text)
+      .integer(IERR, 5)
+      .text(") HAVE")
+      .text(" OCCURRED IN THE DEFAULT GAS PROPERTIES CALCULATION.")
+      .nl()
+      .sp(10)
+      .text("CHECK INPUT GAS DATA AND USER-SPECIFIED OPTIONS.")
+      .nl()
+      .end();
+}
+
+}  // namespace
+
+void GenerateGasTable(DeckReader& deck, Listing& L, ReservoirState& s, int32_t region) {
+  int32_t PCRITOPTION = 0;
+  int32_t NG = 0;
+  float TEMP = 0.0f;
+  float GASGRAV = 0.0f;
+  deck.ReadRecord(PCRITOPTION, NG, TEMP, GASGRAV);
+  float Y[gd::ComponentCount + 1] = {};
+  deck.ReadRecordArray(&Y[1], gd::ComponentCount);
+  if (PCRITOPTION >= 4) {
+    float pc = 0.0f;
+    float tc = 0.0f;
+    float ignored = 0.0f;
+    deck.ReadRecord(pc, tc, ignored);
+    s.C7PLUSREPLACED = 1;
+    s.C7PLUSPC = pc;
+    s.C7PLUSTC = tc;
+  }
+
+  // The pressure step needs two entries at least, and the table has
+  // MaxTableEntries places. The count is kept within 1..MaxTableEntries so
+  // that the rest of the section reads and checks a table of that size.
+  if (NG < 2 || NG > MaxTableEntries) {
+    ReportFatal(s, L, "NUMBER OF GAS TABLE ENTRIES FOR PVT REGION")
+        .integer(region, 5)
+        .text(" IS")
+        .integer(NG, 5)
+        .text(", NOT 2 TO")
+        .integer(MaxTableEntries, 3)
+        .end();
+    NG = NG < 1 ? 1 : (NG > MaxTableEntries ? MaxTableEntries : NG);
+  }
+  s.NGAS(region) = NG;
+
+  const float P1 = gd::StandardPressure;
+  float DP = 0.0f;
+  if (NG >= 2) DP = (s.PMAX - P1) / static_cast<float>(NG - 1);
+
+  const float YH2S = 100.0f * Y[gd::H2S];
+  const float YCO2 = 100.0f * Y[gd::CO2];
+  const float YN2 = 100.0f * Y[gd::N2];
+
+  float TPC = 0.0f;
+  float PPC = 0.0f;
+  if (PCRITOPTION <= 2) {
+    TPC = gd::TpcSlope * GASGRAV + gd::TpcIntercept;
+    PPC = gd::PpcIntercept - gd::PpcSlope * GASGRAV;
+  } else {
+    for (int32_t c = 1; c <= gd::ComponentCount; ++c) {
+      float tc = gd::ComponentTC[c];
+      float pc = gd::ComponentPC[c];
+      if (c == gd::C7PLUS && s.C7PLUSREPLACED != 0) {
+        tc = s.C7PLUSTC;
+        pc = s.C7PLUSPC;
+      }
+      TPC = TPC + tc * Y[c];
+      PPC = PPC + pc * Y[c];
+    }
+  }
+
+  // Composition and pseudo-critical properties.
+  L.nl().nl().nl().sp(8).rep('*', 4).text(" REAL GAS PROPERTIES ").rep('*', 4).nl().nl().end();
+  L.nl()
+      .sp(1)
+      .text("GAS COMPOSITION (MOLE FRACTION):")
+      .nl()
+      .nl()
+      .sp(3)
+      .text("H2S")
+      .sp(4)
+      .text("CO2")
+      .sp(5)
+      .text("N2")
+      .end();
+  L.sp(2).fix(Y[1], 5, 4).sp(2).fix(Y[2], 5, 4).sp(2).fix(Y[3], 5, 4).end();
+  L.sp(4).text("C1").sp(5).text("C2").sp(5).text("C3").sp(4).text("IC4").sp(4).text("NC4");
+  L.sp(4).text("IC5").sp(4).text("NC5").sp(5).text("C6").sp(4).text("C7+").end();
+  L.sp(1).fix(Y[4], 6, 4);
+  for (int32_t c = 5; c <= gd::ComponentCount; ++c) L.sp(2).fix(Y[c], 5, 4);
+  L.end();
+  L.nl().end();
+  L.text("0").text("RESERVOIR TEMPERATURE, DEGREES F   =").fix(TEMP, 10, 2).nl();
+  L.sp(1).text("GAS GRAVITY                        =").fix(GASGRAV, 10, 4).nl();
+  L.sp(1).text("PSEUDO-CRITICAL TEMP., DEGREES R   =").fix(TPC, 10, 2).nl();
+  L.sp(1).text("PSEUDO-CRITICAL PRESSURE, PSIA     =").fix(PPC, 10, 2).nl();
+  L.sp(1).text("MOLE PERCENT - HYDROGEN SULFIDE    =").fix(YH2S, 10, 2).nl();
+  L.sp(1).text("MOLE PERCENT - CARBON DIOXIDE      =").fix(YCO2, 10, 2).nl();
+  L.sp(1).text("MOLE PERCENT - NITROGEN            =").fix(YN2, 10, 2).nl().nl().end();
+
+  // Gas table heading.
+  L.text("0")
+      .text("PRESSURE")
+      .sp(4)
+      .text("PSEUDO-PRESS")
+      .sp(3)
+      .text("Z-FACTOR")
+      .sp(4)
+      .text("GAS FVF")
+      .sp(4)
+      .text("GAS COMP")
+      .sp(2)
+      .text("GAS VISG")
+      .nl()
+      .sp(2)
+      .text("(PSIA)")
+      .sp(5)
+      .text("(PSIA**2/CP)")
+      .sp(14)
+      .text("(RB/SCF)")
+      .sp(4)
+      .text("(1/PSIA)")
+      .sp(5)
+      .text("(CP)")
+      .nl()
+      .end();
+
+  // Entries from 14.7 psia upwards; the pseudo-pressure integral of 2P/(mu Z)
+  // by the trapezoidal rule.
+  float P = P1;
+  float S = 0.0f;
+  float G0 = 0.0f;
+  float G = 0.0f;
+  float Z = 0.0f;
+  float CG = 0.0f;
+  float MUG = 0.0f;
+  for (int32_t N = 1; N <= NG; ++N) {
+    s.BG(region, N) = 0.0f;
+    bool flagged = false;
+    if (P > 0.0f) {
+      // Reduced state on the uncorrected pseudo-criticals for the viscosity
+      // chart; zero pseudo-criticals give a state outside its range.
+      const float TPR = TPC != 0.0f ? (TEMP + gd::RankineOffset) / TPC : 0.0f;
+      const float PPR = PPC != 0.0f ? P / PPC : 0.0f;
+      int32_t IERR = 0;
+      ZANDC(TEMP, TPC, P, PPC, YH2S, YCO2, Z, CG, IERR);
+      if (IERR != 0) {
+        ReportGasErrors(s, L, "ZANDC ERRORS (IERR =", IERR);
+        flagged = true;
+      }
+      float RATIO = 0.0f;
+      IERR = 0;
+      VISCY(TPR, PPR, GASGRAV, TEMP, YH2S, YCO2, YN2, RATIO, MUG, IERR);
+      if (IERR != 0) {
+        ReportGasErrors(s, L, "VISCY ERRORS (IERR =", IERR);
+        flagged = true;
+      }
+      // A flagged entry has no integrand: the running integral and the last
+      // integrand carry over unchanged.
+      if (!flagged) {
+        G = (2.0f * P) / (MUG * Z);
+        S = ((G + G0) / 2.0f) * DP + S;
+      }
+    }
+    if (P <= P1) S = 0.0f;
+    s.PSP(region, N) = S;
+    s.MUG(region, N) = MUG;
+    s.PGT(region, N) = P;
+    P = P + DP;
+    G0 = G;
+    if (s.PGT(region, N) != 0.0f && !flagged) {
+      float bg = Z * (TEMP + gd::RankineOffset);
+      bg = bg * gd::BgFactor;
+      s.BG(region, N) = bg / s.PGT(region, N);
+    }
+    L.sp(1)
+        .fix(s.PGT(region, N), 7, 1)
+        .sp(5)
+        .exp(s.PSP(region, N), 13, 7)
+        .sp(3)
+        .fix(Z, 6, 3)
+        .sp(2)
+        .exp(s.BG(region, N), 10, 4)
+        .sp(2)
+        .exp(CG, 10, 4)
+        .sp(2)
+        .fix(s.MUG(region, N), 7, 6)
+        .end();
+  }
+
+  // Reservoir barrels per SCF to reservoir ft3 per SCF.
+  for (int32_t N = 1; N <= NG; ++N) s.BG(region, N) = gd::CubicFeetPerBarrel * s.BG(region, N);
 }
 
 }  // namespace quarling
