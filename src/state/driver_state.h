@@ -1,5 +1,6 @@
 #pragma once
-// The run head of the driver: restart and post-plot options.
+// The run head of the driver: restart and post-plot options, and the
+// driver's stop signal for the input sections.
 #include "state/arrays.h"
 
 namespace quarling {
@@ -18,6 +19,14 @@ struct DriverState {
   float RestartTimes[MaxRestartRecords] = {};
   FixedName<RestartNameLength> RestartInName = {};
   FixedName<RestartNameLength> RestartOutName = {};
+
+  // Set by an input section (or the run head) after a fatal error that leaves
+  // the rest of the deck unreadable, for instance a count that cannot be
+  // honoured without going out of step. The section counts its fatal error
+  // as usual, sets this and returns at once; the driver checks it after every
+  // section and goes straight to the end-of-run sequence, so no later section
+  // reads the deck.
+  bool InputAborted = false;
 };
 
 }  // namespace quarling

@@ -1,0 +1,39 @@
+#include "driver/end_of_run.h"
+
+namespace quarling {
+
+namespace {
+
+// The total run summary with its post-plot table and plots. It reads the
+// step history, which only a run that ended normally has complete; the
+// report subsystem's PrintRunSummary(PlotLinesPerStep, listing) is called
+// here once the time-step loop records that history.
+void ProduceRunSummary(Listing& /*listing*/, const ReservoirState& /*state*/) {}
+
+}  // namespace
+
+void WriteStopLine(std::ostream& console) { console << "Stop - Program terminated." << std::endl; }
+
+int EndOfRun(Listing& L, ReservoirState& state, RunFiles& files, RunEnding ending,
+             std::ostream& console) {
+  if (state.FatalErrorCount >= 1) {
+    L.nl().nl().sp(5).rep('-', 5).text("FATAL INPUT ERRORS HAVE BEEN").text(" DETECTED (# =")
+        .integer(state.FatalErrorCount, 9).text("). RUN TERMINATED.").rep('-', 5).nl().end();
+  } else if (ending == RunEnding::Normal && state.PostPlotCode >= 0) {
+    ProduceRunSummary(L, state);
+  }
+  L.nl().nl().nl().at(4).rep('*', 40).text(" QUARLING (RELEASE 1.1) SIMULATION TERMINATED ")
+      .rep('*', 40).nl().nl().end();
+
+  const bool listing_written = files.CloseAll();
+  if (!listing_written) {
+    console << "Error writing output data file '" << files.listing_name
+            << "': the listing is incomplete" << '\n';
+  }
+  WriteStopLine(console);
+  const bool success =
+      ending == RunEnding::Normal && state.FatalErrorCount == 0 && listing_written;
+  return success ? 0 : 1;
+}
+
+}  // namespace quarling

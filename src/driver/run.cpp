@@ -1,0 +1,105 @@
+#include "driver/run.h"
+
+#include <memory>
+#include <string>
+
+#include "deck/deck_reader.h"
+#include "deck/listing.h"
+#include "deck/messages.h"
+#include "driver/console.h"
+#include "driver/end_of_run.h"
+#include "driver/input_sections.h"
+#include "driver/run_files.h"
+#include "driver/run_head.h"
+#include "driver/time_step_loop.h"
+#include "state/state.h"
+
+namespace quarling {
+
+namespace {
+
+constexpr int32_t kDeckUnit = 20;
+constexpr int32_t kListingUnit = 21;
+
+// Start-up listing, run head, input sections (in a run that starts from the
+// deck), the comment card before the recurrent data, and the time-step loop.
+RunEnding RunSequence(DeckReader& deck, Listing& L, ReservoirState& state, RunFiles& files,
+                      std::ostream& console) {
+  PrintBanner(L);
+  ReadRunTitle(deck, state);
+  PrintTitleBox(L, state, /*new_page=*/false);
+  PrintCapacityReport(L, state);
+  PrintTitleBox(L, state, /*new_page=*/true);
+
+  if (!ReadRunHead(deck, L, state, files, console)) return RunEnding::FileError;
+  if (state.InputAborted) return RunEnding::InputErrors;
+
+  if (!IsRestartRun(state)) {
+    const RunEnding ending = RunInputSections(deck, L, state);
+    if (ending != RunEnding::Normal) return ending;
+  } else if (state.FatalErrorCount >= 1) {
+    // A restart run reads no input section, but an error in its own run head
+    // (an oversized restart schedule) still stops it before the loop.
+    return RunEnding::InputErrors;
+  }
+
+  deck.SkipCommentCard();
+  return RunTimeStepLoop(deck, L, state, files, console);
+}
+
+int StopBeforeListing(std::ostream& console) {
+  WriteStopLine(console);
+  return 1;
+}
+
+}  // namespace
+
+int RunProgram(int argc, char** argv, std::istream& console_in, std::ostream& console_out) {
+  ArgumentQueue args(argc, argv);
+  RunFiles files;
+
+  std::string deck_name;
+  if (!AskFileName(console_in, console_out, args, kDeckUnit, "ENTER INPUT DATA FILE NAME ... ",
+                   deck_name)) {
+    return StopBeforeListing(console_out);
+  }
+  OpenError error = OpenDeck(files, deck_name);
+  if (!error.empty()) {
+    console_out << "Cannot open input data file '" << deck_name << "': " << error << '\n';
+    return StopBeforeListing(console_out);
+  }
+
+  console_out << '\n';
+  std::string listing_name;
+  if (!AskFileName(console_in, console_out, args, kListingUnit, "ENTER OUTPUT DATA FILE NAME ... ",
+                   listing_name)) {
+    return StopBeforeListing(console_out);
+  }
+  bool already_exists = false;
+  error = CreateListing(files, listing_name, already_exists);
+  if (!error.empty()) {
+    if (already_exists) {
+      console_out << "Output data file '" << listing_name
+                  << "' already exists: the listing is always a new file, so give a name"
+                     " not in use (the existing file is left untouched)\n";
+    } else {
+      console_out << "Cannot create output data file '" << listing_name << "': " << error << '\n';
+    }
+    return StopBeforeListing(console_out);
+  }
+
+  std::unique_ptr<ReservoirState> state = NewReservoirState();
+  Listing listing(files.listing);
+  DeckReader deck(files.deck);
+  RunEnding ending = RunEnding::Normal;
+  try {
+    ending = RunSequence(deck, listing, *state, files, console_out);
+  } catch (const DeckError& deck_error) {
+    ReportDeckError(*state, listing, deck_error);
+    console_out << DeckErrorText(deck_error) << '\n';
+    ending = RunEnding::DeckError;
+  }
+  return EndOfRun(listing, *state, files, ending, console_out);
+}
+
+}  // namespace quarling

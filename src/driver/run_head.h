@@ -1,0 +1,36 @@
+#pragma once
+// Start-up listing and the run head of the deck: banner, title box, capacity
+// report, page title box, restart options with their schedule, post-plot
+// options.
+#include <cstdio>
+
+#include "deck/deck_reader.h"
+#include "deck/listing.h"
+#include "driver/run_files.h"
+#include "state/state.h"
+
+namespace quarling {
+
+void PrintBanner(Listing& listing);
+// The run title box; with new_page it starts a new page (the page title box
+// printed before well reports and periodic summary reports).
+void PrintTitleBox(Listing& listing, const ReservoirState& state, bool new_page);
+void PrintCapacityReport(Listing& listing, const ReservoirState& state);
+
+// Reads the title card into RunTitle.
+void ReadRunTitle(DeckReader& deck, ReservoirState& state);
+
+// The run head after the capacity report: the comment card, the restart
+// options with their banner, codes, names and schedule, the restart files
+// and the post-plot options. Opens files 24 and 25 when IREOPT is 0 or more;
+// returns false (after reporting the reason on the listing and the console)
+// when one of them cannot be opened.
+bool ReadRunHead(DeckReader& deck, Listing& listing, ReservoirState& state, RunFiles& files,
+                 std::ostream& console);
+
+// IREOPT of 1 or more: the state comes from a restart record.
+inline bool IsRestartRun(const ReservoirState& state) { return state.IREOPT >= 1; }
+// IREOPT of 0 or more: restart records 4 to 7 are read and files 24, 25 opened.
+inline bool UsesRestartFiles(const ReservoirState& state) { return state.IREOPT >= 0; }
+
+}  // namespace quarling
