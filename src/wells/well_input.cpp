@@ -1,0 +1,287 @@
+#include "wells/well_input.h"
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "deck/messages.h"
+#include "wells/well_layers.h"
+
+namespace quarling {
+
+namespace {
+
+// Entries of the node-message list of one group: every slot defined and
+// changed several times over.
+inline constexpr int32_t MaxUpdateEntries = 8 * MaxWells;
+// Values a per-layer record may hold while a faulty location card is read
+// past: far more than any grid column, so a mistyped layer count still keeps
+// the deck in step.
+inline constexpr int32_t MaxLayerValues = MaxBlocks;
+
+// Decimals implied by the 12-column back-pressure fields written without a point.
+inline constexpr int kBackPressureImpliedDecimals = 5;
+
+struct RateCard {
+  int32_t number = 0;
+  int32_t kind = 0;
+  float qo = 0.0f, qw = 0.0f, qg = 0.0f, qt = 0.0f;
+};
+
+RateCard ReadRateCard(DeckReader& deck) {
+  const std::string card = deck.ReadFixedCard();
+  RateCard r;
+  r.number = FixedInt(deck, card, 6, 8);
+  r.kind = FixedInt(deck, card, 9, 11);
+  r.qo = FixedReal(deck, card, 12, 21, 0);
+  r.qw = FixedReal(deck, card, 22, 31, 0);
+  r.qg = FixedReal(deck, card, 32, 41, 0);
+  r.qt = FixedReal(deck, card, 42, 51, 0);
+  return r;
+}
+
+bool InWellTable(int32_t n) { return n >= 1 && n <= MaxWells; }
+// A rate or back-pressure card may also give 0, which leaves the well inactive.
+bool UsableWellNumber(int32_t n) { return n >= 0 && n <= MaxWells; }
+
+void ReportCardNumberError(ReservoirState& s, Listing& L, std::string_view card, int32_t well,
+                           int32_t number) {
+  ReportFatal(s, L, card).integer(well, 5).text(", NUMBER =").integer(number, 5).end();
+}
+
+// Node message text of a kind that prints exactly one message per node.
+const char* SingleKindText(int32_t kind) {
+  switch (kind) {
+    case KindRateWaterInjector: return "RATE SPECIFIED WATER INJECTION WELL";
+    case KindRateGasInjector: return "RATE SPECIFIED GAS INJECTION WELL";
+    case KindExplicitProducer: return "EXPLICIT PRESSURE SPECIFIED PRODUCING WELL";
+    case KindExplicitWaterInjector: return "EXPLICIT PRESSURE SPECIFIED WATER INJECTION WELL";
+    case KindExplicitGasInjector: return "EXPLICIT PRESSURE SPECIFIED GAS INJECTION WELL";
+    case KindBackPressureGasWell: return "EXPLICIT PRESSURE SPECIFIED GAS PRODUCTION WELL";
+    case KindImplicitProducer: return "IMPLICIT PRESSURE SPECIFIED PRODUCING WELL";
+    case KindImplicitWaterInjector: return "IMPLICIT PRESSURE SPECIFIED WATER INJECTION WELL";
+    case KindImplicitGasInjector: return "IMPLICIT PRESSURE SPECIFIED GAS INJECTION WELL";
+    default: return nullptr;
+  }
+}
+
+void PrintPageHeading(Listing& L) {
+  L.text("1").nl()
+      .at(55).rep('*', 21).nl()
+      .at(55).text("*   WELL   UPDATE   *").nl()
+      .at(55).rep('*', 21).nl()
+      .nl()
+      .at(20).text("RESERVOIR CONTAINS THE FOLLOWING RATE NODES:").nl()
+      .end();
+  L.at(3).text(" WELL  NO.     NODE   ").sp(3).text("  OIL(STBD)").sp(3).text("WATER(RBD)")
+      .sp(3).text("GAS(MCFD)").sp(3).text("TOTAL(RBD)").sp(3).text("BHFP(PSIA)")
+      .sp(6).text("PID").sp(6).text("ALIT").sp(6).text("BLIT").end();
+}
+
+// One table line per completed layer of slot n, with the rate fields as
+// entered. The water field of an explicit producer holds its maximum oil rate,
+// so that column shows 0 for it.
+void PrintNodeLines(Listing& L, const ReservoirState& s, int32_t n) {
+  WellLayers w;
+  if (!CompletedLayers(s, n, w)) return;
+  const float water = s.WELLKIND(n) == KindExplicitProducer ? 0.0f : s.QWSPEC(n);
+  for (int32_t k = w.top; k <= w.bottom; ++k) {
+    L.sp(2).chars(std::string_view(s.WELLNAME[n - 1].text), WellNameLength)
+        .integer(s.WELLNUM(n), 5).sp(1)
+        .integer(w.i, 3).integer(w.j, 3).integer(k, 3).sp(3)
+        .fix(s.QOSPEC(n), 11, 2).fix(water, 13, 2).fix(s.QGSPEC(n), 13, 2)
+        .fix(s.QTSPEC(n), 13, 2).fix(s.BHFP(n, k), 13, 2).fix(s.PID(n, k), 10, 4)
+        .exp(s.ALIT(n), 10, 3).exp(s.BLIT(n), 10, 3).end();
+  }
+}
+
+void PrintNodeMessage(Listing& L, const ReservoirState& s, int32_t n, const WellLayers& w,
+                      int32_t k, const char* text) {
+  L.at(15).text("BLOCK ").integer(w.i, 3).integer(w.j, 3).integer(k, 3).text(" CONTAINS THE ")
+      .text(text).text(" NUMBER ").integer(s.WELLNUM(n), 5).end();
+}
+
+// The node messages of the well whose number is the list entry n. A rate
+// producer gets one line for each of its oil, total, water and gas fields that
+// is greater than 0, in that order; every other listed kind one line per node.
+// An entry of 0 (a well left inactive) names no slot and prints nothing.
+void PrintNodeMessages(Listing& L, const ReservoirState& s, int32_t n) {
+  WellLayers w;
+  if (!CompletedLayers(s, n, w)) return;
+  const int32_t kind = s.WELLKIND(n);
+  for (int32_t k = w.top; k <= w.bottom; ++k) {
+    if (kind == KindRateProducer) {
+      if (s.QOSPEC(n) > 0.0f) PrintNodeMessage(L, s, n, w, k, "OIL RATE SPECIFIED PRODUCING WELL");
+      if (s.QTSPEC(n) > 0.0f) PrintNodeMessage(L, s, n, w, k, "OIL RATE SPECIFIED PRODUCING WELL");
+      if (s.QWSPEC(n) > 0.0f)
+        PrintNodeMessage(L, s, n, w, k, "WATER RATE SPECIFIED PRODUCING WELL");
+      if (s.QGSPEC(n) > 0.0f) PrintNodeMessage(L, s, n, w, k, "GAS RATE SPECIFIED PRODUCING WELL");
+    } else if (const char* text = SingleKindText(kind)) {
+      PrintNodeMessage(L, s, n, w, k, text);
+    }
+  }
+}
+
+struct UpdateList {
+  int32_t entries[MaxUpdateEntries];
+  int32_t count = 0;
+  bool overflow_reported = false;
+};
+
+void Append(ReservoirState& s, Listing& L, UpdateList& list, int32_t number) {
+  if (list.count < MaxUpdateEntries) {
+    list.entries[list.count++] = number;
+    return;
+  }
+  if (!list.overflow_reported) {
+    ReportFatal(s, L, "TOO MANY WELL CARDS IN ONE WELL UPDATE, LIMIT =")
+        .integer(MaxUpdateEntries, 5).end();
+    list.overflow_reported = true;
+  }
+}
+
+// One new-well definition: location card, PID and BHFP records, rate card and,
+// for the back-pressure kind, the back-pressure card. Stored only when every
+// card is usable.
+void ReadWellDefinition(DeckReader& deck, Listing& L, ReservoirState& s, UpdateList& list) {
+  const std::string location = deck.ReadFixedCard();
+  const std::string name = FixedText(location, 1, WellNameLength);
+  const int32_t n = FixedInt(deck, location, 6, 8);
+  const int32_t i = FixedInt(deck, location, 9, 11);
+  const int32_t j = FixedInt(deck, location, 12, 14);
+  const int32_t top = FixedInt(deck, location, 15, 17);
+  const int32_t layers_read = FixedInt(deck, location, 18, 20);
+  // The layer loops run at least once: a count of 0 completes the top layer.
+  const int32_t layers = layers_read < 1 ? 1 : layers_read;
+
+  bool usable = true;
+  if (!InWellTable(n)) {
+    ReportFatal(s, L, "WELL NUMBER ERROR, WELL").integer(n, 5).end();
+    usable = false;
+  }
+  if (i < 1 || i > s.NX || j < 1 || j > s.NY) {
+    ReportFatal(s, L, "WELL LOCATION ERROR FOR WELL").integer(n, 5).text(", I, J =")
+        .integer(i, 5).integer(j, 5).end();
+    usable = false;
+  }
+  if (layers_read < 0 || top < 1 || layers > s.NZ || top > s.NZ - layers + 1) {
+    ReportFatal(s, L, "WELL LAYER ERROR FOR WELL").integer(n, 5).text(", TOP LAYER =")
+        .integer(top, 5).text(", LAYERS =").integer(layers_read, 5).end();
+    usable = false;
+  }
+
+  const int32_t values = layers < MaxLayerValues ? layers : MaxLayerValues;
+  float pid[MaxLayerValues];
+  float bhfp[MaxLayerValues];
+  std::memset(pid, 0, sizeof pid);
+  std::memset(bhfp, 0, sizeof bhfp);
+  deck.ReadRecordArray(pid, values);
+  deck.ReadRecordArray(bhfp, values);
+
+  const RateCard rate = ReadRateCard(deck);
+  if (!UsableWellNumber(rate.number)) {
+    ReportCardNumberError(s, L, "WELL NUMBER ERROR ON RATE CARD OF WELL", n, rate.number);
+    usable = false;
+  }
+  int32_t bp_number = 0;
+  float alit = 0.0f, blit = 0.0f;
+  if (rate.kind == KindBackPressureGasWell) {
+    const std::string card = deck.ReadFixedCard();
+    bp_number = FixedInt(deck, card, 6, 8);
+    alit = FixedReal(deck, card, 9, 20, kBackPressureImpliedDecimals);
+    blit = FixedReal(deck, card, 21, 32, kBackPressureImpliedDecimals);
+    if (!UsableWellNumber(bp_number)) {
+      ReportCardNumberError(s, L, "WELL NUMBER ERROR ON BACK-PRESSURE CARD OF WELL", n,
+                            bp_number);
+      usable = false;
+    }
+  }
+  if (!usable) return;
+
+  std::memset(s.WELLNAME[n - 1].text, ' ', WellNameLength);
+  std::memcpy(s.WELLNAME[n - 1].text, name.data(),
+              name.size() < static_cast<size_t>(WellNameLength) ? name.size() : WellNameLength);
+  s.WELLNAME[n - 1].text[WellNameLength] = '\0';
+  s.WELLNUM(n) = n;
+  s.WELLI(n) = i;
+  s.WELLJ(n) = j;
+  s.TOPLAYER(n) = top;
+  s.NUMLAYERS(n) = layers;
+  for (int32_t l = 0; l < layers; ++l) {
+    s.PID(n, top + l) = pid[l];
+    s.BHFP(n, top + l) = bhfp[l];
+  }
+  s.WELLNUM(n) = rate.number;
+  s.WELLKIND(n) = rate.kind;
+  s.QOSPEC(n) = rate.qo;
+  s.QWSPEC(n) = rate.qw;
+  s.QGSPEC(n) = rate.qg;
+  s.QTSPEC(n) = rate.qt;
+  if (rate.kind == KindBackPressureGasWell) {
+    s.WELLNUM(n) = bp_number;
+    s.ALIT(n) = alit;
+    s.BLIT(n) = blit;
+  }
+  if (n > s.NWELLMAX) s.NWELLMAX = n;
+
+  Append(s, L, list, s.WELLNUM(n));
+  PrintNodeLines(L, s, n);
+}
+
+// One rate change: the card's number selects the well and becomes its WELLNUM;
+// location, layers, PID, BHFP and the back-pressure coefficients stay.
+void ReadRateChange(DeckReader& deck, Listing& L, ReservoirState& s, UpdateList& list) {
+  const RateCard rate = ReadRateCard(deck);
+  const int32_t n = rate.number;
+  WellLayers w;
+  if (!InWellTable(n)) {
+    ReportFatal(s, L, "WELL NUMBER ERROR ON RATE CHANGE CARD, NUMBER =").integer(n, 5).end();
+    return;
+  }
+  if (!CompletedLayers(s, n, w)) {
+    ReportFatal(s, L, "RATE CHANGE FOR A WELL NOT DEFINED, NUMBER =").integer(n, 5).end();
+    return;
+  }
+  s.WELLNUM(n) = n;
+  s.WELLKIND(n) = rate.kind;
+  s.QOSPEC(n) = rate.qo;
+  s.QWSPEC(n) = rate.qw;
+  s.QGSPEC(n) = rate.qg;
+  s.QTSPEC(n) = rate.qt;
+  Append(s, L, list, n);
+  PrintNodeLines(L, s, n);
+}
+
+}  // namespace
+
+void ReadWellUpdate(DeckReader& deck, Listing& L, ReservoirState& s) {
+  deck.SkipCommentCard();
+  int32_t nnew = 0, nchg = 0;
+  deck.ReadRecord(nnew, nchg);
+  if (nnew == 0 && nchg == 0) return;
+  // A negative count announces no cards.
+  if (nnew < 0) {
+    ReportFatal(s, L, "NUMBER OF NEW WELLS ERROR, NNEW =").integer(nnew, 5).end();
+    nnew = 0;
+  }
+  if (nchg < 0) {
+    ReportFatal(s, L, "NUMBER OF WELL RATE CHANGES ERROR, NCHG =").integer(nchg, 5).end();
+    nchg = 0;
+  }
+  if (nnew == 0 && nchg == 0) return;
+
+  PrintPageHeading(L);
+  UpdateList list;
+  if (nnew != 0) {
+    deck.SkipCommentCard();
+    for (int32_t w = 1; w <= nnew; ++w) ReadWellDefinition(deck, L, s, list);
+  }
+  if (nchg != 0) {
+    deck.SkipCommentCard();
+    for (int32_t w = 1; w <= nchg; ++w) ReadRateChange(deck, L, s, list);
+  }
+  L.end();
+  for (int32_t e = 0; e < list.count; ++e) PrintNodeMessages(L, s, list.entries[e]);
+}
+
+}  // namespace quarling
