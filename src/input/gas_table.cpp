@@ -86,7 +86,9 @@ void ZANDC(float TEMP, float TPC, float P, float PPC, float H2S, float CO2, floa
   const float A8SQ = A8 * A8;
   const float target = gd::DprZc * PPR;
 
-  // Newton's method for the reduced density of the equation of state.
+  // Newton's method for the reduced density of the equation of state. The
+  // iterates stay in (0, 2.2), where dF/drho is positive for every TPR of the
+  // valid range, so the Newton step is always defined.
   float rho = gd::DprRhoStart;
   float rhoNew = rho;
   for (int32_t iteration = 1; iteration <= gd::DprMaxIterations; ++iteration) {
