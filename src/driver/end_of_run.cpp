@@ -1,16 +1,8 @@
 #include "driver/end_of_run.h"
 
+#include "report/run_summary.h"
+
 namespace quarling {
-
-namespace {
-
-// The total run summary with its post-plot table and plots. It reads the
-// step history, which only a run that ended normally has complete; the
-// report subsystem's PrintRunSummary(PlotLinesPerStep, listing) is called
-// here once the time-step loop records that history.
-void ProduceRunSummary(Listing& /*listing*/, const ReservoirState& /*state*/) {}
-
-}  // namespace
 
 void WriteStopLine(std::ostream& console) { console << "Stop - Program terminated." << std::endl; }
 
@@ -20,7 +12,9 @@ int EndOfRun(Listing& L, ReservoirState& state, RunFiles& files, RunEnding endin
     L.nl().nl().sp(5).rep('-', 5).text("FATAL INPUT ERRORS HAVE BEEN").text(" DETECTED (# =")
         .integer(state.FatalErrorCount, 9).text("). RUN TERMINATED.").rep('-', 5).nl().end();
   } else if (ending == RunEnding::Normal && state.PostPlotCode >= 0) {
-    ProduceRunSummary(L, state);
+    // The summary reads the step history, complete only after a normal end;
+    // after a restart failure the state may hold a partly read record.
+    PrintRunSummary(L, state);
   }
   L.nl().nl().nl().at(4).rep('*', 40).text(" QUARLING (RELEASE 1.1) SIMULATION TERMINATED ")
       .rep('*', 40).nl().nl().end();
