@@ -83,5 +83,23 @@ TEST(ExampleDeck, FatalErrorsStopTheRunAndHideTheWarningTotal) {
   EXPECT_EQ(FindLine(r.listing, "DECK READING ERROR"), -1);
 }
 
+TEST(ExampleDeck, RunSummaryOnlyAfterANormalEndWithAPostPlotCodeOfZeroOrMore) {
+  const std::string summary = "TOTAL    RUN    SUMMARY";
+  const std::string with_summary = WithRecordAfter(ExampleDeck(), "RUN HEAD:", "-1 0");
+  e2e::RunResult r = e2e::RunDeck(with_summary);
+  EXPECT_EQ(r.status, 0);
+  const int at = FindLine(r.listing, summary);
+  ASSERT_NE(at, -1);
+  // It comes before the termination banner.
+  EXPECT_LT(at, FindLine(r.listing, "SIMULATION TERMINATED"));
+  // Not with a post-plot code of -1 (the example as it stands) ...
+  EXPECT_EQ(FindLine(e2e::RunDeck(ExampleDeck()).listing, summary), -1);
+  // ... and not after fatal input errors.
+  r = e2e::RunDeck(WithRecordAfter(with_summary, kRunControlCard,
+                                   "100 0.5 0.5 365.0 50.0 20000.0 500.0 6000.0"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(FindLine(r.listing, summary), -1);
+}
+
 }  // namespace
 }  // namespace quarling
