@@ -209,6 +209,17 @@ TEST_F(GasTableTest, EntryFlaggedByZandcKeepsZeroFvfAndThePreviousPseudoPressure
   EXPECT_GT(state->MUG(1, 3), state->MUG(1, 2));  // the viscosity is still computed
 }
 
+TEST_F(GasTableTest, EmptyCompositionFlagsBothCorrelations) {
+  // Option 3 with no components: zero pseudo-criticals, no reduced state.
+  Generate("3 2 200.0 0.7\n0 0 0 0 0 0 0 0 0 0 0 0\n", 514.7f);
+  EXPECT_EQ(state->FatalErrorCount, 4);
+  for (int n = 1; n <= 2; ++n) {
+    EXPECT_EQ(state->BG(1, n), 0.0f);
+    EXPECT_EQ(state->MUG(1, n), 0.0f);
+    EXPECT_EQ(state->PSP(1, n), 0.0f);
+  }
+}
+
 TEST_F(GasTableTest, EntryCountOutsideTwoToTwentyFiveIsFatal) {
   struct Case {
     int32_t ngas;
