@@ -294,5 +294,22 @@ TEST(InitialConditions, ZeroFormationVolumeFactorAtTheContactIsRefused) {
   EXPECT_EQ(s.P(2, 1, 1), Hydrostatic(3000.0f, 4900.0f, 5000.0f, 50.0f));
 }
 
+TEST(InitialConditions, RefusedRegionNumbersStayInsideTheArrays) {
+  // The table section has refused these (a fatal error there); the section
+  // still reads every record in step and writes nothing outside the arrays.
+  InitFixture f({4900.0f, 4900.0f});
+  ReservoirState& s = *f.state;
+  s.NROCK = MaxRockRegions + 1;
+  s.IPVT(2, 1, 1) = MaxPvtRegions + 2;
+  std::string deck = "IC\n0 0 0. 0.\n";
+  for (int32_t r = 0; r <= MaxRockRegions; ++r) deck += "3000. 5000. 2900. 4800.\n";
+  for (int32_t r = 0; r <= MaxRockRegions; ++r) deck += "0.8 0.2 0.\n";
+  f.Read(deck + "NEXT\n");
+  EXPECT_EQ(f.remaining, "NEXT\n");
+  EXPECT_EQ(s.P(1, 1, 1), Hydrostatic(3000.0f, 4900.0f, 5000.0f, 50.0f));
+  EXPECT_EQ(s.P(2, 1, 1), 0.0f);  // no PVT table to take densities from
+  EXPECT_EQ(s.SO(2, 1, 1), 0.8f);
+}
+
 }  // namespace
 }  // namespace quarling
