@@ -10,6 +10,7 @@
 #include "state/flow_state.h"
 #include "state/gas_state.h"
 #include "state/grid_state.h"
+#include "state/influx_state.h"
 #include "state/run_control_state.h"
 #include "state/step_state.h"
 #include "state/table_state.h"
@@ -25,6 +26,7 @@ struct ReservoirState : GridState,
                         FlowState,
                         WellState,
                         AquiferState,
+                        InfluxState,
                         DriverState,
                         StepState {
   int32_t FatalErrorCount = 0;
