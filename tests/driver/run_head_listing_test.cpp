@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,8 @@ struct BannerCase {
   bool codes;               // the restart codes are echoed
 };
 
+void PrintTo(const BannerCase& c, std::ostream* os) { *os << "IREOPT " << c.ireopt; }
+
 class RestartBanner : public ::testing::TestWithParam<BannerCase> {};
 
 TEST_P(RestartBanner, PrintedByIreopt) {
@@ -213,7 +216,11 @@ INSTANTIATE_TEST_SUITE_P(
         BannerCase{0, Columns({{45, "RESTART OPTION HAS BEEN ACTIVATED."}}), true},
         BannerCase{1, Columns({{41, "THIS IS A RESTART RUN BEGINNING AT TIME STEP    4"}}), true},
         // Beyond the range they act as -1 and 1, without a banner.
-        BannerCase{-2, "", false}, BannerCase{2, "", true}));
+        BannerCase{-2, "", false}, BannerCase{2, "", true}),
+    [](const ::testing::TestParamInfo<BannerCase>& info) {
+      const int v = info.param.ireopt;
+      return std::string(v < 0 ? "Minus" : "") + std::to_string(v < 0 ? -v : v);
+    });
 
 TEST(RunHeadListing, NoRestartFilesWithoutRestartOption) {
   e2e::TempDir dir;
