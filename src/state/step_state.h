@@ -35,6 +35,10 @@ struct StepState {
   BlockArray THROUGHPUT;
   float MaxThroughputRatio = 0.0f;
 
+  // The old-level pore volumes, formation volume factors and compressibilities
+  // as the step found them: a repeated step starts again from these.
+  BlockArray PVOLD, BOBLOCKOLD, BWBLOCKOLD, BGBLOCKOLD, CTOLD;
+
   // Volume sums of the property update (ft3 and SCF as the tables give them).
   float OilVolumeSum = 0.0f, WaterVolumeSum = 0.0f, FreeGasVolumeSum = 0.0f;
   float SolutionGasVolumeSum = 0.0f, TotalPoreVolume = 0.0f;

@@ -44,7 +44,10 @@ TEST(ExampleDeck, WaterfloodReadsWithoutMessagesAndEndsNormally) {
   const e2e::RunResult r = e2e::RunDeck(ExampleDeck());
   EXPECT_EQ(r.status, 0) << r.console;
   ASSERT_TRUE(r.listing_exists);
-  EXPECT_EQ(FindLine(r.listing, "-----"), -1) << e2e::LineContaining(r.listing, "-----");
+  // No validation message (sp(5), five dashes and the text) anywhere in the run.
+  for (const std::string& line : r.listing) {
+    EXPECT_FALSE(line.rfind("     -----", 0) == 0 && line.size() > 10 && line[10] != '-') << line;
+  }
   EXPECT_EQ(FindLine(r.listing, "WARNINGS HAVE BEEN NOTED"), -1);
   // Every input section was read: run control is the last one with an echo.
   EXPECT_NE(FindLine(r.listing, "RUN CONTROL PARAMETERS:"), -1);

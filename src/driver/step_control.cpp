@@ -1,0 +1,199 @@
+#include "driver/step_control.h"
+
+#include <cmath>
+
+#include "deck/messages.h"
+#include "state/lookup.h"
+#include "wells/well_input.h"
+#include "wells/well_layers.h"
+
+namespace quarling {
+
+namespace {
+
+float CappedAtTmax(const ReservoirState& s, float t) { return t > s.TMAX ? s.TMAX : t; }
+
+void ReportScheduleError(ReservoirState& s, Listing& listing, const char* text) {
+  ReportFatal(s, listing, text).text(" (TIME STEP").integer(s.NSTEP, 5).text(")").end();
+}
+
+}  // namespace
+
+ScheduleResult ReadRecurrentData(DeckReader& deck, Listing& listing, ReservoirState& s) {
+  const bool first = s.NSTEP == 1;
+  const bool reached = s.StepEndTime >= s.NextChangeTime;
+  if (!first && reached && s.ChangeTimeCount > 0 && s.ChangeTimeIndex < s.ChangeTimeCount) {
+    // A time list is still running: the next report point, no new group.
+    ++s.ChangeTimeIndex;
+    s.NextChangeTime = CappedAtTmax(s, s.ChangeTimes[s.ChangeTimeIndex - 1]);
+    if (s.NextChangeTime <= s.ETI) {
+      ReportScheduleError(s, listing, "RECURRENT DATA ERROR: CHANGE TIMES MUST INCREASE");
+      return ScheduleResult::FatalError;
+    }
+    return ScheduleResult::Continue;
+  }
+  const bool due =
+      first || (reached && (s.ChangeTimeCount == 0 || s.ChangeTimeIndex == s.ChangeTimeCount));
+  if (!due) return ScheduleResult::Continue;
+
+  if (!deck.SkipCommentCardOrEnd()) return ScheduleResult::EndOfDeck;
+  deck.ReadRecord(s.StepsToChange, s.WellDataFlag, s.ChangeTimeCount);
+  if (s.ChangeTimeCount < 0) {
+    ReportScheduleError(s, listing, "RECURRENT DATA ERROR: NUMBER OF CHANGE TIMES IS NEGATIVE");
+    return ScheduleResult::FatalError;
+  }
+  if (s.ChangeTimeCount > MaxChangeTimes) {
+    ReportFatal(s, listing, "RECURRENT DATA ERROR: MORE THAN")
+        .integer(MaxChangeTimes, 4)
+        .text(" CHANGE TIMES IN ONE GROUP (TIME STEP")
+        .integer(s.NSTEP, 5)
+        .text(")")
+        .end();
+    return ScheduleResult::FatalError;
+  }
+  if (s.ChangeTimeCount == 0) {
+    deck.ReadRecord(s.WellReportEvery, s.SummaryEvery);
+  } else {
+    deck.ReadRecordArray(s.ChangeTimes, s.ChangeTimeCount);
+  }
+  deck.ReadRecordArray(s.MapCodes, 6);
+  deck.ReadRecord(s.DeltInit, s.DeltMin, s.DeltMax);
+  s.DELT = s.DeltInit;
+  if (s.ChangeTimeCount == 0) {
+    s.NextChangeTime = CappedAtTmax(s, s.ETI + static_cast<float>(s.StepsToChange) * s.DELT);
+    s.StepsSinceWellReport = 0;
+    s.StepsSinceSummary = 0;
+  } else {
+    s.ChangeTimeIndex = 1;
+    s.NextChangeTime = CappedAtTmax(s, s.ChangeTimes[0]);
+  }
+  if (s.WellDataFlag != 0) {
+    ReadWellUpdate(deck, listing, s);
+    s.SummaryHeaderShown = 0;
+  }
+  // A group after step 1 must leave room for a step: the step size is
+  // clamped to the next change time, and a DELT of 0 or below cannot be used.
+  if (!first) {
+    if (s.ChangeTimeCount == 0 && s.StepsToChange <= 0) {
+      ReportScheduleError(s, listing, "RECURRENT DATA ERROR: STEPS TO NEXT CHANGE MUST BE AT LEAST 1");
+      return ScheduleResult::FatalError;
+    }
+    if (s.NextChangeTime <= s.ETI) {
+      ReportScheduleError(s, listing,
+                          "RECURRENT DATA ERROR: NEXT CHANGE TIME IS NOT LATER THAN THE ELAPSED TIME");
+      return ScheduleResult::FatalError;
+    }
+  }
+  if (!(s.DeltInit > 0.0f)) {
+    ReportScheduleError(s, listing, "RECURRENT DATA ERROR: INITIAL TIME STEP MUST BE GREATER THAN 0");
+    return ScheduleResult::FatalError;
+  }
+  return ScheduleResult::Continue;
+}
+
+void ApplyThroughputRule(ReservoirState& s) {
+  s.THROUGHPUT.Fill(0.0f);
+  WellLayers layers;
+  for (int32_t w = 1; w <= s.NWELLMAX; ++w) {
+    const int32_t n = s.WELLNUM(w);
+    if (!ValidWellKey(n) || !CompletedLayers(s, w, layers)) continue;
+    const int32_t i = layers.i, j = layers.j;
+    for (int32_t k = layers.top; k <= layers.bottom; ++k) {
+      const int32_t r = s.IPVT(i, j, k);
+      const float p = s.P(i, j, k);
+      const float bo = UndersaturatedLookup(r, s.PBOT(i, j, k), s.BSLOPE(r), s.POT, s.BO, s.NOIL(r), p);
+      const float bw = LinearLookup(r, s.PWT, s.BW, s.NWAT(r), p);
+      const float bg = LinearLookup(r, s.PGT, s.BG, s.NGAS(r), p);
+      s.THROUGHPUT(i, j, k) +=
+          s.DELT * (s.QOLAYER(n, k) * bo + s.QWLAYER(n, k) * bw + s.QGLAYER(n, k) * bg);
+    }
+  }
+  s.MaxThroughputRatio = 0.0f;
+  for (int32_t w = 1; w <= s.NWELLMAX; ++w) {
+    if (!ValidWellKey(s.WELLNUM(w)) || !CompletedLayers(s, w, layers)) continue;
+    for (int32_t k = layers.top; k <= layers.bottom; ++k) {
+      const float pv = s.PV(layers.i, layers.j, k);
+      if (pv > 0.0f) {
+        const float ratio = std::fabs(s.THROUGHPUT(layers.i, layers.j, k)) / pv;
+        if (ratio > s.MaxThroughputRatio) s.MaxThroughputRatio = ratio;
+      }
+    }
+  }
+  int32_t n = static_cast<int32_t>(std::sqrt(s.MaxThroughputRatio / s.THRUIN) + 1.0f);
+  if (n > 7) {
+    s.DELT = s.DELT * 7.0f / static_cast<float>(n);
+    n = 7;
+  }
+  s.StageCount = n;
+}
+
+bool ChooseStepSize(ReservoirState& s) {
+  if (s.NSTEP == 1) {
+    s.PrevDelt = s.DELT;
+  } else {
+    if (s.MaxSatChange < s.DSMAX && s.MaxPresChange < s.DPMAX) s.DELT = s.FACT1 * s.DELT;
+    if (s.MaxSatChange > s.DSMAX || s.MaxPresChange > s.DPMAX) s.DELT = s.FACT2 * s.DELT;
+    if (s.DELT > s.DeltMax) s.DELT = s.DeltMax;
+    if (s.FORMULATIONOPTION != 0) ApplyThroughputRule(s);
+    if (s.DELT < s.DeltMin) s.DELT = s.DeltMin;
+    if (s.ETI + s.DELT > s.NextChangeTime) s.DELT = s.NextChangeTime - s.ETI;
+  }
+  s.StepEndTime = s.ETI + s.DELT;
+  return s.ETI + 0.5f * s.DELT < s.TMAX;
+}
+
+void SaveOldLevelProperties(ReservoirState& s) {
+  s.PVOLD = s.PV;
+  s.BOBLOCKOLD = s.BOBLOCK;
+  s.BWBLOCKOLD = s.BWBLOCK;
+  s.BGBLOCKOLD = s.BGBLOCK;
+  s.CTOLD = s.CT;
+}
+
+bool TestRepeat(ReservoirState& s) {
+  if (s.MaxSatChange < s.DSMAX && s.MaxPresChange < s.DPMAX) return false;
+  if (!(s.DELT > s.DeltMin && s.FACT2 < 1.0f)) return false;
+  ++s.RepeatCount;
+  s.DELT = s.FACT2 * s.DELT;
+  if (s.DELT < s.DeltMin) s.DELT = s.DeltMin;
+  if (s.ETI + s.DELT > s.NextChangeTime) s.DELT = s.NextChangeTime - s.ETI;
+  s.StepEndTime = s.ETI + s.DELT;
+  // The whole old time level comes back: the state, and the pore volumes,
+  // formation volume factors and compressibilities the rejected attempt moved
+  // to its own new pressures.
+  s.P = s.POLD;
+  s.SO = s.SOOLD;
+  s.SW = s.SWOLD;
+  s.SG = s.SGOLD;
+  s.PBOT = s.PBOTOLD;
+  s.PV = s.PVOLD;
+  s.BOBLOCK = s.BOBLOCKOLD;
+  s.BWBLOCK = s.BWBLOCKOLD;
+  s.BGBLOCK = s.BGBLOCKOLD;
+  s.CT = s.CTOLD;
+  return true;
+}
+
+bool TestTermination(Listing& listing, const ReservoirState& s) {
+  // A field maximum of 0 asks for the per-rock-region maxima of the well
+  // limits; it sets no field limit here.
+  if (s.WORMAX > 0.0f && s.ProducingWOR > s.WORMAX) {
+    listing.nl().at(15).text("MAXIMUM WOR HAS BEEN EXCEEDED --- SIMULATION").text(" IS BEING TERMINATED").nl().nl().end();
+    return false;
+  }
+  if (s.GORMAX > 0.0f && s.ProducingGOR * 1000.0f > s.GORMAX) {
+    listing.nl().at(15).text("MAXIMUM GOR HAS BEEN EXCEEDED --- SIMULATION").text(" IS BEING TERMINATED").nl().nl().end();
+    return false;
+  }
+  if (s.AveragePressure < s.PAMIN) {
+    listing.nl().at(15).text("MINIMUM AVERAGE RESERVOIR PRESSURE WAS NOT").text(" ACHIEVED --- SIMULATION IS BEING TERMINATED").nl().nl().end();
+    return false;
+  }
+  if (s.AveragePressure > s.PAMAX) {
+    listing.nl().at(15).text("MAXIMUM AVERAGE RESERVOIR PRESSURE                    HAS BEEN EXCEEDED --- SIMULATION IS BEING TERMINATED").nl().nl().end();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace quarling

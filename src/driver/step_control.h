@@ -1,0 +1,45 @@
+#pragma once
+// Time-step control: the recurrent-data groups with their report schedule, the
+// choice of the step size, the repeat test and the termination tests.
+#include <cstdint>
+
+#include "deck/deck_reader.h"
+#include "deck/listing.h"
+#include "state/state.h"
+
+namespace quarling {
+
+enum class ScheduleResult {
+  Continue,    // the step goes on (a group may or may not have been read)
+  EndOfDeck,   // the deck ended at the first line of a group: a normal end
+  FatalError,  // the group cannot be used; the run ends with the fatal-error line
+};
+
+// At step 1, or when the previous step's end reached the next change time:
+// either advances a running time list or reads the next recurrent-data group
+// (with its well update group).
+ScheduleResult ReadRecurrentData(DeckReader& deck, Listing& listing, ReservoirState& s);
+
+// Chooses DELT for the step (growth or cut from the last step's changes, the
+// limits, the throughput rule of the stabilised formulation, the clamp to the
+// next change time) and sets StepEndTime. Returns false when the run has
+// reached TMAX (ETI + DELT/2 not less than TMAX).
+bool ChooseStepSize(ReservoirState& s);
+
+// The stabilised formulation's throughput rule: sets StageCount and may
+// shorten DELT.
+void ApplyThroughputRule(ReservoirState& s);
+
+// Saves the old-level properties that the property update overwrites, so that
+// a repeated step starts again from the old time level.
+void SaveOldLevelProperties(ReservoirState& s);
+
+// After the largest changes of a step: true when the step is to be repeated,
+// in which case DELT has been cut and the old time level restored.
+bool TestRepeat(ReservoirState& s);
+
+// After the field balances: false (having printed the reason) when a field
+// WOR, GOR or average-pressure limit ends the run.
+bool TestTermination(Listing& listing, const ReservoirState& s);
+
+}  // namespace quarling
