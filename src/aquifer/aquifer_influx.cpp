@@ -1,0 +1,194 @@
+#include "aquifer/aquifer_influx.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "state/lookup.h"
+
+namespace quarling {
+
+namespace {
+
+constexpr int32_t kPotAquifer = 1;
+constexpr int32_t kSteadyStateAquifer = 2;
+constexpr int32_t kFirstCarterTracy = 3;
+constexpr int32_t kInfiniteActing = 11;
+
+// Dimensionless-pressure correlations of the Carter-Tracy aquifer, by model
+// code 3..11: aquifer to reservoir radius ratio 1.5, 2, 3, 4, 5, 6, 8, 10 and
+// the infinite-acting aquifer.
+constexpr CarterTracyCoefficients kCarterTracy[kInfiniteActing - kFirstCarterTracy + 1] = {
+    {0.10371f, 1.66657f, -0.04579f, -0.01023f},    // 3: re/rw = 1.5
+    {0.30210f, 0.68178f, -0.01599f, -0.01356f},    // 4: 2.0
+    {0.51243f, 0.29317f, 0.01534f, -0.06732f},     // 5: 3.0
+    {0.63656f, 0.16101f, 0.15812f, -0.09104f},     // 6: 4.0
+    {0.65106f, 0.10414f, 0.30953f, -0.11258f},     // 7: 5.0
+    {0.63367f, 0.06940f, 0.41750f, -0.11137f},     // 8: 6.0
+    {0.40132f, 0.04104f, 0.69592f, -0.14350f},     // 9: 8.0
+    {0.14386f, 0.02649f, 0.89646f, -0.15502f},     // 10: 10.0
+    {0.82092f, -0.000368f, 0.28908f, 0.28817f},    // 11: infinite-acting
+};
+
+// Cubic feet of stock-tank liquid per barrel.
+constexpr float kFt3PerBbl = 5.615f;
+
+int32_t RockRegionCount(const ReservoirState& s) {
+  return std::clamp<int32_t>(s.NROCK, 0, MaxRockRegions);
+}
+
+// The weight of a block's water balance in the pressure equation at pressure
+// p: BW - BG*RSW, the water's own volume less the gas dissolved in it, in the
+// block's PVT region. A block outside every PVT region carries no weight.
+float WaterWeight(const ReservoirState& s, int32_t i, int32_t j, int32_t k, float p) {
+  const int32_t r = s.IPVT(i, j, k);
+  if (r < 1 || r > MaxPvtRegions) return 0.0f;
+  const float bw = LinearLookup(r, s.PWT, s.BW, s.NWAT(r), p);
+  const float rsw = LinearLookup(r, s.PWT, s.RSW, s.NWAT(r), p);
+  const float bg = LinearLookup(r, s.PGT, s.BG, s.NGAS(r), p);
+  return bw - bg * rsw;
+}
+
+// Carter-Tracy coefficient and constant of a block for the step from t to
+// t + dt. The correlation is a function of ln tD: a block whose dimensionless
+// time at the end of the step is not positive (a zero AQPAR1), a code without
+// a correlation, or a zero denominator leaves the block without influx for
+// the step.
+void CarterTracyTerms(ReservoirState& s, int32_t i, int32_t j, int32_t k, float p0, float delt,
+                      float eti) {
+  s.AQCOEF(i, j, k) = 0.0f;
+  s.AQCONST(i, j, k) = 0.0f;
+  s.AQPREF(i, j, k) = p0;
+  const CarterTracyCoefficients* c = CarterTracyCoefficientsOf(s.AQCODE(i, j, k));
+  if (c == nullptr) return;
+  const float par1 = s.AQPAR1(i, j, k);
+  const float par2 = s.AQPAR2(i, j, k);
+  const float td0 = par1 * eti;
+  const float td1 = par1 * (eti + delt);
+  if (!(td1 > 0.0f)) return;
+  const float pd = CarterTracyPD(c->a0, c->a1, c->a2, c->a3, td1);
+  const float dpd = CarterTracyPDPrime(c->a1, c->a2, c->a3, td1);
+  const float den = pd - td0 * dpd;
+  if (den == 0.0f) return;
+  s.AQCOEF(i, j, k) = par1 * par2 / den;
+  s.AQCONST(i, j, k) = ((s.AQPINIT(i, j, k) - p0) * par2 + s.AQCUM(i, j, k) * dpd) * par1 / den;
+}
+
+}  // namespace
+
+const CarterTracyCoefficients* CarterTracyCoefficientsOf(int32_t code) {
+  if (code < kFirstCarterTracy || code > kInfiniteActing) return nullptr;
+  return &kCarterTracy[code - kFirstCarterTracy];
+}
+
+float CarterTracyPD(float a0, float a1, float a2, float a3, float x) {
+  const float lx = std::log(x);
+  float pd = a0 + a1 * x;
+  pd = pd + a2 * lx;
+  pd = pd + a3 * (lx * lx);
+  return pd;
+}
+
+float CarterTracyPDPrime(float a1, float a2, float a3, float x) {
+  const float lx = std::log(x);
+  float d = a1 + a2 / x;
+  d = d + 2.0f * a3 * lx / x;
+  return d;
+}
+
+void AddAquiferTerms(ReservoirState& s, int32_t nx, int32_t ny, int32_t nz, float delt,
+                     float eti) {
+  nx = std::clamp<int32_t>(nx, 0, MaxNX);
+  ny = std::clamp<int32_t>(ny, 0, MaxNY);
+  nz = std::clamp<int32_t>(nz, 0, MaxNZ);
+  for (int32_t k = 1; k <= nz; ++k)
+    for (int32_t j = 1; j <= ny; ++j)
+      for (int32_t i = 1; i <= nx; ++i) {
+        const int32_t code = s.AQCODE(i, j, k);
+        if (code < 1) continue;
+        const float p0 = s.POLD(i, j, k);
+        const float w = WaterWeight(s, i, j, k, p0);
+        if (code == kPotAquifer) {
+          // The pot's capacity spread over the step; a zero step keeps the
+          // coefficient of the last step.
+          s.AQPREF(i, j, k) = p0;
+          if (delt != 0.0f) s.AQCOEF(i, j, k) = s.AQPAR1(i, j, k) / delt;
+          s.AQCONST(i, j, k) = 0.0f;
+        } else if (code == kSteadyStateAquifer) {
+          // AQPREF stays the block's initial pressure.
+          s.AQCOEF(i, j, k) = s.AQPAR1(i, j, k);
+          s.AQCONST(i, j, k) = 0.0f;
+        } else {
+          CarterTracyTerms(s, i, j, k, p0, delt, eti);
+        }
+        // Withdrawal w * (c * (p - pref) - k) moved to the left: influx (a
+        // negative rate) raises the block pressure.
+        s.E(i, j, k) = s.E(i, j, k) - s.AQCOEF(i, j, k) * w;
+        s.B(i, j, k) = s.B(i, j, k) - (s.AQCOEF(i, j, k) * s.AQPREF(i, j, k) + s.AQCONST(i, j, k)) * w;
+      }
+}
+
+void ComputeAquiferInflux(ReservoirState& s, int32_t nx, int32_t ny, int32_t nz, float delt) {
+  nx = std::clamp<int32_t>(nx, 0, MaxNX);
+  ny = std::clamp<int32_t>(ny, 0, MaxNY);
+  nz = std::clamp<int32_t>(nz, 0, MaxNZ);
+  s.InfluxNX = nx;
+  s.InfluxNY = ny;
+  s.InfluxNZ = nz;
+  s.InfluxDELT = delt;
+  const int32_t regions = RockRegionCount(s);
+  for (int32_t r = 1; r <= regions; ++r) s.AQREGRATE(r) = 0.0f;
+  for (int32_t k = 1; k <= nz; ++k)
+    for (int32_t j = 1; j <= ny; ++j)
+      for (int32_t i = 1; i <= nx; ++i) {
+        const int32_t code = s.AQCODE(i, j, k);
+        if (code < 1) continue;
+        const float p = s.P(i, j, k);
+        if (code == kPotAquifer) {
+          s.AQRATE(i, j, k) = s.AQCOEF(i, j, k) * (p - s.POLD(i, j, k));
+        } else if (code == kSteadyStateAquifer) {
+          s.AQRATE(i, j, k) = s.AQCOEF(i, j, k) * (p - s.AQPREF(i, j, k));
+        } else {
+          s.AQRATE(i, j, k) = s.AQCOEF(i, j, k) * (p - s.POLD(i, j, k)) - s.AQCONST(i, j, k);
+        }
+      }
+}
+
+void AccumulateAquiferInflux(ReservoirState& s, int32_t nstep) {
+  const float delt = s.InfluxDELT;
+  for (int32_t k = 1; k <= s.InfluxNZ; ++k)
+    for (int32_t j = 1; j <= s.InfluxNY; ++j)
+      for (int32_t i = 1; i <= s.InfluxNX; ++i) {
+        if (s.AQCODE(i, j, k) < 1) continue;
+        s.AQCUM(i, j, k) = s.AQCUM(i, j, k) + s.AQRATE(i, j, k) * delt;
+        const float rate_stb = s.AQRATE(i, j, k) / kFt3PerBbl;
+        s.AQRATESTB(i, j, k) = rate_stb;
+        s.AQCUMSTB(i, j, k) = s.AQCUM(i, j, k) / kFt3PerBbl;
+        const int32_t r = s.IROCK(i, j, k);
+        if (r < 1 || r > MaxRockRegions) continue;
+        s.AQREGRATE(r) = s.AQREGRATE(r) + rate_stb;
+        s.AQREGCUM(r) = s.AQREGCUM(r) + rate_stb * delt;
+      }
+
+  // Field totals for the plots: MSTB/D and MMSTB.
+  const int32_t regions = RockRegionCount(s);
+  float rate = 0.0f;
+  float cum = 0.0f;
+  for (int32_t r = 1; r <= regions; ++r) {
+    rate = rate + s.AQREGRATE(r);
+    cum = cum + s.AQREGCUM(r);
+  }
+  if (nstep < 1 || nstep > MaxTimeSteps) return;
+  s.StepHistory[HistAquiferRate](nstep) = rate / 1000.0f;
+  s.StepHistory[HistAquiferCum](nstep) = cum / 1000000.0f;
+}
+
+void aquifer::PrintAquiferSummary(Listing& L, const ReservoirState& s) {
+  const int32_t regions = RockRegionCount(s);
+  for (int32_t r = 1; r <= regions; ++r) {
+    L.sp(1).text("AQUIFER MODEL FOR ROCK REGION ").integer(r, 3).text(":").nl();
+    L.sp(1).text("AQUIFER INFLUX RATE (STB/D) =").fix(s.AQREGRATE(r), 9, 1).sp(3);
+    L.text("CUM. AQUIFER INFLUX (STB)    =").exp(s.AQREGCUM(r), 10, 4).nl().nl().end();
+  }
+}
+
+}  // namespace quarling

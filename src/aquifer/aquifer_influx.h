@@ -1,0 +1,68 @@
+#pragma once
+// Aquifer influx of the time step.
+//
+// Every aquifer block (AQCODE >= 1) takes a withdrawal that is linear in its
+// new pressure p,  rate = c * (p - pref) - k  (ft3/D of water at standard
+// conditions, negative into the reservoir). The three models differ only in
+// c (AQCOEF), pref (AQPREF) and k (AQCONST):
+//   pot           c = POTCOEF / DELT, pref = old pressure, k = 0;
+//   steady state  c = SSAQ, pref = initial pressure, k = 0;
+//   Carter-Tracy  c and k from the dimensionless-pressure correlation of the
+//                 aquifer's radius ratio, pref = old pressure.
+// The term is added implicitly to the pressure equation before the solution,
+// the rate is evaluated from the new pressures after it, and each completed
+// step is accumulated per block and per rock region.
+#include <cstdint>
+
+#include "deck/listing.h"
+#include "state/state.h"
+
+namespace quarling {
+
+// Coefficients of the Carter-Tracy dimensionless pressure
+//   pD(tD) = a0 + a1 * tD + a2 * ln tD + a3 * (ln tD)^2.
+struct CarterTracyCoefficients {
+  float a0, a1, a2, a3;
+};
+
+// The coefficients of a Carter-Tracy model code: 3..10 for the radius ratios
+// 1.5, 2, 3, 4, 5, 6, 8, 10, and 11 for the infinite-acting aquifer. Any other
+// code has no correlation and gives nullptr.
+const CarterTracyCoefficients* CarterTracyCoefficientsOf(int32_t code);
+
+// pD = a0 + a1*x + a2*ln x + a3*(ln x)^2, for x > 0.
+float CarterTracyPD(float a0, float a1, float a2, float a3, float x);
+// dpD/dx = a1 + a2/x + 2*a3*(ln x)/x, for x > 0.
+float CarterTracyPDPrime(float a1, float a2, float a3, float x);
+
+// After the pressure-equation assembly and the implicit well terms, before the
+// solver: sets AQCOEF, AQCONST, AQPREF of every aquifer block for the step of
+// size delt (days) that starts at the elapsed time eti (days), and adds the
+// term, weighted by the water's weight BW - BG*RSW at the old pressure, to the
+// diagonal E and the right-hand side B.
+void AddAquiferTerms(ReservoirState& state, int32_t nx, int32_t ny, int32_t nz, float delt,
+                     float eti);
+
+// Right after the pressure solution: clears AQREGRATE and sets AQRATE of every
+// aquifer block from the new pressures P. Keeps nx, ny, nz and delt for the
+// accumulation of the step.
+void ComputeAquiferInflux(ReservoirState& state, int32_t nx, int32_t ny, int32_t nz, float delt);
+
+// Once per accepted step: adds the step's influx to AQCUM, sets AQRATESTB and
+// AQCUMSTB, fills AQREGRATE and AQREGCUM by rock region, and stores the field
+// rate (MSTB/D) and cumulative (MMSTB) as entry nstep of the step history.
+void AccumulateAquiferInflux(ReservoirState& state, int32_t nstep);
+
+// The summary report's aquifer lines, for every rock region R = 1..NROCK,
+// whether or not the region has an aquifer:
+//    AQUIFER MODEL FOR ROCK REGION   R:
+//    AQUIFER INFLUX RATE (STB/D) =fix(9,1)   CUM. AQUIFER INFLUX (STB)    =exp(10,4)
+//   and two empty lines, with AQREGRATE(R) and AQREGCUM(R) (0 in a run without
+//   aquifer, negative for influx into the reservoir).
+// It sits in namespace aquifer while the report subsystem still carries its
+// own quarling::PrintAquiferSummary, so that the two never clash at link time.
+namespace aquifer {
+void PrintAquiferSummary(Listing& listing, const ReservoirState& state);
+}  // namespace aquifer
+
+}  // namespace quarling
