@@ -182,7 +182,7 @@ void AccumulateAquiferInflux(ReservoirState& s, int32_t nstep) {
   s.StepHistory[HistAquiferCum](nstep) = cum / 1000000.0f;
 }
 
-void aquifer::PrintAquiferSummary(Listing& L, const ReservoirState& s) {
+void PrintAquiferSummary(Listing& L, const ReservoirState& s) {
   const int32_t regions = RockRegionCount(s);
   for (int32_t r = 1; r <= regions; ++r) {
     L.sp(1).text("AQUIFER MODEL FOR ROCK REGION ").integer(r, 3).text(":").nl();

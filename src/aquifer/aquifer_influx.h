@@ -59,10 +59,6 @@ void AccumulateAquiferInflux(ReservoirState& state, int32_t nstep);
 //    AQUIFER INFLUX RATE (STB/D) =fix(9,1)   CUM. AQUIFER INFLUX (STB)    =exp(10,4)
 //   and two empty lines, with AQREGRATE(R) and AQREGCUM(R) (0 in a run without
 //   aquifer, negative for influx into the reservoir).
-// It sits in namespace aquifer while the report subsystem still carries its
-// own quarling::PrintAquiferSummary, so that the two never clash at link time.
-namespace aquifer {
 void PrintAquiferSummary(Listing& listing, const ReservoirState& state);
-}  // namespace aquifer
 
 }  // namespace quarling

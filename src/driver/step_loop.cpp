@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "aquifer/aquifer_influx.h"
 #include "deck/messages.h"
 #include "driver/balances.h"
 #include "driver/step_control.h"
@@ -335,10 +336,12 @@ RunEnding RunSteps(DeckReader& deck, Listing& L, ReservoirState& s) {
           AssemblePressureEquation(s, L, s.NX, s.NY, s.NZ, s.RDELT, GravityConversion,
                                    s.NextSolnDebugStep, s.DEBUGSOLN, s.NSTEP, s.NN, s.DEBUGDENSAT);
         }
+        if (s.AQMODEL != 0) AddAquiferTerms(s, s.NX, s.NY, s.NZ, s.DELT, s.ETI);
         if (s.StageIndex == 1) {
           SolvePressure(L, s);
           if (s.FatalErrorCount >= 1) return RunEnding::InputErrors;
         }
+        if (s.AQMODEL != 0) ComputeAquiferInflux(s, s.NX, s.NY, s.NZ, s.DELT);
         UpdateSaturations(L, s);
         WeightStage(s);
       } while (s.StageIndex != s.StageCount);
@@ -353,6 +356,7 @@ RunEnding RunSteps(DeckReader& deck, Listing& L, ReservoirState& s) {
     if (s.REPRS == 0) ForBlocksIJK(s, [&](int32_t i, int32_t j, int32_t k) { UpdateBubblePoint(s, i, j, k); });
     UpdateInPlace(s);
     if (s.DEBUGDENSAT != 0) PrintDensityDump(L, s);
+    if (s.AQMODEL != 0) AccumulateAquiferInflux(s, s.NSTEP);
     WellBookkeeping(L, s);
     s.PrevDelt = s.DELT;
     s.ETI = s.ETI + s.DELT;

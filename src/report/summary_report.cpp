@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "aquifer/aquifer_influx.h"
 #include "report/array_map.h"
-#include "report/aquifer_summary.h"
 #include "report/report_grid.h"
 
 namespace quarling {
@@ -153,13 +153,9 @@ void PrintFigures(Listing& L, const ReservoirState& s, int32_t stepArgument,
 
 }  // namespace
 
-SummaryReportMemory& RunSummaryReportMemory() {
-  static SummaryReportMemory memory;
-  return memory;
-}
 
 void PrintSummaryReport(Listing& L, ReservoirState& s, int32_t stepArgument) {
-  PrintSummaryReport(L, s, stepArgument, RunSummaryReportMemory());
+  PrintSummaryReport(L, s, stepArgument, s.SummaryMemory);
 }
 
 void PrintSummaryReport(Listing& L, ReservoirState& s, int32_t stepArgument,

@@ -7,22 +7,6 @@
 
 namespace quarling {
 
-// What the summary report keeps from one call to the next: the blocks of the
-// largest pressure and saturation changes of the last report (a report in
-// which nothing changed repeats them; 0, 0, 0 before the first one), and the
-// datum-corrected pressure distribution (blocks without pore volume keep what
-// they held, 0 at start). Indices are I, J, K.
-struct SummaryReportMemory {
-  int32_t DpBlock[3] = {};
-  int32_t DsoBlock[3] = {};
-  int32_t DsgBlock[3] = {};
-  int32_t DswBlock[3] = {};
-  BlockArray PDATUMMAP = {};
-};
-
-// The one instance a run uses with the three-argument PrintSummaryReport.
-SummaryReportMemory& RunSummaryReportMemory();
-
 // stepArgument is the number of the step just completed plus one; 1 selects
 // the initial-arrays report (all distributions, no figures page, no character
 // maps), any other value the summary report:
@@ -40,6 +24,7 @@ SummaryReportMemory& RunSummaryReportMemory();
 // The caller prints the page title box before a periodic report.
 void PrintSummaryReport(Listing& listing, ReservoirState& state, int32_t stepArgument,
                         SummaryReportMemory& memory);
+// The run's own memory: state.SummaryMemory.
 void PrintSummaryReport(Listing& listing, ReservoirState& state, int32_t stepArgument);
 
 }  // namespace quarling

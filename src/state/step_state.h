@@ -6,6 +6,19 @@
 
 namespace quarling {
 
+// What the summary report keeps from one report to the next: the blocks of
+// the largest pressure and saturation changes of the last report (a report in
+// which nothing changed repeats them; 0, 0, 0 before the first one), and the
+// datum-corrected pressure distribution (blocks without pore volume keep what
+// they held, 0 at start). Indices are I, J, K.
+struct SummaryReportMemory {
+  int32_t DpBlock[3] = {};
+  int32_t DsoBlock[3] = {};
+  int32_t DsgBlock[3] = {};
+  int32_t DswBlock[3] = {};
+  BlockArray PDATUMMAP = {};
+};
+
 struct StepState {
   // Step variables.
   int32_t NSTEP = 0;
@@ -66,6 +79,8 @@ struct StepState {
 
   // Per well slot and layer cumulatives: oil and water MSTB, gas MMCF.
   WellLayerArray LayerCumOil, LayerCumGas, LayerCumWater;
+
+  SummaryReportMemory SummaryMemory;
 
   // Step history, indexed by step number (see HistoryIndex).
   HistoryArray StepHistory[HistoryQuantities];

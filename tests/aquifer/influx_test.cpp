@@ -435,7 +435,7 @@ TEST(AquiferPhysics, SteadyStateAquiferSettlesWhereInfluxEqualsWithdrawal) {
 std::vector<std::string> PrintLines(const ReservoirState& s) {
   std::ostringstream out;
   Listing listing(out);
-  aquifer::PrintAquiferSummary(listing, s);
+  PrintAquiferSummary(listing, s);
   std::vector<std::string> lines;
   std::istringstream text(out.str());
   for (std::string line; std::getline(text, line);) lines.push_back(line);
