@@ -11,9 +11,11 @@ int EndOfRun(Listing& L, ReservoirState& state, RunFiles& files, RunEnding endin
   if (state.FatalErrorCount >= 1) {
     L.nl().nl().sp(5).rep('-', 5).text("FATAL INPUT ERRORS HAVE BEEN").text(" DETECTED (# =")
         .integer(state.FatalErrorCount, 9).text("). RUN TERMINATED.").rep('-', 5).nl().end();
-  } else if (ending == RunEnding::Normal && state.PostPlotCode >= 0) {
-    // The summary reads the step history, complete only after a normal end;
-    // after a restart failure the state may hold a partly read record.
+  } else if ((ending == RunEnding::Normal || ending == RunEnding::RestartFailure) &&
+             state.PostPlotCode >= 0) {
+    // The summary reads the step history, complete after a normal end and
+    // after a restart failure (a restart record reaches the state only whole
+    // and checked).
     PrintRunSummary(L, state);
   }
   L.nl().nl().nl().at(4).rep('*', 40).text(" QUARLING (RELEASE 1.1) SIMULATION TERMINATED ")

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "deck/messages.h"
+#include "driver/restart.h"
 
 namespace quarling {
 
@@ -175,6 +176,17 @@ bool OpenRestartFiles(Listing& L, ReservoirState& state, RunFiles& files, std::o
   const std::string names[] = {FileNameOf(state.RestartInName), FileNameOf(state.RestartOutName)};
   std::FILE** targets[] = {&files.restart_in, &files.restart_out};
   const char* roles[] = {"INPUT", "OUTPUT"};
+  // A restart run reads its records from file 24; writing records into the
+  // same file would destroy them, so such a run is refused before either
+  // file is opened.
+  if (IsRestartRun(state) && SameRestartFile(names[0], names[1])) {
+    ReportFatal(state, L, "INPUT AND OUTPUT RESTART FILES ARE THE SAME FILE ('")
+        .text(names[0]).text("', '").text(names[1])
+        .text("'): A RESTART RUN CANNOT WRITE THE FILE IT READS").end();
+    console << "Input and output restart files are the same file ('" << names[0] << "', '"
+            << names[1] << "'): a restart run cannot write the file it reads\n";
+    return false;
+  }
   for (int f = 0; f < 2; ++f) {
     const OpenError error = OpenRestartFile(*targets[f], names[f]);
     if (error.empty()) continue;
@@ -226,6 +238,7 @@ bool ReadRunHead(DeckReader& deck, Listing& L, ReservoirState& state, RunFiles& 
         .chars(std::string_view(state.RestartInName.text, RestartNameLength), RestartNameLength)
         .nl().end();
     if (!OpenRestartFiles(L, state, files, console)) return false;
+    state.RestartWriteIndex = 1;  // the first schedule entry is awaited
     if (!ReadSchedule(deck, L, state)) {
       state.InputAborted = true;
       return true;

@@ -21,8 +21,11 @@ void ReportScheduleError(ReservoirState& s, Listing& listing, const char* text) 
 
 ScheduleResult ReadRecurrentData(DeckReader& deck, Listing& listing, ReservoirState& s) {
   const bool first = s.NSTEP == 1;
+  // The first step of the loop always reads a group: step 1, or the restart
+  // step of a restart run, whose record does not hold the change schedule.
+  const bool opening = first || s.NSTEP == s.FirstStep;
   const bool reached = s.StepEndTime >= s.NextChangeTime;
-  if (!first && reached && s.ChangeTimeCount > 0 && s.ChangeTimeIndex < s.ChangeTimeCount) {
+  if (!opening && reached && s.ChangeTimeCount > 0 && s.ChangeTimeIndex < s.ChangeTimeCount) {
     // A time list is still running: the next report point, no new group.
     ++s.ChangeTimeIndex;
     s.NextChangeTime = CappedAtTmax(s, s.ChangeTimes[s.ChangeTimeIndex - 1]);
@@ -33,7 +36,7 @@ ScheduleResult ReadRecurrentData(DeckReader& deck, Listing& listing, ReservoirSt
     return ScheduleResult::Continue;
   }
   const bool due =
-      first || (reached && (s.ChangeTimeCount == 0 || s.ChangeTimeIndex == s.ChangeTimeCount));
+      opening || (reached && (s.ChangeTimeCount == 0 || s.ChangeTimeIndex == s.ChangeTimeCount));
   if (!due) return ScheduleResult::Continue;
 
   if (!deck.SkipCommentCardOrEnd()) return ScheduleResult::EndOfDeck;

@@ -5,6 +5,7 @@
 #include "aquifer/aquifer_influx.h"
 #include "deck/messages.h"
 #include "driver/balances.h"
+#include "driver/restart.h"
 #include "driver/step_control.h"
 #include "driver/step_reports.h"
 #include "pressure/direct_solver.h"
@@ -303,9 +304,16 @@ void AdvanceDebugCounters(ReservoirState& s) {
 
 }  // namespace
 
-RunEnding RunSteps(DeckReader& deck, Listing& L, ReservoirState& s) {
+RunEnding RunSteps(DeckReader& deck, Listing& L, ReservoirState& s, RunFiles& files) {
   s.FirstStep = s.IREOPT == 1 ? s.IRSTRT : 1;
   for (s.NSTEP = s.FirstStep; s.NSTEP <= s.NN + 1; ++s.NSTEP) {
+    // Restart read at the restart step of a restart run, then the restart
+    // write when the schedule says so: both before the step's recurrent data.
+    const RestartStepStart restart = ReadRestartAtStepStart(files, L, s);
+    if (restart == RestartStepStart::Failed) return RunEnding::RestartFailure;
+    if (restart == RestartStepStart::SkipStep) continue;
+    if (!WriteRestartAtStepStart(files, L, s)) return RunEnding::RestartFailure;
+
     // Recurrent data and the step size.
     switch (ReadRecurrentData(deck, L, s)) {
       case ScheduleResult::EndOfDeck:

@@ -8,6 +8,7 @@
 #include "deck/deck_reader.h"
 #include "deck/listing.h"
 #include "driver/run_ending.h"
+#include "driver/run_files.h"
 #include "state/state.h"
 
 namespace quarling {
@@ -19,8 +20,9 @@ inline constexpr float GravityConversion = 1.0f / 288.0f;
 // when a step has n stages (0 for k > n); the last stage always has weight 1.
 float StageWeight(int32_t k, int32_t n);
 
-// Runs the steps from FirstStep until the run is to end.
-RunEnding RunSteps(DeckReader& deck, Listing& listing, ReservoirState& s);
+// Runs the steps from FirstStep until the run is to end; the restart records
+// are read from and written to the run's restart files.
+RunEnding RunSteps(DeckReader& deck, Listing& listing, ReservoirState& s, RunFiles& files);
 
 // The pieces of a step, in the order the loop calls them.
 void UpdateSaturations(Listing& listing, ReservoirState& s);

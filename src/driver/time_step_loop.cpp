@@ -5,8 +5,8 @@
 namespace quarling {
 
 RunEnding RunTimeStepLoop(DeckReader& deck, Listing& listing, ReservoirState& state,
-                          RunFiles& /*files*/, std::ostream& /*console*/) {
-  return RunSteps(deck, listing, state);
+                          RunFiles& files, std::ostream& /*console*/) {
+  return RunSteps(deck, listing, state, files);
 }
 
 }  // namespace quarling

@@ -20,6 +20,13 @@ struct DriverState {
   FixedName<RestartNameLength> RestartInName = {};
   FixedName<RestartNameLength> RestartOutName = {};
 
+  // Restart bookkeeping: the schedule entry now awaited (1-based; the run
+  // head starts it at 1), the reads made at the restart step, and the step
+  // at whose beginning the last record written or read was taken.
+  int32_t RestartWriteIndex = 0;
+  int32_t RestartReadTries = 0;
+  int32_t NTSTEP = 0;
+
   // Set by an input section (or the run head) after a fatal error that leaves
   // the rest of the deck unreadable, for instance a count that cannot be
   // honoured without going out of step. The section counts its fatal error

@@ -1,0 +1,99 @@
+#pragma once
+// Restart records: a binary image of the simulation state, written into the
+// restart output file (file 25) at the steps and times of the run head's
+// schedule, and read back from the restart input file (file 24) by a restart
+// run at its restart step, so that it continues exactly as the run that wrote
+// the record would have.
+//
+// A record is three blocks of raw values back to back, with no length fields
+// or markers: 32-bit signed integers and 32-bit IEEE reals, both
+// little-endian whatever the host, names as 5 bytes of text. Every array is
+// written at its full capacity in storage order (first index fastest), so the
+// record size follows from the capacities alone.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "deck/listing.h"
+#include "driver/run_files.h"
+#include "state/state.h"
+
+namespace quarling {
+
+namespace restart_layout {
+inline constexpr int32_t kWord = 4;  // one integer or real
+inline constexpr int32_t kBlockArray = MaxBlocks * kWord;
+inline constexpr int32_t kWellLayerArray = WellLayerArray::kSize * kWord;
+inline constexpr int32_t kFaceArrays =
+    (FaceXArray::kSize + FaceYArray::kSize + FaceZArray::kSize) * kWord;
+inline constexpr int32_t kRegionVector = MaxRegions * kWord;
+inline constexpr int32_t kRegionTable = RegionTable::kSize * kWord;
+inline constexpr int32_t kWellVector = MaxWells * kWord;
+inline constexpr int32_t kWellNames = MaxWells * WellNameLength;
+inline constexpr int32_t kHistoryArray = MaxTimeSteps * kWord;
+}  // namespace restart_layout
+
+// Block 1: aquifer block arrays, block state, layer cumulatives, connections,
+// well-layer arrays, evaluated block properties, depths and bubble points.
+inline constexpr int32_t RestartBlock1Bytes =
+    27 * restart_layout::kBlockArray + 12 * restart_layout::kWellLayerArray +
+    restart_layout::kFaceArrays;
+// Block 2: aquifer region sums, the step history, the well table and the
+// region tables.
+inline constexpr int32_t RestartBlock2Bytes =
+    12 * restart_layout::kRegionVector + HistoryQuantities * restart_layout::kHistoryArray +
+    15 * restart_layout::kWellVector + restart_layout::kWellNames +
+    26 * restart_layout::kRegionTable;
+// Block 3: dimensions, run control, balances and the region maps.
+inline constexpr int32_t RestartBlock3Bytes =
+    81 * restart_layout::kWord + 2 * restart_layout::kRegionVector +
+    2 * restart_layout::kBlockArray;
+inline constexpr int32_t RestartRecordBytes =
+    RestartBlock1Bytes + RestartBlock2Bytes + RestartBlock3Bytes;
+
+// The byte image of one record.
+struct RestartRecord {
+  uint8_t bytes[RestartRecordBytes];
+};
+
+// State to bytes and back; only the members the record holds are touched.
+void EncodeRestartRecord(const ReservoirState& s, RestartRecord& record);
+void DecodeRestartRecord(const RestartRecord& record, ReservoirState& s);
+
+// Checks the dimensions, region counts, well count, table entry counts and
+// block region numbers of a decoded record (values) against the capacities.
+// Each value outside them is a fatal message counted in s. True when the
+// record can be used.
+bool CheckRestartRecord(Listing& listing, ReservoirState& s, const ReservoirState& values);
+
+// Reading at NSTEP = IRSTRT: reads records from `in` until the one written at
+// the beginning of this step. False, after its message, when no record
+// matches within five reads, the file ends before a whole record, a record
+// cannot be used or the file cannot be read; nothing of a refused or
+// incomplete record reaches the state.
+bool ReadRestart(std::FILE* in, Listing& listing, ReservoirState& s);
+
+// Writing at the beginning of a step, when the awaited schedule entry is due:
+// the record goes to `out` at its current position, and the first record a
+// run writes replaces whatever the file held beyond that position. False,
+// after a fatal message, when the record could not be written.
+bool WriteRestartIfDue(std::FILE* out, Listing& listing, ReservoirState& s);
+
+// The first work of every step of the time-step loop.
+enum class RestartStepStart {
+  Continue,  // the step goes on
+  SkipStep,  // a restart run before its restart step: the step does nothing
+  Failed,    // the restart read failed; the run ends
+};
+// In a restart run: nothing before IRSTRT, the restart read at IRSTRT.
+RestartStepStart ReadRestartAtStepStart(RunFiles& files, Listing& listing, ReservoirState& s);
+// In every run with restart files: the restart write when due. False when the
+// run is to end.
+bool WriteRestartAtStepStart(RunFiles& files, Listing& listing, ReservoirState& s);
+
+// True when the two restart file names lead to the same file (one name, the
+// same existing file under two names, or the same directory entry not yet
+// created). A restart run that would write the file it reads is refused.
+bool SameRestartFile(const std::string& in_name, const std::string& out_name);
+
+}  // namespace quarling
