@@ -1,0 +1,77 @@
+#include "driver/deck_check.h"
+
+#include <memory>
+
+#include "deck/deck_reader.h"
+#include "deck/listing.h"
+#include "deck/messages.h"
+#include "driver/end_of_run.h"
+#include "driver/input_sections.h"
+#include "driver/run_ending.h"
+#include "driver/run_files.h"
+#include "driver/run_head.h"
+#include "driver/step_control.h"
+#include "state/state.h"
+
+namespace quarling {
+
+namespace {
+
+// The run sequence up to and including the first recurrent-data group, in
+// the order of a real run.
+RunEnding ReadThroughFirstGroup(DeckReader& deck, Listing& L, ReservoirState& s, RunFiles& files,
+                                std::ostream& console) {
+  PrintBanner(L);
+  ReadRunTitle(deck, s);
+  PrintTitleBox(L, s, /*new_page=*/false);
+  PrintCapacityReport(L, s);
+  PrintTitleBox(L, s, /*new_page=*/true);
+
+  if (!ReadRunHead(deck, L, s, files, console)) return RunEnding::FileError;
+  if (s.InputAborted) return RunEnding::InputErrors;
+
+  if (!IsRestartRun(s)) {
+    const RunEnding ending = RunInputSections(deck, L, s);
+    if (ending != RunEnding::Normal) return ending;
+  } else if (s.FatalErrorCount >= 1) {
+    return RunEnding::InputErrors;
+  }
+
+  deck.SkipCommentCard();
+  // A restart run's first group is read against the state of its restart
+  // record, which only the time-step loop reads.
+  if (IsRestartRun(s)) return RunEnding::Normal;
+
+  s.FirstStep = 1;
+  s.NSTEP = s.FirstStep;
+  switch (ReadRecurrentData(deck, L, s)) {
+    case ScheduleResult::EndOfDeck:
+    case ScheduleResult::Continue:
+      break;
+    case ScheduleResult::FatalError:
+      return RunEnding::InputErrors;
+  }
+  return s.FatalErrorCount > 0 ? RunEnding::InputErrors : RunEnding::Normal;
+}
+
+}  // namespace
+
+int CheckDeck(std::istream& deck_text, std::ostream& listing_text, std::ostream& console) {
+  RunFiles files;  // deck and listing stay unopened: the streams are the caller's
+  std::unique_ptr<ReservoirState> state = NewReservoirState();
+  Listing listing(listing_text);
+  DeckReader deck(deck_text);
+  RunEnding ending = RunEnding::Normal;
+  try {
+    ending = ReadThroughFirstGroup(deck, listing, *state, files, console);
+  } catch (const DeckError& deck_error) {
+    ReportDeckError(*state, listing, deck_error);
+    console << DeckErrorText(deck_error) << '\n';
+    ending = RunEnding::DeckError;
+  }
+  const int status = EndOfRun(listing, *state, files, ending, console);
+  listing_text.flush();
+  return listing_text.good() ? status : 1;
+}
+
+}  // namespace quarling
