@@ -22,28 +22,36 @@ namespace quarling::assembly_detail {
 enum Face : int32_t { FaceWest = 0, FaceEast, FaceSouth, FaceNorth, FaceTop, FaceBottom };
 inline constexpr int32_t FaceCount = 6;
 
-// The face between the central block c = (i, j, k) and its neighbour n = (in, jn, kn).
+// The face between the central block c = (i, j, k) and its neighbour
+// n = (in, jn, kn); c and n are also given as element numbers of a BlockArray
+// (BlockArray::Index), the form the arrays are read in.
 struct FaceSite {
   int32_t face;
   int32_t i, j, k;
   int32_t in, jn, kn;
+  int32_t c, n;
 };
 
 // Single-point upstream weighting: the upstream block's value; a tie
 // (dphi = 0) goes to the neighbour.
 struct SinglePointUpstream {
   float operator()(const BlockArray& kr, const FaceSite& f, float dphi) const {
-    return dphi < 0.0f ? kr(f.i, f.j, f.k) : kr(f.in, f.jn, f.kn);
+    return dphi < 0.0f ? kr.data[f.c] : kr.data[f.n];
   }
 };
 
-// Fluid properties of every active block at its own pressure, PVT region and
-// bubble point. They are pure functions of those, so each block is evaluated
-// once per assembly and the values are reused on every face it belongs to.
-struct BlockFluids {
-  BlockArray RSO, MUO, RSW, MUW, MUG;  // ft3/ft3, cp
-  BlockArray RHOO, RHOW, RHOG;         // reservoir densities, lbm/ft3
+// What the faces read of one active block: its state, capillary pressures,
+// formation volume factors, and its fluid properties at its own pressure,
+// PVT region and bubble point. The properties are pure functions of those, so
+// each block is evaluated once per assembly and reused on every face it
+// belongs to; the numbers are the same as evaluating them per face.
+struct BlockValues {
+  float p, depth, pcow, pcgo;
+  float bo, bw, bg;
+  float rso, muo, rsw, muw, mug;  // ft3/ft3, cp
+  float rhoo, rhow, rhog;         // reservoir densities, lbm/ft3
 };
+using BlockValueTable = BlockValues[MaxBlocks];
 
 // Terms of one face; a face without an active neighbour keeps all of them 0.
 struct FaceTerms {
@@ -70,47 +78,49 @@ inline float QuotientOrZero(float numerator, float denominator) {
   return denominator != 0.0f ? numerator / denominator : 0.0f;
 }
 
-inline void EvaluateBlockFluids(const ReservoirState& s, int32_t i, int32_t j, int32_t k,
-                                BlockFluids& f) {
-  const int32_t v = s.IPVT(i, j, k);
-  const float p = s.P(i, j, k);
-  const float pb = s.PBOT(i, j, k);
+inline void EvaluateBlockValues(const ReservoirState& s, int32_t i, int32_t j, int32_t k,
+                                BlockValues& b) {
+  const int32_t c = BlockArray::Index(i, j, k);
+  const int32_t v = s.IPVT.data[c];
+  const float p = s.P.data[c];
+  const float pb = s.PBOT.data[c];
   const int32_t noil = RegionValue(s.NOIL, v);
   const int32_t nwat = RegionValue(s.NWAT, v);
   const int32_t ngas = RegionValue(s.NGAS, v);
-  const float rso = UndersaturatedLookup(v, pb, RegionValue(s.RSLOPE, v), s.POT, s.RSO, noil, p);
-  const float muo = UndersaturatedLookup(v, pb, RegionValue(s.VSLOPE, v), s.POT, s.MUO, noil, p);
-  const float rsw = LinearLookup(v, s.PWT, s.RSW, nwat, p);
-  const float muw = LinearLookup(v, s.PWT, s.MUW, nwat, p);
-  const float mug = LinearLookup(v, s.PGT, s.MUG, ngas, p);
   const float rhosco = RegionValue(s.RHOSCO, v);
   const float rhoscw = RegionValue(s.RHOSCW, v);
   const float rhoscg = RegionValue(s.RHOSCG, v);
-  f.RSO(i, j, k) = rso;
-  f.MUO(i, j, k) = muo;
-  f.RSW(i, j, k) = rsw;
-  f.MUW(i, j, k) = muw;
-  f.MUG(i, j, k) = mug;
+  b.p = p;
+  b.depth = s.DEPTH.data[c];
+  b.pcow = s.PCOWBLOCK.data[c];
+  b.pcgo = s.PCGOBLOCK.data[c];
+  b.bo = s.BOBLOCK.data[c];
+  b.bw = s.BWBLOCK.data[c];
+  b.bg = s.BGBLOCK.data[c];
+  b.rso = UndersaturatedLookup(v, pb, RegionValue(s.RSLOPE, v), s.POT, s.RSO, noil, p);
+  b.muo = UndersaturatedLookup(v, pb, RegionValue(s.VSLOPE, v), s.POT, s.MUO, noil, p);
+  b.rsw = LinearLookup(v, s.PWT, s.RSW, nwat, p);
+  b.muw = LinearLookup(v, s.PWT, s.MUW, nwat, p);
+  b.mug = LinearLookup(v, s.PGT, s.MUG, ngas, p);
   // Stock-tank liquid plus its dissolved gas, per reservoir volume.
-  f.RHOO(i, j, k) = QuotientOrZero(rhosco + rhoscg * rso, s.BOBLOCK(i, j, k));
-  f.RHOW(i, j, k) = QuotientOrZero(rhoscw + rhoscg * rsw, s.BWBLOCK(i, j, k));
-  f.RHOG(i, j, k) = QuotientOrZero(rhoscg, s.BGBLOCK(i, j, k));
+  b.rhoo = QuotientOrZero(rhosco + rhoscg * b.rso, b.bo);
+  b.rhow = QuotientOrZero(rhoscw + rhoscg * b.rsw, b.bw);
+  b.rhog = QuotientOrZero(rhoscg, b.bg);
 }
 
 // Heads, potentials, upstream choice, mobilities, conductances and the
-// neighbour coefficient of one face with transmissibility trans.
+// neighbour coefficient of one face with transmissibility trans, between the
+// central block's values c and the neighbour's values n.
 template <class Upstream>
-inline void EvaluateFace(const ReservoirState& s, const BlockFluids& f, const BlockArray& kro,
-                         const Upstream& upstream, const FaceSite& site, float trans,
-                         float GRAVCONV, FaceTerms& t) {
-  const int32_t i = site.i, j = site.j, k = site.k;
-  const int32_t in = site.in, jn = site.jn, kn = site.kn;
+inline void EvaluateFace(const ReservoirState& s, const BlockValues& c, const BlockValues& n,
+                         const BlockArray& kro, const Upstream& upstream, const FaceSite& site,
+                         float trans, float GRAVCONV, FaceTerms& t) {
   // Depth grows downwards: a deeper neighbour gives a negative factor.
-  const float g = -(s.DEPTH(in, jn, kn) - s.DEPTH(i, j, k)) * GRAVCONV;
-  t.go = (f.RHOO(in, jn, kn) + f.RHOO(i, j, k)) * g;
-  t.gw = (f.RHOW(in, jn, kn) + f.RHOW(i, j, k)) * g + s.PCOWBLOCK(i, j, k) - s.PCOWBLOCK(in, jn, kn);
-  t.gg = (f.RHOG(in, jn, kn) + f.RHOG(i, j, k)) * g + s.PCGOBLOCK(in, jn, kn) - s.PCGOBLOCK(i, j, k);
-  const float dp = s.P(in, jn, kn) - s.P(i, j, k);
+  const float g = -(n.depth - c.depth) * GRAVCONV;
+  t.go = (n.rhoo + c.rhoo) * g;
+  t.gw = (n.rhow + c.rhow) * g + c.pcow - n.pcow;
+  t.gg = (n.rhog + c.rhog) * g + n.pcgo - c.pcgo;
+  const float dp = n.p - c.p;
   const float dphio = dp + t.go;
   const float dphiw = dp + t.gw;
   const float dphig = dp + t.gg;
@@ -118,25 +128,19 @@ inline void EvaluateFace(const ReservoirState& s, const BlockFluids& f, const Bl
   const float krw_up = upstream(s.KRWBLOCK, site, dphiw);
   const float krg_up = upstream(s.KRGBLOCK, site, dphig);
   // 4 / (sum of two FVFs * sum of two viscosities): the arithmetic means.
-  const float bo_c = s.BOBLOCK(i, j, k), bw_c = s.BWBLOCK(i, j, k), bg_c = s.BGBLOCK(i, j, k);
-  t.lo = QuotientOrZero(4.0f * kro_up,
-                        (s.BOBLOCK(in, jn, kn) + bo_c) * (f.MUO(in, jn, kn) + f.MUO(i, j, k)));
-  t.lw = QuotientOrZero(4.0f * krw_up,
-                        (s.BWBLOCK(in, jn, kn) + bw_c) * (f.MUW(in, jn, kn) + f.MUW(i, j, k)));
-  t.lg = QuotientOrZero(4.0f * krg_up,
-                        (s.BGBLOCK(in, jn, kn) + bg_c) * (f.MUG(in, jn, kn) + f.MUG(i, j, k)));
+  t.lo = QuotientOrZero(4.0f * kro_up, (n.bo + c.bo) * (n.muo + c.muo));
+  t.lw = QuotientOrZero(4.0f * krw_up, (n.bw + c.bw) * (n.muw + c.muw));
+  t.lg = QuotientOrZero(4.0f * krg_up, (n.bg + c.bg) * (n.mug + c.mug));
   t.to = trans * t.lo;
   t.tw = trans * t.lw;
   t.tg = trans * t.lg;
-  const float rso_n = f.RSO(in, jn, kn), rso_c = f.RSO(i, j, k);
-  const float rsw_n = f.RSW(in, jn, kn), rsw_c = f.RSW(i, j, k);
-  t.rsf = 0.5f * (rso_n + rso_c);
-  t.rswf = 0.5f * (rsw_n + rsw_c);
+  t.rsf = 0.5f * (n.rso + c.rso);
+  t.rswf = 0.5f * (n.rsw + c.rsw);
   // The central block's oil, water and gas balances weighted into one
   // equation; the dissolved gas moves with the face-average ratios.
-  const float oil_weight = bo_c + 0.5f * bg_c * (rso_n - rso_c);
-  const float water_weight = bw_c + 0.5f * bg_c * (rsw_n - rsw_c);
-  t.a = oil_weight * t.to + water_weight * t.tw + bg_c * t.tg;
+  const float oil_weight = c.bo + 0.5f * c.bg * (n.rso - c.rso);
+  const float water_weight = c.bw + 0.5f * c.bg * (n.rsw - c.rsw);
+  t.a = oil_weight * t.to + water_weight * t.tw + c.bg * t.tg;
 }
 
 // sp(1) I, J, K in 3 x int(3), then the values in exp(15,6).
@@ -147,7 +151,7 @@ inline void PrintBlockValues(Listing& listing, int32_t i, int32_t j, int32_t k, 
   listing.end();
 }
 
-inline void PrintBlockDump(Listing& listing, const ReservoirState& s, const BlockFluids& f,
+inline void PrintBlockDump(Listing& listing, const ReservoirState& s, const BlockValues& b,
                            int32_t i, int32_t j, int32_t k, const FaceTerms* t) {
   float v[8];
   listing.nl().nl().end();
@@ -158,15 +162,15 @@ inline void PrintBlockDump(Listing& listing, const ReservoirState& s, const Bloc
   for (int32_t n = 0; n < FaceCount; ++n) v[n] = t[n].lg;
   PrintBlockValues(listing, i, j, k, v, FaceCount);
   for (int32_t n = 0; n < FaceCount; ++n) v[n] = t[n].to;
-  v[6] = s.BOBLOCK(i, j, k);
-  v[7] = f.RSO(i, j, k);
+  v[6] = b.bo;
+  v[7] = b.rso;
   PrintBlockValues(listing, i, j, k, v, 8);
   for (int32_t n = 0; n < FaceCount; ++n) v[n] = t[n].tw;
-  v[6] = s.BWBLOCK(i, j, k);
-  v[7] = f.RSW(i, j, k);
+  v[6] = b.bw;
+  v[7] = b.rsw;
   PrintBlockValues(listing, i, j, k, v, 8);
   for (int32_t n = 0; n < FaceCount; ++n) v[n] = t[n].tg;
-  v[6] = s.BGBLOCK(i, j, k);
+  v[6] = b.bg;
   PrintBlockValues(listing, i, j, k, v, 7);
   const float sums[7] = {s.GRAVO(i, j, k), s.QOBLOCK(i, j, k), s.GRAVW(i, j, k),
                          s.QWBLOCK(i, j, k), s.GRAVG(i, j, k), s.QGBLOCK(i, j, k),
@@ -227,26 +231,30 @@ void AssembleWithUpstream(const Upstream& upstream, ReservoirState& s, Listing& 
   }
 
   // Pass 2: face terms of every active block.
-  BlockFluids fluids;
+  BlockValueTable values;
   for (int32_t k = 1; k <= NZ; ++k) {
     for (int32_t j = 1; j <= NY; ++j) {
       for (int32_t i = 1; i <= NX; ++i) {
-        if (s.PV(i, j, k) > 0.0f) EvaluateBlockFluids(s, i, j, k, fluids);
+        if (s.PV(i, j, k) > 0.0f) EvaluateBlockValues(s, i, j, k, values[BlockArray::Index(i, j, k)]);
       }
     }
   }
   for (int32_t k = 1; k <= NZ; ++k) {
     for (int32_t j = 1; j <= NY; ++j) {
       for (int32_t i = 1; i <= NX; ++i) {
-        if (!(s.PV(i, j, k) > 0.0f)) continue;
+        const int32_t c = BlockArray::Index(i, j, k);
+        if (!(s.PV.data[c] > 0.0f)) continue;
+        const BlockValues& vc = values[c];
         const BlockArray& kro =
-            RegionValue(s.KR3P, s.IROCK(i, j, k)) == 1 ? s.KROBLOCK : s.KROWBLOCK;
+            RegionValue(s.KR3P, s.IROCK.data[c]) == 1 ? s.KROBLOCK : s.KROWBLOCK;
         FaceTerms t[FaceCount];
         auto face = [&](int32_t which, bool inside, int32_t in, int32_t jn, int32_t kn,
                         float trans) {
-          if (!inside || !(s.PV(in, jn, kn) > 0.0f)) return;
-          const FaceSite site{which, i, j, k, in, jn, kn};
-          EvaluateFace(s, fluids, kro, upstream, site, trans, GRAVCONV, t[which]);
+          if (!inside) return;
+          const int32_t n = BlockArray::Index(in, jn, kn);
+          if (!(s.PV.data[n] > 0.0f)) return;
+          const FaceSite site{which, i, j, k, in, jn, kn, c, n};
+          EvaluateFace(s, vc, values[n], kro, upstream, site, trans, GRAVCONV, t[which]);
         };
         face(FaceWest, i > 1, i - 1, j, k, i > 1 ? s.TX(i, j, k) : 0.0f);
         face(FaceEast, i < NX, i + 1, j, k, i < NX ? s.TX(i + 1, j, k) : 0.0f);
@@ -268,22 +276,19 @@ void AssembleWithUpstream(const Upstream& upstream, ReservoirState& s, Listing& 
           water_gas_sum = water_gas_sum + t[n].rswf * (t[n].tw * t[n].gw);
         }
         const float gravg = gas_sum + oil_gas_sum + water_gas_sum;
-        s.GRAVO(i, j, k) = gravo;
-        s.GRAVW(i, j, k) = gravw;
-        s.GRAVG(i, j, k) = gravg;
+        s.GRAVO.data[c] = gravo;
+        s.GRAVW.data[c] = gravw;
+        s.GRAVG.data[c] = gravg;
+        s.BFLOW.data[c] = (vc.bw - vc.bg * vc.rsw) * (s.QWBLOCK.data[c] - gravw) +
+                          vc.bg * (s.QGBLOCK.data[c] - gravg) +
+                          (vc.bo - vc.bg * vc.rso) * (s.QOBLOCK.data[c] - gravo);
 
-        const float bo = s.BOBLOCK(i, j, k), bw = s.BWBLOCK(i, j, k), bg = s.BGBLOCK(i, j, k);
-        const float rso = fluids.RSO(i, j, k), rsw = fluids.RSW(i, j, k);
-        s.BFLOW(i, j, k) = (bw - bg * rsw) * (s.QWBLOCK(i, j, k) - gravw) +
-                           bg * (s.QGBLOCK(i, j, k) - gravg) +
-                           (bo - bg * rso) * (s.QOBLOCK(i, j, k) - gravo);
-
-        s.AW(i, j, k) = t[FaceWest].a;
-        s.AE(i, j, k) = t[FaceEast].a;
-        s.AS(i, j, k) = t[FaceSouth].a;
-        s.AN(i, j, k) = t[FaceNorth].a;
-        s.AT(i, j, k) = t[FaceTop].a;
-        s.AB(i, j, k) = t[FaceBottom].a;
+        s.AW.data[c] = t[FaceWest].a;
+        s.AE.data[c] = t[FaceEast].a;
+        s.AS.data[c] = t[FaceSouth].a;
+        s.AN.data[c] = t[FaceNorth].a;
+        s.AT.data[c] = t[FaceTop].a;
+        s.AB.data[c] = t[FaceBottom].a;
         s.TMOW(i, j, k) = t[FaceWest].to;
         s.TMOE(i, j, k) = t[FaceEast].to;
         s.TMOS(i, j, k) = t[FaceSouth].to;
@@ -297,7 +302,7 @@ void AssembleWithUpstream(const Upstream& upstream, ReservoirState& s, Listing& 
         s.TMWT(i, j, k) = t[FaceTop].tw;
         s.TMWB(i, j, k) = t[FaceBottom].tw;
 
-        if (DEBUGDENSAT != 0) PrintBlockDump(listing, s, fluids, i, j, k, t);
+        if (DEBUGDENSAT != 0) PrintBlockDump(listing, s, vc, i, j, k, t);
       }
     }
   }

@@ -1,5 +1,6 @@
 #include "pressure/line_sor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -12,17 +13,11 @@ namespace {
 
 enum Axis : int32_t { AxisX = 0, AxisY = 1, AxisZ = 2 };
 
-// Orientation of one line solver: the axis along the lines, the axes of the
-// outer and middle loops, and the two off-line couplings in the order their
-// terms are subtracted from the right-hand side.
-struct Orientation {
-  int32_t line, outer, middle, off1, off2;
-  const char* name;
-};
-
-constexpr Orientation kLinesX{AxisX, AxisZ, AxisY, AxisY, AxisZ, "LSORX"};
-constexpr Orientation kLinesY{AxisY, AxisZ, AxisX, AxisX, AxisZ, "LSORY"};
-constexpr Orientation kLinesZ{AxisZ, AxisX, AxisY, AxisY, AxisX, "LSORZ"};
+// Distance between the element numbers (BlockArray::Index) of neighbouring
+// blocks along an axis.
+constexpr int32_t Stride(int32_t axis) {
+  return axis == AxisX ? 1 : axis == AxisY ? BlockArray::kDim1 : BlockArray::kDim1 * BlockArray::kDim2;
+}
 
 // Coefficient of the neighbour below (I-1, J-1, K-1) and above along an axis.
 const BlockArray& LowerCoefficient(const ReservoirState& s, int32_t axis) {
@@ -32,21 +27,204 @@ const BlockArray& UpperCoefficient(const ReservoirState& s, int32_t axis) {
   return axis == AxisX ? s.AE : axis == AxisY ? s.AN : s.AB;
 }
 
-inline int32_t At(const int32_t (&idx)[3]) { return BlockArray::Index(idx[0], idx[1], idx[2]); }
+// Orientation of one line solver: the axis along the lines, the axes of the
+// outer and middle loops over the lines, and the two off-line couplings in
+// the order their terms are subtracted from the right-hand side.
+template <int32_t LineAxis, int32_t OuterAxis, int32_t MiddleAxis, int32_t Off1Axis,
+          int32_t Off2Axis>
+struct Orientation {
+  static constexpr int32_t line = LineAxis, outer = OuterAxis, middle = MiddleAxis;
+  static constexpr int32_t off1 = Off1Axis, off2 = Off2Axis;
+};
+using LinesX = Orientation<AxisX, AxisZ, AxisY, AxisY, AxisZ>;
+using LinesY = Orientation<AxisY, AxisZ, AxisX, AxisX, AxisZ>;
+using LinesZ = Orientation<AxisZ, AxisX, AxisY, AxisY, AxisX>;
 
-// Subtracts the coupling along one off-line axis from r, with the pressures
-// of the two neighbours along it; at the ends of the axis the block itself
-// stands in for the missing neighbour (its coefficient there is 0).
-inline float SubtractOffLine(float r, const BlockArray& p, const BlockArray& lower,
-                             const BlockArray& upper, int32_t (&idx)[3], int32_t axis,
-                             int32_t extent, int32_t n) {
-  const int32_t own = idx[axis];
-  idx[axis] = own == 1 ? 1 : own - 1;
-  const float p_minus = p.data[At(idx)];
-  idx[axis] = own == extent ? extent : own + 1;
-  const float p_plus = p.data[At(idx)];
-  idx[axis] = own;
-  return (r - p_minus * lower.data[n]) - p_plus * upper.data[n];
+inline constexpr int32_t MaxLines = std::max({MaxNX * MaxNY, MaxNX * MaxNZ, MaxNY * MaxNZ});
+// Lines solved side by side (see LineSchedule).
+inline constexpr int32_t GroupSize = 4;
+
+// One line: the element number of its first block and the offsets to the
+// two neighbours along each off-line axis. At the ends of an axis the offset
+// is 0: the block itself stands in for the missing neighbour (its
+// coefficient there is 0).
+struct LineRef {
+  int32_t first;
+  int32_t down1, up1, down2, up2;
+};
+
+struct LineGroup {
+  int32_t count;
+  LineRef line[GroupSize];
+};
+
+// Sweep order. Line (a, b) of the outer and middle loops reads the pressures
+// of lines (a, b-1) and (a-1, b) as updated in this iteration and those of
+// (a, b+1) and (a+1, b) as left by the previous one; it is coupled to no
+// other line. All lines with the same a + b therefore see exactly the values
+// they see in the loop order, whatever their order among themselves, once the
+// lines with a smaller a + b are done. A sweep runs the lines by increasing
+// a + b, up to GroupSize of them side by side so that their eliminations
+// overlap; every number, and so the iterate, is the one the loop order gives.
+struct LineSchedule {
+  int32_t groups = 0;
+  LineGroup group[MaxLines];
+};
+
+template <class O>
+void BuildSchedule(const int32_t (&extent)[3], LineSchedule& schedule) {
+  const int32_t outer = extent[O::outer], middle = extent[O::middle];
+  schedule.groups = 0;
+  for (int32_t diagonal = 2; diagonal <= outer + middle; ++diagonal) {
+    LineGroup* g = nullptr;
+    for (int32_t a = 1; a <= outer; ++a) {
+      const int32_t b = diagonal - a;
+      if (b < 1 || b > middle) continue;
+      if (g == nullptr || g->count == GroupSize) {
+        g = &schedule.group[schedule.groups++];
+        g->count = 0;
+      }
+      int32_t idx[3];
+      idx[O::line] = 1;
+      idx[O::outer] = a;
+      idx[O::middle] = b;
+      LineRef& ref = g->line[g->count++];
+      ref.first = BlockArray::Index(idx[0], idx[1], idx[2]);
+      ref.down1 = idx[O::off1] == 1 ? 0 : Stride(O::off1);
+      ref.up1 = idx[O::off1] == extent[O::off1] ? 0 : Stride(O::off1);
+      ref.down2 = idx[O::off2] == 1 ? 0 : Stride(O::off2);
+      ref.up2 = idx[O::off2] == extent[O::off2] ? 0 : Stride(O::off2);
+    }
+  }
+}
+
+// The eliminated diagonals w and ratios u of every line. They depend on the
+// coefficients only: the first iteration forms them and the later ones reuse
+// them.
+struct LineFactors {
+  BlockArray w, u;
+};
+
+// Solves the G lines of one group side by side: each line's right-hand side
+// with the latest neighbouring pressures, the elimination g(1) = r(1)/d(1),
+// g(i) = (r(i) - a(i) g(i-1))/w(i), the back substitution x(m) = g(m),
+// x(i) = g(i) - u(i) x(i+1), and the over-relaxed update of P; dmax rises to
+// the largest absolute pressure change. With Factor the group also forms its
+// lines' w(1) = d(1), u(i) = c(i)/w(i), w(i+1) = d(i+1) - u(i) a(i+1); it
+// returns false, before dividing by it, at a zero pivot.
+template <class O, bool Couple1, bool Couple2, bool Factor, int32_t G>
+bool SweepGroup(const ReservoirState& s, float* p, LineFactors& f, const LineRef* lines,
+                int32_t m, float omega, float omega1, float& dmax) {
+  constexpr int32_t step = Stride(O::line);
+  const float* lower = LowerCoefficient(s, O::line).data;
+  const float* upper = UpperCoefficient(s, O::line).data;
+  const float* lower1 = LowerCoefficient(s, O::off1).data;
+  const float* upper1 = UpperCoefficient(s, O::off1).data;
+  const float* lower2 = LowerCoefficient(s, O::off2).data;
+  const float* upper2 = UpperCoefficient(s, O::off2).data;
+  float q[G][MaxLineLength];
+  float g[G][MaxLineLength];
+  float u_prev[G];
+  for (int32_t l = 0; l < m; ++l) {
+    for (int32_t n = 0; n < G; ++n) {
+      const LineRef& line = lines[n];
+      const int32_t e = line.first + l * step;
+      q[n][l] = p[e];
+      float r = s.B.data[e];
+      if (Couple1) r = (r - p[e - line.down1] * lower1[e]) - p[e + line.up1] * upper1[e];
+      if (Couple2) r = (r - p[e - line.down2] * lower2[e]) - p[e + line.up2] * upper2[e];
+      float w;
+      if (Factor) {
+        w = l == 0 ? s.E.data[e] : s.E.data[e] - u_prev[n] * lower[e];
+        if (w == 0.0f) return false;
+        f.w.data[e] = w;
+        if (l < m - 1) {
+          u_prev[n] = upper[e] / w;
+          f.u.data[e] = u_prev[n];
+        }
+      } else {
+        w = f.w.data[e];
+      }
+      g[n][l] = l == 0 ? r / w : (r - lower[e] * g[n][l - 1]) / w;
+    }
+  }
+  float x[G];
+  for (int32_t n = 0; n < G; ++n) x[n] = g[n][m - 1];
+  for (int32_t l = m - 1; l >= 0; --l) {
+    for (int32_t n = 0; n < G; ++n) {
+      const int32_t e = lines[n].first + l * step;
+      if (l < m - 1) x[n] = g[n][l] - f.u.data[e] * x[n];
+      const float updated = omega * x[n] + omega1 * q[n][l];
+      p[e] = updated;
+      const float change = std::fabs(updated - q[n][l]);
+      if (change > dmax) dmax = change;
+    }
+  }
+  return true;
+}
+
+// One iteration over all lines; false at a zero pivot (first iteration only).
+template <class O, bool Couple1, bool Couple2, bool Factor>
+bool Sweep(const ReservoirState& s, float* p, LineFactors& f, const LineSchedule& schedule,
+           int32_t m, float omega, float omega1, float& dmax) {
+  static_assert(GroupSize == 4, "one case per group size");
+  dmax = 0.0f;
+  for (int32_t n = 0; n < schedule.groups; ++n) {
+    const LineGroup& g = schedule.group[n];
+    bool ok = true;
+    switch (g.count) {
+      case 1: ok = SweepGroup<O, Couple1, Couple2, Factor, 1>(s, p, f, g.line, m, omega, omega1, dmax); break;
+      case 2: ok = SweepGroup<O, Couple1, Couple2, Factor, 2>(s, p, f, g.line, m, omega, omega1, dmax); break;
+      case 3: ok = SweepGroup<O, Couple1, Couple2, Factor, 3>(s, p, f, g.line, m, omega, omega1, dmax); break;
+      default: ok = SweepGroup<O, Couple1, Couple2, Factor, 4>(s, p, f, g.line, m, omega, omega1, dmax); break;
+    }
+    if (!ok) return false;
+  }
+  return true;
+}
+
+template <class O, bool Factor>
+bool SweepLines(const ReservoirState& s, float* p, LineFactors& f, const LineSchedule& schedule,
+                int32_t m, bool couple1, bool couple2, float omega, float omega1, float& dmax) {
+  if (couple1) {
+    return couple2 ? Sweep<O, true, true, Factor>(s, p, f, schedule, m, omega, omega1, dmax)
+                   : Sweep<O, true, false, Factor>(s, p, f, schedule, m, omega, omega1, dmax);
+  }
+  return couple2 ? Sweep<O, false, true, Factor>(s, p, f, schedule, m, omega, omega1, dmax)
+                 : Sweep<O, false, false, Factor>(s, p, f, schedule, m, omega, omega1, dmax);
+}
+
+// Reports the first zero pivot in the loop order of the lines.
+template <class O>
+void ReportZeroPivot(ReservoirState& s, Listing& listing, const char* name,
+                     const int32_t (&extent)[3]) {
+  const BlockArray& lower = LowerCoefficient(s, O::line);
+  const BlockArray& upper = UpperCoefficient(s, O::line);
+  const int32_t m = extent[O::line];
+  LineArrays line{};
+  int32_t idx[3];
+  for (int32_t a = 1; a <= extent[O::outer]; ++a) {
+    for (int32_t b = 1; b <= extent[O::middle]; ++b) {
+      idx[O::outer] = a;
+      idx[O::middle] = b;
+      for (int32_t l = 1; l <= m; ++l) {
+        idx[O::line] = l;
+        line.a[l] = lower(idx[0], idx[1], idx[2]);
+        line.d[l] = s.E(idx[0], idx[1], idx[2]);
+        line.c[l] = upper(idx[0], idx[1], idx[2]);
+      }
+      const int32_t pivot = FactorLine(m, line.a, line.d, line.c, line.w, line.u);
+      if (pivot == 0) continue;
+      idx[O::line] = pivot;
+      ReportFatal(s, listing, std::string("ZERO PIVOT IN ") + name + " ELIMINATION AT IJK =")
+          .integer(idx[AxisX], 5)
+          .integer(idx[AxisY], 5)
+          .integer(idx[AxisZ], 5)
+          .nl()
+          .end();
+      return;
+    }
+  }
 }
 
 void PrintConvergenceFailure(Listing& listing, const char* name, int32_t iterations, float TOL,
@@ -92,105 +270,46 @@ void PrintConvergence(Listing& listing, const char* name, int32_t iterations, fl
       .end();
 }
 
-int32_t LineSor(const Orientation& o, ReservoirState& s, Listing& listing, int32_t NX, int32_t NY,
+template <class O>
+int32_t LineSor(const char* name, ReservoirState& s, Listing& listing, int32_t NX, int32_t NY,
                 int32_t NZ, float& OMEGA, float TOL, float TOL1, int32_t MITER,
                 int32_t NextLsorDebugStep, int32_t NSTEP) {
   const int32_t extent[3] = {NX, NY, NZ};
-  const int32_t m = extent[o.line];
-  const BlockArray& line_lower = LowerCoefficient(s, o.line);
-  const BlockArray& line_upper = UpperCoefficient(s, o.line);
-  const BlockArray& lower1 = LowerCoefficient(s, o.off1);
-  const BlockArray& upper1 = UpperCoefficient(s, o.off1);
-  const BlockArray& lower2 = LowerCoefficient(s, o.off2);
-  const BlockArray& upper2 = UpperCoefficient(s, o.off2);
-  const bool couple1 = extent[o.off1] != 1;
-  const bool couple2 = extent[o.off2] != 1;
+  const int32_t m = extent[O::line];
+  const bool couple1 = extent[O::off1] != 1;
+  const bool couple2 = extent[O::off2] != 1;
 
   int32_t iterations = 0;
   float dmax = 1.0f;
   float theta = 0.0f;
   float rho1 = 0.0f;
-
-  // The eliminated diagonals and ratios of every line depend on the
-  // coefficients only; they are formed once (which also finds a zero pivot
-  // before any pressure changes) and reused by every iteration.
-  BlockArray w_all, u_all;
-  bool factored = false;
-
-  LineArrays line{};
-  int32_t idx[3];
+  LineSchedule schedule;
+  LineFactors factors;
   for (;;) {
     const float dmax_prev = dmax;
     const float theta_prev = theta;
     const float omega1 = 1.0f - OMEGA;
     if (iterations >= MITER) {
-      PrintConvergenceFailure(listing, o.name, iterations, TOL, dmax);
+      PrintConvergenceFailure(listing, name, iterations, TOL, dmax);
       return iterations;
     }
 
-    if (!factored) {
-      for (int32_t a = 1; a <= extent[o.outer]; ++a) {
-        for (int32_t b = 1; b <= extent[o.middle]; ++b) {
-          idx[o.outer] = a;
-          idx[o.middle] = b;
-          for (int32_t l = 1; l <= m; ++l) {
-            idx[o.line] = l;
-            const int32_t n = At(idx);
-            line.a[l] = line_lower.data[n];
-            line.d[l] = s.E.data[n];
-            line.c[l] = line_upper.data[n];
-          }
-          const int32_t pivot = FactorLine(m, line.a, line.d, line.c, line.w, line.u);
-          if (pivot != 0) {
-            idx[o.line] = pivot;
-            ReportFatal(s, listing, std::string("ZERO PIVOT IN ") + o.name + " ELIMINATION AT IJK =")
-                .integer(idx[AxisX], 5)
-                .integer(idx[AxisY], 5)
-                .integer(idx[AxisZ], 5)
-                .nl()
-                .end();
-            return 0;
-          }
-          for (int32_t l = 1; l <= m; ++l) {
-            idx[o.line] = l;
-            const int32_t n = At(idx);
-            w_all.data[n] = line.w[l];
-            u_all.data[n] = line.u[l];
-          }
-        }
-      }
-      factored = true;
-    }
-
     ++iterations;
-    dmax = 0.0f;
-    for (int32_t a = 1; a <= extent[o.outer]; ++a) {
-      for (int32_t b = 1; b <= extent[o.middle]; ++b) {
-        idx[o.outer] = a;
-        idx[o.middle] = b;
-        float q[MaxLineLength + 1];
-        for (int32_t l = 1; l <= m; ++l) {
-          idx[o.line] = l;
-          const int32_t n = At(idx);
-          q[l] = s.P.data[n];
-          line.a[l] = line_lower.data[n];
-          line.w[l] = w_all.data[n];
-          line.u[l] = u_all.data[n];
-          float r = s.B.data[n];
-          if (couple1) r = SubtractOffLine(r, s.P, lower1, upper1, idx, o.off1, extent[o.off1], n);
-          if (couple2) r = SubtractOffLine(r, s.P, lower2, upper2, idx, o.off2, extent[o.off2], n);
-          line.r[l] = r;
-        }
-        SolveFactoredLine(m, line.a, line.r, line.w, line.u, line.g, line.x);
-        for (int32_t l = 1; l <= m; ++l) {
-          idx[o.line] = l;
-          const int32_t n = At(idx);
-          const float p = OMEGA * line.x[l] + omega1 * q[l];
-          s.P.data[n] = p;
-          const float change = std::fabs(p - q[l]);
-          if (change > dmax) dmax = change;
-        }
+    if (m < 1) {
+      dmax = 0.0f;
+    } else if (iterations == 1) {
+      BuildSchedule<O>(extent, schedule);
+      // A zero pivot ends the call with the pressures it was given.
+      const BlockArray start = s.P;
+      if (!SweepLines<O, true>(s, s.P.data, factors, schedule, m, couple1, couple2, OMEGA, omega1,
+                               dmax)) {
+        s.P = start;
+        ReportZeroPivot<O>(s, listing, name, extent);
+        return 0;
       }
+    } else {
+      SweepLines<O, false>(s, s.P.data, factors, schedule, m, couple1, couple2, OMEGA, omega1,
+                           dmax);
     }
 
     if (TOL1 != 0.0f) {
@@ -211,7 +330,7 @@ int32_t LineSor(const Orientation& o, ReservoirState& s, Listing& listing, int32
 
     if (dmax <= TOL) {
       if (NSTEP == NextLsorDebugStep) {
-        PrintConvergence(listing, o.name, iterations, OMEGA, dmax, theta, rho1);
+        PrintConvergence(listing, name, iterations, OMEGA, dmax, theta, rho1);
       }
       return iterations;
     }
@@ -223,22 +342,22 @@ int32_t LineSor(const Orientation& o, ReservoirState& s, Listing& listing, int32
 int32_t LSORX(ReservoirState& state, Listing& listing, int32_t NX, int32_t NY, int32_t NZ,
               float& OMEGA, float TOL, float TOL1, int32_t MITER, float /*DELT*/,
               float /*PrevDelt*/, int32_t NextLsorDebugStep, int32_t NSTEP) {
-  return LineSor(kLinesX, state, listing, NX, NY, NZ, OMEGA, TOL, TOL1, MITER, NextLsorDebugStep,
-                 NSTEP);
+  return LineSor<LinesX>("LSORX", state, listing, NX, NY, NZ, OMEGA, TOL, TOL1, MITER,
+                         NextLsorDebugStep, NSTEP);
 }
 
 int32_t LSORY(ReservoirState& state, Listing& listing, int32_t NX, int32_t NY, int32_t NZ,
               float& OMEGA, float TOL, float TOL1, int32_t MITER, float /*DELT*/,
               float /*PrevDelt*/, int32_t NextLsorDebugStep, int32_t NSTEP) {
-  return LineSor(kLinesY, state, listing, NX, NY, NZ, OMEGA, TOL, TOL1, MITER, NextLsorDebugStep,
-                 NSTEP);
+  return LineSor<LinesY>("LSORY", state, listing, NX, NY, NZ, OMEGA, TOL, TOL1, MITER,
+                         NextLsorDebugStep, NSTEP);
 }
 
 int32_t LSORZ(ReservoirState& state, Listing& listing, int32_t NX, int32_t NY, int32_t NZ,
               float& OMEGA, float TOL, float TOL1, int32_t MITER, float /*DELT*/,
               float /*PrevDelt*/, int32_t NextLsorDebugStep, int32_t NSTEP) {
-  return LineSor(kLinesZ, state, listing, NX, NY, NZ, OMEGA, TOL, TOL1, MITER, NextLsorDebugStep,
-                 NSTEP);
+  return LineSor<LinesZ>("LSORZ", state, listing, NX, NY, NZ, OMEGA, TOL, TOL1, MITER,
+                         NextLsorDebugStep, NSTEP);
 }
 
 }  // namespace quarling

@@ -95,6 +95,109 @@ TEST(LineSor, OrientationsAgreeInThreeDimensions) {
   }
 }
 
+// The line SOR algorithm written out plainly: lines in the loop order, the
+// elimination redone on every line of every iteration. The solvers must give
+// the same iterate, OMEGA and count to the last bit.
+struct ReferenceAxes {
+  int32_t line, outer, middle, off1, off2;
+};
+
+int32_t ReferenceLineSor(ReservoirState& s, const ReferenceAxes& o, float& omega, float tol,
+                         float tol1, int32_t miter) {
+  const int32_t extent[3] = {s.NX, s.NY, s.NZ};
+  const BlockArray* lower[3] = {&s.AW, &s.AS, &s.AT};
+  const BlockArray* upper[3] = {&s.AE, &s.AN, &s.AB};
+  int32_t iterations = 0;
+  float dmax = 1.0f, theta = 0.0f;
+  for (;;) {
+    const float dmax_prev = dmax, theta_prev = theta, omega1 = 1.0f - omega;
+    if (iterations >= miter) return iterations;
+    ++iterations;
+    dmax = 0.0f;
+    for (int32_t a = 1; a <= extent[o.outer]; ++a) {
+      for (int32_t b = 1; b <= extent[o.middle]; ++b) {
+        const int32_t m = extent[o.line];
+        float q[14], la[14], d[14], c[14], r[14], w[14], u[14], g[14], x[14];
+        int32_t idx[3];
+        idx[o.outer] = a;
+        idx[o.middle] = b;
+        for (int32_t l = 1; l <= m; ++l) {
+          idx[o.line] = l;
+          auto at = [&](const BlockArray& arr) { return arr(idx[0], idx[1], idx[2]); };
+          q[l] = at(s.P);
+          la[l] = at(*lower[o.line]);
+          d[l] = at(s.E);
+          c[l] = at(*upper[o.line]);
+          r[l] = at(s.B);
+          for (const int32_t axis : {o.off1, o.off2}) {
+            if (extent[axis] == 1) continue;
+            const int32_t own = idx[axis];
+            const float coef_minus = at(*lower[axis]), coef_plus = at(*upper[axis]);
+            idx[axis] = own == 1 ? 1 : own - 1;
+            const float p_minus = at(s.P);
+            idx[axis] = own == extent[axis] ? extent[axis] : own + 1;
+            const float p_plus = at(s.P);
+            idx[axis] = own;
+            r[l] = (r[l] - p_minus * coef_minus) - p_plus * coef_plus;
+          }
+        }
+        w[1] = d[1];
+        g[1] = r[1] / d[1];
+        for (int32_t i = 1; i <= m - 1; ++i) {
+          u[i] = c[i] / w[i];
+          w[i + 1] = d[i + 1] - u[i] * la[i + 1];
+        }
+        for (int32_t i = 2; i <= m; ++i) g[i] = (r[i] - la[i] * g[i - 1]) / w[i];
+        x[m] = g[m];
+        for (int32_t k = 1; k <= m - 1; ++k) x[m - k] = g[m - k] - u[m - k] * x[m - k + 1];
+        for (int32_t l = 1; l <= m; ++l) {
+          idx[o.line] = l;
+          float& p = s.P(idx[0], idx[1], idx[2]);
+          p = omega * x[l] + omega1 * q[l];
+          if (std::fabs(p - q[l]) > dmax) dmax = std::fabs(p - q[l]);
+        }
+      }
+    }
+    if (tol1 != 0.0f) {
+      theta = dmax / dmax_prev;
+      if (!(std::fabs(theta - theta_prev) > tol1)) {
+        const float rho1 = ((omega - 1.0f) + theta) * ((omega - 1.0f) + theta) / (theta * omega * omega);
+        if (rho1 < 1.0f) omega = 2.0f / (std::sqrt(1.0f - rho1) + 1.0f);
+      }
+    }
+    if (dmax <= tol) return iterations;
+  }
+}
+
+TEST(LineSor, SameIterateAsTheLoopOrderToTheLastBit) {
+  const ReferenceAxes axes[] = {{0, 2, 1, 1, 2}, {1, 2, 0, 0, 2}, {2, 0, 1, 1, 0}};
+  const int32_t grids[][3] = {{13, 10, 4}, {5, 4, 3}, {7, 1, 3}, {1, 6, 4}};
+  for (const auto& grid : grids) {
+    for (int32_t n = 0; n < 3; ++n) {
+      auto s = NewReservoirState();
+      BuildKnownSystem(*s, grid[0], grid[1], grid[2]);
+      auto reference = NewReservoirState();
+      *reference = *s;
+      for (const int32_t miter : {1, 3, 60}) {
+        *s = *reference;
+        float omega = 1.2f, reference_omega = 1.2f;
+        auto expected = NewReservoirState();
+        *expected = *reference;
+        const int32_t expected_iterations =
+            ReferenceLineSor(*expected, axes[n], reference_omega, 1.0e-3f, 0.5f, miter);
+        const SolveResult run = Solve(kSolvers[n], *s, omega, 1.0e-3f, 0.5f, miter);
+        EXPECT_EQ(run.iterations, expected_iterations) << kSolvers[n].name;
+        EXPECT_EQ(run.omega, reference_omega) << kSolvers[n].name;
+        for (int32_t e = 0; e < BlockArray::kSize; ++e) {
+          ASSERT_EQ(s->P.data[e], expected->P.data[e])
+              << kSolvers[n].name << " grid " << grid[0] << "x" << grid[1] << "x" << grid[2]
+              << " MITER " << miter << " element " << e;
+        }
+      }
+    }
+  }
+}
+
 // Lines of a single block: the elimination is x(1) = r(1)/d(1).
 TEST(LineSor, LinesOfOneBlock) {
   const SolverCase cases[] = {{"LSORZ", LSORZ, 4, 3, 1}, {"LSORX", LSORX, 1, 4, 3},

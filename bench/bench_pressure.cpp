@@ -1,0 +1,127 @@
+// Pressure-equation assembly and line SOR sweeps on a full 13 x 10 x 4
+// three-phase state with wells.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <sstream>
+
+#include "deck/listing.h"
+#include "pressure/line_sor.h"
+#include "pressure/pressure_equation.h"
+#include "pressure/pressure_fixture.h"
+
+namespace quarling {
+namespace {
+
+// Tables of the full 25 entries (the capacity), the slowest lookups.
+void FillFullTables(ReservoirState& s) {
+  const int32_t n = MaxTableEntries;
+  for (int32_t e = 1; e <= n; ++e) {
+    const float f = static_cast<float>(e - 1) / static_cast<float>(n - 1);
+    s.SAT(1, e) = -0.1f + 1.2f * f;
+    s.KROW(1, e) = f * f;
+    s.KRW(1, e) = 0.7f * f * f * f;
+    s.KRG(1, e) = 0.8f * f * f;
+    s.KROG(1, e) = 0.9f * f * f;
+    s.PCOW(1, e) = 8.0f * (1.0f - f);
+    s.PCGO(1, e) = 3.0f * f;
+    const float p = 14.7f + 4985.3f * f;
+    s.POT(1, e) = s.PWT(1, e) = s.PGT(1, e) = p;
+    s.MUO(1, e) = 1.3f - 0.6f * f;
+    s.BO(1, e) = 1.05f + 0.4f * f;
+    s.RSO(1, e) = 1.0f + 170.0f * f;
+    s.MUW(1, e) = 0.52f - 0.05f * f;
+    s.BW(1, e) = 1.04f - 0.025f * f;
+    s.RSW(1, e) = 2.5f * f;
+    s.MUG(1, e) = 0.012f + 0.018f * f;
+    s.BG(1, e) = 0.2f / (1.0f + 100.0f * f);
+  }
+  s.NSAT(1) = s.NOIL(1) = s.NWAT(1) = s.NGAS(1) = n;
+}
+
+std::unique_ptr<ReservoirState> MakeBenchState(bool full_tables) {
+  auto s = testing::MakeState(MaxNX, MaxNY, MaxNZ);
+  if (full_tables) FillFullTables(*s);
+  s->KR3P(1) = 1;
+  for (int32_t k = 1; k <= MaxNZ; ++k) {
+    for (int32_t j = 1; j <= MaxNY; ++j) {
+      for (int32_t i = 1; i <= MaxNX; ++i) {
+        const float f = static_cast<float>(i + 3 * j + 7 * k);
+        s->P(i, j, k) = 1800.0f + 9.0f * f;
+        s->POLD(i, j, k) = s->P(i, j, k) + 2.0f;
+        s->PBOT(i, j, k) = 2100.0f;  // some blocks undersaturated, some saturated
+        const float sw = 0.2f + 0.01f * static_cast<float>(i + j);
+        const float sg = k <= 2 ? 0.01f * static_cast<float>(i) : 0.0f;
+        s->SW(i, j, k) = sw;
+        s->SG(i, j, k) = sg;
+        s->SO(i, j, k) = 1.0f - sw - sg;
+        s->DEPTH(i, j, k) += 2.0f * static_cast<float>(i) - static_cast<float>(j);
+      }
+    }
+  }
+  for (int32_t k = 1; k <= MaxNZ; ++k) {
+    s->QOBLOCK(1, 1, k) = 400.0f;
+    s->QGBLOCK(1, 1, k) = 50000.0f;
+    s->QWBLOCK(MaxNX, MaxNY, k) = -900.0f;
+    s->QOBLOCK(7, 5, k) = 250.0f;
+  }
+  return s;
+}
+
+void AssembleOnce(ReservoirState& s, Listing& listing) {
+  AssemblePressureEquation(s, listing, s.NX, s.NY, s.NZ, 0.5f, 0.00347222225f, 10, 0, 2, 100, 0);
+}
+
+void BM_AssemblePressureEquation(benchmark::State& st) {
+  auto s = MakeBenchState(st.range(0) != 0);
+  std::ostringstream out;
+  Listing listing(out);
+  for (auto _ : st) {
+    AssembleOnce(*s, listing);
+    benchmark::DoNotOptimize(s->E.data[0]);
+  }
+  st.SetLabel(st.range(0) != 0 ? "25-entry tables" : "6- and 8-entry tables");
+}
+BENCHMARK(BM_AssemblePressureEquation)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// One LSORX call that stops after its first iteration: the first sweep over
+// all 40 x lines, which also forms the line factors.
+void BM_LSORXFirstSweep(benchmark::State& st) {
+  auto s = MakeBenchState(false);
+  std::ostringstream out;
+  Listing listing(out);
+  AssembleOnce(*s, listing);
+  for (auto _ : st) {
+    float omega = 1.5f;
+    const int32_t n = LSORX(*s, listing, s->NX, s->NY, s->NZ, omega, 1.0e30f, 0.0f, 10, 1.0f, 1.0f, 0, 2);
+    benchmark::DoNotOptimize(n);
+  }
+}
+BENCHMARK(BM_LSORXFirstSweep)->Unit(benchmark::kMicrosecond);
+
+// A later sweep, with the factors in hand: the time of a 21-iteration call
+// less that of a 1-iteration call, divided by 20.
+void BM_LSORXSweep(benchmark::State& st) {
+  auto s = MakeBenchState(false);
+  std::ostringstream out;
+  Listing listing(out);
+  AssembleOnce(*s, listing);
+  for (auto _ : st) {
+    float omega = 1.5f;
+    const auto t0 = std::chrono::steady_clock::now();
+    LSORX(*s, listing, s->NX, s->NY, s->NZ, omega, -1.0f, 0.0f, 21, 1.0f, 1.0f, 0, 2);
+    const auto t1 = std::chrono::steady_clock::now();
+    omega = 1.5f;
+    LSORX(*s, listing, s->NX, s->NY, s->NZ, omega, -1.0f, 0.0f, 1, 1.0f, 1.0f, 0, 2);
+    const auto t2 = std::chrono::steady_clock::now();
+    out.str("");
+    const double extra = std::chrono::duration<double>((t1 - t0) - (t2 - t1)).count();
+    st.SetIterationTime(extra > 0.0 ? extra / 20.0 : 0.0);
+  }
+}
+BENCHMARK(BM_LSORXSweep)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace quarling
+
+BENCHMARK_MAIN();
