@@ -28,3 +28,9 @@ bench:
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-bench
+
+# Fuzzing (clang with libFuzzer): each fuzz target runs FUZZ_SECONDS seconds.
+FUZZ_SECONDS ?= 60
+.PHONY: fuzz
+fuzz:
+	fuzz/run.sh $(FUZZ_SECONDS)

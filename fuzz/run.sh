@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang and runs each for a given time.
+#
+#   fuzz/run.sh [SECONDS]       (default 60; FUZZ_JOBS=n runs n processes per target)
+#
+# The corpus of each target grows in build-fuzz/corpus/<target> and is kept
+# between runs; the seeds (test and example decks, fuzz/seeds) are read anew
+# every time. A crash, hang, sanitizer report or leak is written to
+# build-fuzz/findings/ and makes the script fail.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$(pwd)
+SECONDS_PER_TARGET=${1:-60}
+JOBS=${FUZZ_JOBS:-1}
+BUILD=${FUZZ_BUILD:-$ROOT/build-fuzz}
+CXX_FUZZ=${FUZZ_CXX:-clang++}
+
+cmake -S fuzz -B "$BUILD" -DCMAKE_CXX_COMPILER="$CXX_FUZZ" >/dev/null
+cmake --build "$BUILD" -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
+
+mkdir -p "$BUILD/findings" "$BUILD/work"
+status=0
+for target in fuzz_deck fuzz_restart; do
+  exe="$BUILD/$target"
+  [ -x "$exe" ] || continue
+  kind=${target#fuzz_}
+  corpus="$BUILD/corpus/$kind"
+  seeds="$BUILD/seeds/$kind"
+  rm -rf "$seeds"
+  mkdir -p "$corpus" "$seeds"
+  if [ "$kind" = deck ]; then
+    cp tests/decks/*.dat examples/*.dat fuzz/seeds/deck/*.dat "$seeds"/
+  fi
+  if [ -d "fuzz/seeds/$kind" ]; then cp "fuzz/seeds/$kind"/* "$seeds"/ 2>/dev/null || true; fi
+  dict=()
+  [ -f "fuzz/$kind.dict" ] && dict=(-dict="$ROOT/fuzz/$kind.dict")
+  mode=()
+  [ "$JOBS" -gt 1 ] && mode=(-fork="$JOBS")
+  echo "== $target: ${SECONDS_PER_TARGET} s, $JOBS process(es)"
+  # The working directory is a scratch folder: nothing the simulator writes
+  # may land in the tree (its open() calls are redirected to /dev/null anyway).
+  log="$BUILD/$target.log"
+  if (cd "$BUILD/work" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+        UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        "$exe" "${mode[@]}" "${dict[@]}" -max_total_time="$SECONDS_PER_TARGET" -timeout=10 \
+        -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$BUILD/findings/$kind-" \
+        "$corpus" "$seeds") >"$log" 2>&1; then
+    grep -E '^stat::number_of_executed_units|^stat::average_exec_per_sec|Done [0-9]+ runs' "$log" || true
+  else
+    status=1
+    echo "$target: FINDING (see $log and $BUILD/findings/)"
+    grep -E 'ERROR:|SUMMARY:|runtime error' "$log" | head -5 || true
+  fi
+done
+exit $status
