@@ -13,6 +13,7 @@
 #include "pressure/pressure_equation.h"
 #include "report/summary_report.h"
 #include "state/lookup.h"
+#include "wells/implicit_wells.h"
 #include "wells/well_rates.h"
 
 namespace quarling {
@@ -344,11 +345,13 @@ RunEnding RunSteps(DeckReader& deck, Listing& L, ReservoirState& s, RunFiles& fi
           AssemblePressureEquation(s, L, s.NX, s.NY, s.NZ, s.RDELT, GravityConversion,
                                    s.NextSolnDebugStep, s.DEBUGSOLN, s.NSTEP, s.NN, s.DEBUGDENSAT);
         }
+        if (s.NWELLMAX != 0) AddImplicitWellTerms(s, s.NWELLMAX);
         if (s.AQMODEL != 0) AddAquiferTerms(s, s.NX, s.NY, s.NZ, s.DELT, s.ETI);
         if (s.StageIndex == 1) {
           SolvePressure(L, s);
           if (s.FatalErrorCount >= 1) return RunEnding::InputErrors;
         }
+        if (s.NWELLMAX != 0) ComputeImplicitWellRates(s, s.NWELLMAX);
         if (s.AQMODEL != 0) ComputeAquiferInflux(s, s.NX, s.NY, s.NZ, s.DELT);
         UpdateSaturations(L, s);
         WeightStage(s);
