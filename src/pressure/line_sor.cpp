@@ -279,60 +279,60 @@ int32_t LineSor(const char* name, ReservoirState& s, Listing& listing, int32_t N
   const bool couple1 = extent[O::off1] != 1;
   const bool couple2 = extent[O::off2] != 1;
 
-  int32_t iterations = 0;
-  float dmax = 1.0f;
-  float theta = 0.0f;
-  float rho1 = 0.0f;
+  int32_t SolverIterations = 0;
+  float DMAX = 1.0f;
+  float THETA = 0.0f;
+  float RHO1 = 0.0f;
   LineSchedule schedule;
   LineFactors factors;
   for (;;) {
-    const float dmax_prev = dmax;
-    const float theta_prev = theta;
+    const float DMAX_prev = DMAX;
+    const float THETA_prev = THETA;
     const float omega1 = 1.0f - OMEGA;
-    if (iterations >= MITER) {
-      PrintConvergenceFailure(listing, name, iterations, TOL, dmax);
-      return iterations;
+    if (SolverIterations >= MITER) {
+      PrintConvergenceFailure(listing, name, SolverIterations, TOL, DMAX);
+      return SolverIterations;
     }
 
-    ++iterations;
+    ++SolverIterations;
     if (m < 1) {
-      dmax = 0.0f;
-    } else if (iterations == 1) {
+      DMAX = 0.0f;
+    } else if (SolverIterations == 1) {
       BuildSchedule<O>(extent, schedule);
       // A zero pivot ends the call with the pressures it was given.
       const BlockArray start = s.P;
       if (!SweepLines<O, true>(s, s.P.data, factors, schedule, m, couple1, couple2, OMEGA, omega1,
-                               dmax)) {
+                               DMAX)) {
         s.P = start;
         ReportZeroPivot<O>(s, listing, name, extent);
         return 0;
       }
     } else {
       SweepLines<O, false>(s, s.P.data, factors, schedule, m, couple1, couple2, OMEGA, omega1,
-                           dmax);
+                           DMAX);
     }
 
     if (TOL1 != 0.0f) {
       // Ratio of successive changes; after an iteration that changed nothing
       // the ratio is 0.
-      theta = dmax_prev != 0.0f ? dmax / dmax_prev : 0.0f;
-      if (!(std::fabs(theta - theta_prev) > TOL1)) {
-        // With theta = 0 (converged exactly) the estimate is undefined and
-        // OMEGA stays as it is.
-        const float denominator = theta * OMEGA * OMEGA;
+      THETA = DMAX_prev != 0.0f ? DMAX / DMAX_prev : 0.0f;
+      if (!(std::fabs(THETA - THETA_prev) > TOL1)) {
+        // The estimate divides by THETA * OMEGA * OMEGA; when that is 0 (an
+        // exact solve gives THETA = 0) it is undefined and OMEGA stays.
+        const float denominator = THETA * OMEGA * OMEGA;
         if (denominator != 0.0f) {
-          const float t = OMEGA - 1.0f + theta;
-          rho1 = t * t / denominator;
-          if (rho1 < 1.0f) OMEGA = 2.0f / (std::sqrt(1.0f - rho1) + 1.0f);
+          const float t = OMEGA - 1.0f + THETA;
+          RHO1 = t * t / denominator;
+          if (RHO1 < 1.0f) OMEGA = 2.0f / (std::sqrt(1.0f - RHO1) + 1.0f);
         }
       }
     }
 
-    if (dmax <= TOL) {
+    if (DMAX <= TOL) {
       if (NSTEP == NextLsorDebugStep) {
-        PrintConvergence(listing, name, iterations, OMEGA, dmax, theta, rho1);
+        PrintConvergence(listing, name, SolverIterations, OMEGA, DMAX, THETA, RHO1);
       }
-      return iterations;
+      return SolverIterations;
     }
   }
 }
