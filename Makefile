@@ -25,6 +25,10 @@ bench:
 	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DQUARLING_BENCH=ON >/dev/null
 	cmake --build $(BUILD)-bench -j $(JOBS)
 	@for b in $(BUILD)-bench/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+	@echo "Full-capacity run (13 x 10 x 4, three phases, four wells, 1000 steps):"
+	@rm -f $(BUILD)-bench/bench_full_capacity.lst
+	@/usr/bin/time -f "  wall %e s, peak memory %M KB" $(BUILD)-bench/quarling \
+	  tests/decks/bench_full_capacity.dat $(BUILD)-bench/bench_full_capacity.lst < /dev/null > /dev/null
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-bench
