@@ -7,7 +7,23 @@
 
 namespace quarling {
 
-// The command-line arguments not yet used as file names, in order.
+// Command-line options. They start with "--" and never count as file names;
+// the directory after --results is the option's value, not a name either.
+struct CommandOptions {
+  bool help = false;
+  bool version = false;
+  bool results = false;
+  std::string results_dir;
+  std::string error;  // not empty: the command line cannot be used
+};
+CommandOptions ParseCommandOptions(int argc, char** argv);
+// True when argv[n] is an option or the value of one.
+bool IsOptionArgument(int argc, char** argv, int n);
+// The text printed by --help.
+const char* UsageText();
+
+// The command-line arguments not yet used as file names, in order (options
+// and their values are passed over).
 class ArgumentQueue {
  public:
   ArgumentQueue(int argc, char** argv) : argc_(argc), argv_(argv) {}

@@ -1,5 +1,6 @@
 #include "driver/end_of_run.h"
 
+#include "report/results.h"
 #include "report/run_summary.h"
 
 namespace quarling {
@@ -26,9 +27,10 @@ int EndOfRun(Listing& L, ReservoirState& state, RunFiles& files, RunEnding endin
     console << "Error writing output data file '" << files.listing_name
             << "': the listing is incomplete" << '\n';
   }
+  const bool results_written = files.results == nullptr || files.results->Finish(state);
   WriteStopLine(console);
-  const bool success =
-      ending == RunEnding::Normal && state.FatalErrorCount == 0 && listing_written;
+  const bool success = ending == RunEnding::Normal && state.FatalErrorCount == 0 &&
+                       listing_written && results_written;
   return success ? 0 : 1;
 }
 

@@ -12,6 +12,7 @@
 #include "driver/run_files.h"
 #include "driver/run_head.h"
 #include "driver/time_step_loop.h"
+#include "report/results.h"
 #include "state/state.h"
 
 namespace quarling {
@@ -55,6 +56,19 @@ int StopBeforeListing(std::ostream& console) {
 }  // namespace
 
 int RunProgram(int argc, char** argv, std::istream& console_in, std::ostream& console_out) {
+  const CommandOptions options = ParseCommandOptions(argc, argv);
+  if (!options.error.empty()) {
+    console_out << options.error << " - 'quarling --help' shows the usage\n";
+    return 1;
+  }
+  if (options.help) {
+    console_out << UsageText();
+    return 0;
+  }
+  if (options.version) {
+    console_out << "QUARLING (RELEASE 1.1)\n";
+    return 0;
+  }
   ArgumentQueue args(argc, argv);
   RunFiles files;
 
@@ -86,6 +100,15 @@ int RunProgram(int argc, char** argv, std::istream& console_in, std::ostream& co
       console_out << "Cannot create output data file '" << listing_name << "': " << error << '\n';
     }
     return StopBeforeListing(console_out);
+  }
+
+  // The results directory: a failure there is reported and the run goes on
+  // with its listing (the exit status then says that results are missing).
+  std::unique_ptr<ResultsWriter> results;
+  if (options.results) {
+    results = std::make_unique<ResultsWriter>(options.results_dir, console_out);
+    results->Open();
+    files.results = results.get();
   }
 
   std::unique_ptr<ReservoirState> state = NewReservoirState();

@@ -12,6 +12,8 @@
 
 namespace quarling {
 
+class ResultsWriter;
+
 // A stream buffer over a C file, so that the listing can be created with an
 // exclusive open and the deck opened with the operating system's reason on
 // failure, and both still be read and written as C++ streams.
@@ -51,6 +53,8 @@ struct RunFiles {
   std::FILE* restart_in = nullptr;   // file 24
   std::FILE* restart_out = nullptr;  // file 25
   std::string deck_name, listing_name;
+  // The --results writer, owned by the driver; null without --results.
+  ResultsWriter* results = nullptr;
 
   RunFiles() = default;
   RunFiles(const RunFiles&) = delete;

@@ -11,6 +11,7 @@
 #include "pressure/direct_solver.h"
 #include "pressure/line_sor.h"
 #include "pressure/pressure_equation.h"
+#include "report/results.h"
 #include "report/summary_report.h"
 #include "state/lookup.h"
 #include "wells/implicit_wells.h"
@@ -333,6 +334,7 @@ RunEnding RunSteps(DeckReader& deck, Listing& L, ReservoirState& s, RunFiles& fi
       if (s.NSTEP == 1 && s.RepeatCount == 0) {
         ComputeInitialVolumes(L, s);
         PrintSummaryReport(L, s, 1);
+        if (files.results != nullptr) files.results->InitialState(s);
       }
       if (s.NSTEP == s.NN + 1) return RunEnding::Normal;
       SaveOldLevelProperties(s);
@@ -369,15 +371,17 @@ RunEnding RunSteps(DeckReader& deck, Listing& L, ReservoirState& s, RunFiles& fi
     if (s.DEBUGDENSAT != 0) PrintDensityDump(L, s);
     if (s.AQMODEL != 0) AccumulateAquiferInflux(s, s.NSTEP);
     WellBookkeeping(L, s);
+    if (files.results != nullptr) files.results->WellStep(s);
     s.PrevDelt = s.DELT;
     s.ETI = s.ETI + s.DELT;
     ComputeFieldBalances(s);
     if (!TestTermination(L, s)) return RunEnding::Normal;
-    SummaryReportDue(L, s);
+    if (SummaryReportDue(L, s) && files.results != nullptr) files.results->SummaryReport(s);
     if (s.NSTEP == s.NextCompDebugStep) PrintCompressibilityDump(L, s);
     AdvanceDebugCounters(s);
     RollOver(s);
     StepSummaryLine(L, s);
+    if (files.results != nullptr) files.results->CompletedStep(s);
     if (!(s.StepEndTime < s.TMAX)) return RunEnding::Normal;
   }
   return RunEnding::Normal;

@@ -114,12 +114,13 @@ void WellBookkeeping(Listing& L, ReservoirState& s) {
   s.SummaryHeaderShown = 0;
 }
 
-void SummaryReportDue(Listing& L, ReservoirState& s) {
+bool SummaryReportDue(Listing& L, ReservoirState& s) {
   s.StepsSinceSummary += 1;
-  if (!ReportDue(s, s.SummaryEvery, s.StepsSinceSummary)) return;
+  if (!ReportDue(s, s.SummaryEvery, s.StepsSinceSummary)) return false;
   s.SummaryHeaderShown = 0;
   PrintTitleBox(L, s, true);
   PrintSummaryReport(L, s, s.NSTEP + 1);
+  return true;
 }
 
 namespace {

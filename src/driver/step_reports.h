@@ -16,8 +16,8 @@ bool ReportDue(const ReservoirState& s, int32_t every, int32_t& counter);
 void WellBookkeeping(Listing& listing, ReservoirState& s);
 
 // The periodic summary report when due: page title box, then the report with
-// NSTEP + 1 as its step argument.
-void SummaryReportDue(Listing& listing, ReservoirState& s);
+// NSTEP + 1 as its step argument. True when the report was printed.
+bool SummaryReportDue(Listing& listing, ReservoirState& s);
 
 // The time-step summary line (with its heading on a new page whenever other
 // output came between) and the step's history entry.

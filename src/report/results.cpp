@@ -1,0 +1,393 @@
+#include "report/results.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "driver/balances.h"
+#include "report/results_csv.h"
+#include "report/results_plots.h"
+#include "wells/well_layers.h"
+
+namespace quarling {
+
+namespace {
+
+constexpr size_t kFileBuffer = 1 << 16;
+
+const char* const kHistoryHeader =
+    "step,days,oil rate (STB/D),gas rate (MCF/D),water rate (STB/D),GOR (SCF/STB),"
+    "WOR (STB/STB),gas injection rate (MCF/D),water injection rate (STB/D),"
+    "average pressure (psia),cumulative oil (MSTB),cumulative water (MSTB),"
+    "cumulative gas (MMCF),cumulative gas injection (MMCF),cumulative water injection (MSTB),"
+    "aquifer influx rate (MSTB/D),cumulative aquifer influx (MMSTB)\n";
+
+const char* const kWellsHeader =
+    "step,days,well,name,I,J,K,oil rate (STB/D),gas rate (MCF/D),water rate (STB/D),"
+    "cumulative oil (MSTB),cumulative gas (MMCF),cumulative water (MSTB),"
+    "calculated BHFP (psia),specified BHFP (psia),PI (RB/D/psi per 1/cp)\n";
+
+const char* const kBlocksHeader = "step,days,I,J,K,P (psia),SO,SW,SG,PBOT (psia)\n";
+
+// The stored well name within its five characters, without trailing blanks.
+std::string_view WellName(const ReservoirState& s, int32_t w) {
+  const auto& name = s.WELLNAME[w - 1];
+  size_t n = strnlen(name.text, WellNameLength);
+  while (n > 0 && name.text[n - 1] == ' ') --n;
+  return std::string_view(name.text, n);
+}
+
+bool GridInRange(const ReservoirState& s) {
+  return s.NX >= 1 && s.NX <= MaxNX && s.NY >= 1 && s.NY <= MaxNY && s.NZ >= 1 && s.NZ <= MaxNZ;
+}
+
+}  // namespace
+
+struct ResultsWriter::WellSeries {
+  int32_t steps = 0;
+  float days[MaxTimeSteps];
+  float oil[MaxWells][MaxTimeSteps];
+  float gas[MaxWells][MaxTimeSteps];
+  float water[MaxWells][MaxTimeSteps];
+  int32_t first[MaxWells];  // first recorded step index of the slot, -1 never active
+  int32_t wellnum[MaxWells];
+  char name[MaxWells][WellNameLength + 1];
+};
+
+ResultsWriter::ResultsWriter(std::string directory, std::ostream& console)
+    : directory_(std::move(directory)), console_(&console), series_(new WellSeries) {
+  series_->steps = 0;
+  for (int32_t w = 0; w < MaxWells; ++w) {
+    series_->first[w] = -1;
+    series_->wellnum[w] = 0;
+    series_->name[w][0] = '\0';
+  }
+}
+
+ResultsWriter::~ResultsWriter() { CloseAll(); }
+
+void ResultsWriter::Fail(const std::string& path, const char* what, int error) {
+  if (ok_) {
+    *console_ << what << " '" << path << "': " << std::strerror(error != 0 ? error : EIO)
+              << (finishing_ ? " - the results are incomplete"
+                             : " - the run goes on without further results")
+              << std::endl;
+  }
+  ok_ = false;
+  CloseAll();
+}
+
+bool ResultsWriter::OpenFile(File& file, const char* name, const char* header) {
+  file.path = (std::filesystem::path(directory_) / name).string();
+  errno = 0;
+  file.f = std::fopen(file.path.c_str(), "w");
+  if (file.f == nullptr) {
+    Fail(file.path, "Cannot write results file", errno != 0 ? errno : EIO);
+    return false;
+  }
+  file.buffer.reset(new char[kFileBuffer]);
+  std::setvbuf(file.f, file.buffer.get(), _IOFBF, kFileBuffer);
+  Put(file, header, std::strlen(header));
+  return ok_;
+}
+
+bool ResultsWriter::Open() {
+  opened_ = true;
+  std::error_code ec;
+  const std::filesystem::path dir(directory_);
+  if (directory_.empty()) {
+    Fail(directory_, "Cannot create results directory", ENOENT);
+    return false;
+  }
+  if (!std::filesystem::is_directory(dir, ec)) {
+    ec.clear();
+    std::filesystem::create_directories(dir, ec);
+    if (ec || !std::filesystem::is_directory(dir)) {
+      Fail(directory_, "Cannot create results directory", ec ? ec.value() : ENOTDIR);
+      return false;
+    }
+  }
+  return OpenFile(history_, "history.csv", kHistoryHeader) &&
+         OpenFile(wells_, "wells.csv", kWellsHeader) &&
+         OpenFile(blocks_, "blocks.csv", kBlocksHeader);
+}
+
+void ResultsWriter::Put(File& file, const char* text, size_t length) {
+  if (!ok_ || file.f == nullptr) return;
+  errno = 0;
+  if (std::fwrite(text, 1, length, file.f) != length) {
+    Fail(file.path, "Error writing results file", errno != 0 ? errno : EIO);
+  }
+}
+
+bool ResultsWriter::CloseFile(File& file) {
+  if (file.f == nullptr) return true;
+  errno = 0;
+  bool closed = std::fflush(file.f) == 0 && std::ferror(file.f) == 0;
+  const int flush_error = errno;
+  if (std::fclose(file.f) != 0) closed = false;
+  file.f = nullptr;
+  file.buffer.reset();
+  if (!closed && ok_) {
+    const int error = flush_error != 0 ? flush_error : (errno != 0 ? errno : EIO);
+    *console_ << "Error writing results file '" << file.path << "': " << std::strerror(error)
+              << " - the results are incomplete" << std::endl;
+    ok_ = false;
+  }
+  return closed;
+}
+
+void ResultsWriter::CloseAll() {
+  CloseFile(history_);
+  CloseFile(wells_);
+  CloseFile(blocks_);
+}
+
+void ResultsWriter::BlockRows(const ReservoirState& s, int32_t step, float days) {
+  if (!ok_ || !GridInRange(s)) return;
+  CsvLine row;
+  for (int32_t k = 1; k <= s.NZ; ++k)
+    for (int32_t j = 1; j <= s.NY; ++j)
+      for (int32_t i = 1; i <= s.NX; ++i) {
+        row.Clear();
+        row.Int(step).Real(days).Int(i).Int(j).Int(k);
+        row.Real(s.P(i, j, k)).Real(s.SO(i, j, k)).Real(s.SW(i, j, k)).Real(s.SG(i, j, k));
+        row.Real(s.PBOT(i, j, k)).End();
+        Put(blocks_, row.Data(), row.Length());
+      }
+  if (ok_ && std::fflush(blocks_.f) != 0) Fail(blocks_.path, "Error writing results file", errno);
+}
+
+void ResultsWriter::InitialState(const ReservoirState& s) { BlockRows(s, 0, s.ETI); }
+
+void ResultsWriter::SummaryReport(const ReservoirState& s) { BlockRows(s, s.NSTEP, s.ETI); }
+
+void ResultsWriter::WellStep(const ReservoirState& s) {
+  if (!ok_) return;
+  WellSeries& ws = *series_;
+  const bool record = ws.steps < MaxTimeSteps;
+  const int32_t at = ws.steps;
+  if (record) ws.days[at] = s.StepEndTime;
+  CsvLine row;
+  WellLayers layers;
+  for (int32_t w = 1; w <= s.NWELLMAX && w <= MaxWells; ++w) {
+    float oil = 0.0f, gas = 0.0f, water = 0.0f;
+    const int32_t n = s.WELLNUM(w);
+    if (n != 0 && ValidWellKey(n) && CompletedLayers(s, w, layers)) {
+      for (int32_t k = layers.top; k <= layers.bottom; ++k) {
+        // The well report's layer rates: the rates are kept under the well
+        // number, the cumulatives, pressures and PI under the slot.
+        const float qo = s.QOLAYER(n, k) * BarrelsPerCubicFoot;
+        const float qw = s.QWLAYER(n, k) * BarrelsPerCubicFoot;
+        const float qg = s.QGLAYER(n, k) * 0.001f;
+        row.Clear();
+        row.Int(s.NSTEP).Real(s.StepEndTime).Int(n).Text(WellName(s, w));
+        row.Int(layers.i).Int(layers.j).Int(k).Real(qo).Real(qg).Real(qw);
+        row.Real(s.LayerCumOil(w, k)).Real(s.LayerCumGas(w, k)).Real(s.LayerCumWater(w, k));
+        row.Real(s.BHFPCALC(w, k)).Real(s.BHFP(w, k)).Real(s.PID(w, k)).End();
+        Put(wells_, row.Data(), row.Length());
+        oil += qo;
+        gas += qg;
+        water += qw;
+      }
+      if (record) {
+        if (ws.first[w - 1] < 0) ws.first[w - 1] = at;
+        ws.wellnum[w - 1] = n;
+        const std::string_view name = WellName(s, w);
+        std::memcpy(ws.name[w - 1], name.data(), name.size());
+        ws.name[w - 1][name.size()] = '\0';
+      }
+    }
+    if (record) {
+      ws.oil[w - 1][at] = oil;
+      ws.gas[w - 1][at] = gas;
+      ws.water[w - 1][at] = water;
+    }
+  }
+  if (record) {
+    // Slots above the highest well number hold no well at this step.
+    for (int32_t w = s.NWELLMAX + 1; w <= MaxWells; ++w) {
+      if (w < 1) continue;
+      ws.oil[w - 1][at] = ws.gas[w - 1][at] = ws.water[w - 1][at] = 0.0f;
+    }
+    ws.steps = at + 1;
+  }
+  if (ok_ && std::fflush(wells_.f) != 0) Fail(wells_.path, "Error writing results file", errno);
+}
+
+void ResultsWriter::CompletedStep(const ReservoirState& s) {
+  if (!ok_) return;
+  const int32_t last = s.HistoryLength < MaxTimeSteps ? s.HistoryLength : MaxTimeSteps;
+  const auto& h = s.StepHistory;
+  CsvLine row;
+  for (int32_t n = history_rows_ + 1; n <= last; ++n) {
+    row.Clear();
+    row.Int(n);
+    for (int32_t q = HistTime; q < HistoryQuantities; ++q) row.Real(h[q](n));
+    row.End();
+    Put(history_, row.Data(), row.Length());
+  }
+  if (last > history_rows_) history_rows_ = last;
+  if (ok_ && std::fflush(history_.f) != 0) Fail(history_.path, "Error writing results file", errno);
+}
+
+namespace {
+
+// Colours of the phases and of the other quantities.
+constexpr const char* kOil = "#2e7d32";
+constexpr const char* kGas = "#c62828";
+constexpr const char* kWater = "#1565c0";
+constexpr const char* kPressure = "#212121";
+constexpr const char* kAquifer = "#00838f";
+
+PlotSeries HistorySeries(const ReservoirState& s, int32_t last, HistoryIndex q, const char* label,
+                         const char* color, int axis, bool dashed = false) {
+  PlotSeries series;
+  series.label = label;
+  series.color = color;
+  series.axis = axis;
+  series.dashed = dashed;
+  for (int32_t n = 1; n <= last; ++n) {
+    series.x.push_back(s.StepHistory[HistTime](n));
+    series.y.push_back(s.StepHistory[q](n));
+  }
+  return series;
+}
+
+Plot MakePlot(const char* section, const char* title, const char* left, const char* right) {
+  Plot p;
+  p.section = section;
+  p.title = title;
+  p.y_title[0] = left;
+  p.y_title[1] = right;
+  return p;
+}
+
+std::vector<Plot> FieldPlots(const ReservoirState& s) {
+  const int32_t last = s.HistoryLength < MaxTimeSteps ? s.HistoryLength : MaxTimeSteps;
+  const char* field = "Field";
+  std::vector<Plot> plots;
+
+  Plot rates = MakePlot(field, "Field production rates", "Oil and water rate (STB/D)",
+                        "Gas rate (MCF/D)");
+  rates.series.push_back(HistorySeries(s, last, HistOilRate, "Oil (STB/D)", kOil, 0));
+  rates.series.push_back(HistorySeries(s, last, HistWaterRate, "Water (STB/D)", kWater, 0));
+  rates.series.push_back(HistorySeries(s, last, HistGasRate, "Gas (MCF/D, right axis)", kGas, 1));
+  plots.push_back(rates);
+
+  Plot ratios = MakePlot(field, "Producing gas/oil and water/oil ratios", "GOR (SCF/STB)",
+                         "WOR (STB/STB)");
+  ratios.series.push_back(HistorySeries(s, last, HistGOR, "GOR (SCF/STB)", kGas, 0));
+  ratios.series.push_back(HistorySeries(s, last, HistWOR, "WOR (STB/STB, right axis)", kWater, 1));
+  plots.push_back(ratios);
+
+  Plot pressure = MakePlot(field, "Pore-volume weighted average reservoir pressure",
+                           "Pressure (psia)", "");
+  pressure.include_zero = false;
+  pressure.series.push_back(
+      HistorySeries(s, last, HistPressure, "Average pressure (psia)", kPressure, 0));
+  plots.push_back(pressure);
+
+  Plot injection = MakePlot(field, "Field injection rates", "Water injection rate (STB/D)",
+                            "Gas injection rate (MCF/D)");
+  injection.series.push_back(
+      HistorySeries(s, last, HistWaterInjRate, "Water injection (STB/D)", kWater, 0));
+  injection.series.push_back(HistorySeries(s, last, HistGasInjRate,
+                                           "Gas injection (MCF/D, right axis)", kGas, 1));
+  plots.push_back(injection);
+
+  Plot aquifer = MakePlot(field, "Aquifer influx", "Influx rate (MSTB/D)",
+                          "Cumulative influx (MMSTB)");
+  aquifer.series.push_back(
+      HistorySeries(s, last, HistAquiferRate, "Influx rate (MSTB/D)", kAquifer, 0));
+  aquifer.series.push_back(HistorySeries(s, last, HistAquiferCum,
+                                         "Cumulative influx (MMSTB, right axis)", kAquifer, 1,
+                                         true));
+  plots.push_back(aquifer);
+
+  Plot cumulative = MakePlot(field, "Cumulative production and injection",
+                             "Oil and water (MSTB)", "Gas (MMCF)");
+  cumulative.series.push_back(HistorySeries(s, last, HistCumOil, "Oil (MSTB)", kOil, 0));
+  cumulative.series.push_back(HistorySeries(s, last, HistCumWater, "Water (MSTB)", kWater, 0));
+  cumulative.series.push_back(
+      HistorySeries(s, last, HistCumWaterInj, "Water injected (MSTB)", kWater, 0, true));
+  cumulative.series.push_back(
+      HistorySeries(s, last, HistCumGas, "Gas (MMCF, right axis)", kGas, 1));
+  cumulative.series.push_back(
+      HistorySeries(s, last, HistCumGasInj, "Gas injected (MMCF, right axis)", kGas, 1, true));
+  plots.push_back(cumulative);
+  return plots;
+}
+
+}  // namespace
+
+bool ResultsWriter::Finish(const ReservoirState& s) {
+  if (!opened_) return ok_;
+  finishing_ = true;
+  CloseAll();
+  if (!ok_) return false;
+
+  std::vector<Plot> plots;
+  for (Plot& p : FieldPlots(s)) {
+    if (DropZeroSeries(p)) plots.push_back(std::move(p));
+  }
+  const WellSeries& ws = *series_;
+  for (int32_t w = 1; w <= MaxWells; ++w) {
+    const int32_t first = ws.first[w - 1];
+    if (first < 0) continue;
+    std::string title = "Well " + std::to_string(ws.wellnum[w - 1]);
+    if (ws.name[w - 1][0] != '\0') title += std::string(" ") + ws.name[w - 1];
+    title += ": rates of all its completed layers";
+    Plot p = MakePlot("Wells", "", "Oil and water rate (STB/D)", "Gas rate (MCF/D)");
+    p.title = title;
+    PlotSeries oil, water, gas;
+    oil.label = "Oil (STB/D)";
+    oil.color = kOil;
+    water.label = "Water (STB/D)";
+    water.color = kWater;
+    gas.label = "Gas (MCF/D, right axis)";
+    gas.color = kGas;
+    gas.axis = 1;
+    for (int32_t n = first; n < ws.steps; ++n) {
+      oil.x.push_back(ws.days[n]);
+      oil.y.push_back(ws.oil[w - 1][n]);
+      water.x.push_back(ws.days[n]);
+      water.y.push_back(ws.water[w - 1][n]);
+      gas.x.push_back(ws.days[n]);
+      gas.y.push_back(ws.gas[w - 1][n]);
+    }
+    p.series = {oil, water, gas};
+    if (DropZeroSeries(p)) plots.push_back(std::move(p));
+  }
+
+  const size_t title_length = strnlen(s.RunTitle, RunTitleLength);
+  std::string_view title(s.RunTitle, title_length);
+  while (!title.empty() && title.back() == ' ') title.remove_suffix(1);
+  std::string heading = "QUARLING (RELEASE 1.1) results";
+  if (!title.empty()) heading += ": " + std::string(title);
+  const int32_t steps = s.HistoryLength < MaxTimeSteps ? s.HistoryLength : MaxTimeSteps;
+  std::string note = std::to_string(steps) + (steps == 1 ? " time step" : " time steps") +
+                     " in the step history";
+  if (steps > 0) {
+    note += ", " + TickLabel(s.StepHistory[HistTime](steps), 3) + " days";
+  }
+  note += ". Rates are averages over each time step, plotted at its end.";
+  const std::string page = RenderPlotsPage(heading, note, plots);
+
+  File html;
+  html.path = (std::filesystem::path(directory_) / "plots.html").string();
+  errno = 0;
+  html.f = std::fopen(html.path.c_str(), "w");
+  if (html.f == nullptr) {
+    Fail(html.path, "Cannot write results file", errno != 0 ? errno : EIO);
+    return false;
+  }
+  Put(html, page.data(), page.size());
+  const bool closed = CloseFile(html);
+  return ok_ && closed;
+}
+
+}  // namespace quarling

@@ -1,0 +1,91 @@
+#pragma once
+// Results for spreadsheets, scripts and browsers: with --results DIR the run
+// also writes into DIR
+//   history.csv  one row per completed step: the step history (the numbers of
+//                the total run summary);
+//   wells.csv    one row per step, well and completed layer: the well report's
+//                rates, layer cumulatives, pressures and productivity index;
+//   blocks.csv   P, SO, SW, SG and PBOT of every block at step 0 and at every
+//                summary report;
+//   plots.html   one self-contained page of SVG line plots (no scripts, no
+//                network) of the field quantities and of every well's rates.
+// The writer reads the state and never changes it, and writes nothing to the
+// listing, so the listing and the restart files of a run are the same with and
+// without results. Every value is printed with nine significant digits, enough
+// to read back the stored single-precision value exactly.
+//
+// Nothing is allocated while the steps run: the files have fixed buffers, the
+// rows are formatted into a fixed line, and the per-well series that the plots
+// need are kept in fixed arrays allocated when the writer is created.
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "state/state.h"
+
+namespace quarling {
+
+class ResultsWriter {
+ public:
+  // Failures are reported on `console` when they happen.
+  ResultsWriter(std::string directory, std::ostream& console);
+  ~ResultsWriter();
+  ResultsWriter(const ResultsWriter&) = delete;
+  ResultsWriter& operator=(const ResultsWriter&) = delete;
+
+  // Creates the directory when missing and the three CSV files (replacing
+  // files of these names) with their header rows. False, after a console
+  // message, when the directory cannot be created or a file cannot be
+  // written; the run then goes on without results.
+  bool Open();
+
+  // Step 0: the blocks of the initial state, after the initial-arrays report.
+  void InitialState(const ReservoirState& s);
+  // After the well bookkeeping of step NSTEP: one wells.csv row per active
+  // well and completed layer (the days are the step's end time).
+  void WellStep(const ReservoirState& s);
+  // After the time-step summary line: the history rows not yet written (a
+  // restart run first writes the entries its restart record brought along).
+  void CompletedStep(const ReservoirState& s);
+  // After a periodic summary report: the blocks at the end of step NSTEP.
+  void SummaryReport(const ReservoirState& s);
+  // End of the run: writes plots.html and closes every file. False when any
+  // result could not be written completely (the run must then not report
+  // success).
+  bool Finish(const ReservoirState& s);
+
+  // False once a failure has stopped the results.
+  bool Ok() const { return ok_; }
+  const std::string& Directory() const { return directory_; }
+
+  // Rates of each well slot at each recorded step, for the plots: oil and
+  // water STB/D, gas MCF/D, summed over the completed layers.
+  struct WellSeries;
+
+ private:
+  struct File {
+    std::FILE* f = nullptr;
+    std::string path;
+    std::unique_ptr<char[]> buffer;
+  };
+
+  bool OpenFile(File& file, const char* name, const char* header);
+  void Put(File& file, const char* text, size_t length);
+  void BlockRows(const ReservoirState& s, int32_t step, float days);
+  void Fail(const std::string& path, const char* what, int error);
+  bool CloseFile(File& file);
+  void CloseAll();
+
+  std::string directory_;
+  std::ostream* console_;
+  bool opened_ = false;
+  bool finishing_ = false;
+  bool ok_ = true;
+  File history_, wells_, blocks_;
+  int32_t history_rows_ = 0;  // history entries written so far
+  std::unique_ptr<WellSeries> series_;
+};
+
+}  // namespace quarling
