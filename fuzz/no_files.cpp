@@ -1,10 +1,52 @@
 // Linked into every fuzz target with -Wl,--wrap=open: the simulator's open()
-// calls (the restart files a fuzzed run head names, with O_CREAT) reach
-// /dev/null instead, so arbitrary names never create or touch a file.
+// calls (restart files a fuzzed run head names, with O_CREAT) never create or
+// touch a file. They reach /dev/null, except the one name a target serves
+// from memory.
+#include "no_files.h"
+
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
 
 extern "C" int __real_open(const char* path, int flags, ...);
 
-extern "C" int __wrap_open(const char* /*path*/, int flags, ...) {
+namespace {
+
+const char* g_name = nullptr;
+const uint8_t* g_data = nullptr;
+size_t g_size = 0;
+
+int MemoryFile() {
+  const int fd = ::memfd_create("quarling-fuzz", 0);
+  if (fd < 0) return -1;
+  size_t done = 0;
+  while (done < g_size) {
+    const ssize_t n = ::write(fd, g_data + done, g_size - done);
+    if (n <= 0) {
+      ::close(fd);
+      return -1;
+    }
+    done += static_cast<size_t>(n);
+  }
+  ::lseek(fd, 0, SEEK_SET);
+  return fd;
+}
+
+}  // namespace
+
+namespace quarling_fuzz {
+
+void ServeFile(const char* name, const uint8_t* data, size_t size) {
+  g_name = name;
+  g_data = data;
+  g_size = size;
+}
+
+}  // namespace quarling_fuzz
+
+extern "C" int __wrap_open(const char* path, int flags, ...) {
+  if (g_name != nullptr && path != nullptr && std::strcmp(path, g_name) == 0) return MemoryFile();
   return __real_open("/dev/null", flags & ~(O_CREAT | O_EXCL | O_TRUNC));
 }

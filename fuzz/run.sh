@@ -36,6 +36,8 @@ for target in fuzz_deck fuzz_restart; do
   [ -f "fuzz/$kind.dict" ] && dict=(-dict="$ROOT/fuzz/$kind.dict")
   mode=()
   [ "$JOBS" -gt 1 ] && mode=(-fork="$JOBS")
+  # A restart input file holds whole records of 156 590 bytes; room for two.
+  [ "$kind" = restart ] && mode+=(-max_len=320000)
   echo "== $target: ${SECONDS_PER_TARGET} s, $JOBS process(es)"
   # The working directory is a scratch folder: nothing the simulator writes
   # may land in the tree (its open() calls are redirected to /dev/null anyway).

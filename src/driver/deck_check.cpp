@@ -11,16 +11,33 @@
 #include "driver/run_files.h"
 #include "driver/run_head.h"
 #include "driver/step_control.h"
+#include "driver/time_step_loop.h"
 #include "state/state.h"
 
 namespace quarling {
 
 namespace {
 
-// The run sequence up to and including the first recurrent-data group, in
-// the order of a real run.
-RunEnding ReadThroughFirstGroup(DeckReader& deck, Listing& L, ReservoirState& s, RunFiles& files,
-                                std::ostream& console) {
+enum class Extent { FirstGroup, WholeRun };
+
+// The first recurrent-data group as the first step of the loop reads it.
+RunEnding ReadFirstGroup(DeckReader& deck, Listing& L, ReservoirState& s) {
+  s.FirstStep = 1;
+  s.NSTEP = s.FirstStep;
+  switch (ReadRecurrentData(deck, L, s)) {
+    case ScheduleResult::EndOfDeck:
+    case ScheduleResult::Continue:
+      break;
+    case ScheduleResult::FatalError:
+      return RunEnding::InputErrors;
+  }
+  return s.FatalErrorCount > 0 ? RunEnding::InputErrors : RunEnding::Normal;
+}
+
+// The run sequence in the order of a real run, up to the first group or to
+// the end of the time-step loop.
+RunEnding RunSequence(DeckReader& deck, Listing& L, ReservoirState& s, RunFiles& files,
+                      std::ostream& console, Extent extent) {
   PrintBanner(L);
   ReadRunTitle(deck, s);
   PrintTitleBox(L, s, /*new_page=*/false);
@@ -38,32 +55,21 @@ RunEnding ReadThroughFirstGroup(DeckReader& deck, Listing& L, ReservoirState& s,
   }
 
   deck.SkipCommentCard();
+  if (extent == Extent::WholeRun) return RunTimeStepLoop(deck, L, s, files, console);
   // A restart run's first group is read against the state of its restart
   // record, which only the time-step loop reads.
   if (IsRestartRun(s)) return RunEnding::Normal;
-
-  s.FirstStep = 1;
-  s.NSTEP = s.FirstStep;
-  switch (ReadRecurrentData(deck, L, s)) {
-    case ScheduleResult::EndOfDeck:
-    case ScheduleResult::Continue:
-      break;
-    case ScheduleResult::FatalError:
-      return RunEnding::InputErrors;
-  }
-  return s.FatalErrorCount > 0 ? RunEnding::InputErrors : RunEnding::Normal;
+  return ReadFirstGroup(deck, L, s);
 }
 
-}  // namespace
-
-int CheckDeck(std::istream& deck_text, std::ostream& listing_text, std::ostream& console) {
+int Run(std::istream& deck_text, std::ostream& listing_text, std::ostream& console, Extent extent) {
   RunFiles files;  // deck and listing stay unopened: the streams are the caller's
   std::unique_ptr<ReservoirState> state = NewReservoirState();
   Listing listing(listing_text);
   DeckReader deck(deck_text);
   RunEnding ending = RunEnding::Normal;
   try {
-    ending = ReadThroughFirstGroup(deck, listing, *state, files, console);
+    ending = RunSequence(deck, listing, *state, files, console, extent);
   } catch (const DeckError& deck_error) {
     ReportDeckError(*state, listing, deck_error);
     console << DeckErrorText(deck_error) << '\n';
@@ -72,6 +78,16 @@ int CheckDeck(std::istream& deck_text, std::ostream& listing_text, std::ostream&
   const int status = EndOfRun(listing, *state, files, ending, console);
   listing_text.flush();
   return listing_text.good() ? status : 1;
+}
+
+}  // namespace
+
+int CheckDeck(std::istream& deck_text, std::ostream& listing_text, std::ostream& console) {
+  return Run(deck_text, listing_text, console, Extent::FirstGroup);
+}
+
+int RunDeckText(std::istream& deck_text, std::ostream& listing_text, std::ostream& console) {
+  return Run(deck_text, listing_text, console, Extent::WholeRun);
 }
 
 }  // namespace quarling

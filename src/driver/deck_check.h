@@ -1,14 +1,19 @@
 #pragma once
-// Reading a deck without running it: the start-up listing, the run head, the
-// input sections and the first recurrent-data group with its well update
-// group, read exactly as a run reads them, from any text stream into any
-// listing stream, and then the end-of-run sequence. No time step is taken.
+// Runs on a deck held in any text stream, with the listing going to any text
+// stream: the same sequence as a run of the program once its deck and listing
+// are open, without the console dialogue and the two files.
 //
-// Used to exercise the whole input path on arbitrary decks in memory (fuzzing)
-// and to check a deck quickly. The restart files named by a deck with IREOPT
-// of 0 or more are opened by the run head as in a real run; a restart run
-// stops before its first group, since its state would come from a restart
-// record.
+// CheckDeck reads the deck without running it: the start-up listing, the run
+// head, the input sections and the first recurrent-data group with its well
+// update group, exactly as a run reads them, then the end-of-run sequence; no
+// time step is taken. A restart run stops before its first group, since its
+// state would come from a restart record. RunDeckText is the whole run: the
+// time-step loop too (restart records read and written as the run head says).
+//
+// Both serve to exercise the input path and the restart reader on arbitrary
+// input in memory (fuzzing) and to check a deck quickly. The restart files
+// named by a deck with IREOPT of 0 or more are opened by the run head as in
+// a real run.
 #include <istream>
 #include <ostream>
 
@@ -18,5 +23,8 @@ namespace quarling {
 // through its first recurrent-data group (or ended at the first line of it)
 // without fatal errors, 1 otherwise. Console messages go to console.
 int CheckDeck(std::istream& deck_text, std::ostream& listing_text, std::ostream& console);
+
+// Returns the run's exit status (0 normal end, 1 otherwise).
+int RunDeckText(std::istream& deck_text, std::ostream& listing_text, std::ostream& console);
 
 }  // namespace quarling

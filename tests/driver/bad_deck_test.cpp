@@ -33,7 +33,6 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -169,11 +168,17 @@ std::string CheckEnding(const Outcome& r, const std::set<std::string>& restart_f
 // line, or validation messages and the fatal-error line. Returns the named
 // line of a reading error, 0 when there is none, -1 when the reason is missing.
 int ReasonLine(const Outcome& r) {
-  static const std::regex reading("DECK READING ERROR(: THE DECK ENDS AFTER LINE| AT LINE) ([0-9]+):");
-  std::smatch m;
-  if (std::regex_search(r.console, m, reading)) {
-    const int line = std::stoi(m[2].str());
-    const std::string listed = "-----" + m[0].str();
+  for (const char* lead : {"DECK READING ERROR: THE DECK ENDS AFTER LINE ", "DECK READING ERROR AT LINE "}) {
+    const size_t at = r.console.find(lead);
+    if (at == std::string::npos) continue;
+    size_t end = at + std::string(lead).size();
+    int line = 0;
+    while (end < r.console.size() && std::isdigit(static_cast<unsigned char>(r.console[end]))) {
+      line = line * 10 + (r.console[end] - '0');
+      ++end;
+    }
+    if (end >= r.console.size() || r.console[end] != ':') return -1;
+    const std::string listed = "-----" + r.console.substr(at, end + 1 - at);
     return ListingContains(r.listing, listed) ? line : -1;
   }
   const int fatal = e2e::FindLine(r.listing, "-----FATAL INPUT ERRORS HAVE BEEN DETECTED (# =");
@@ -195,9 +200,30 @@ struct Token {
   bool integer;
 };
 
+// An optionally signed number with or without a decimal point and with an
+// optional exponent, as a whole token; `whole` tells an integer.
+bool IsNumber(const std::string& t, bool& whole) {
+  size_t p = 0;
+  if (p < t.size() && (t[p] == '+' || t[p] == '-')) ++p;
+  size_t digits = 0;
+  while (p < t.size() && std::isdigit(static_cast<unsigned char>(t[p]))) ++p, ++digits;
+  whole = digits > 0 && p == t.size();
+  if (p < t.size() && t[p] == '.') {
+    ++p;
+    while (p < t.size() && std::isdigit(static_cast<unsigned char>(t[p]))) ++p, ++digits;
+  }
+  if (digits == 0) return false;
+  if (p < t.size() && (t[p] == 'E' || t[p] == 'e')) {
+    ++p;
+    if (p < t.size() && (t[p] == '+' || t[p] == '-')) ++p;
+    size_t exponent = 0;
+    while (p < t.size() && std::isdigit(static_cast<unsigned char>(t[p]))) ++p, ++exponent;
+    if (exponent == 0) return false;
+  }
+  return p == t.size();
+}
+
 std::vector<Token> NumberTokens(const std::vector<std::string>& lines) {
-  static const std::regex number("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$");
-  static const std::regex whole("^[+-]?[0-9]+$");
   std::vector<Token> tokens;
   for (size_t l = 0; l < lines.size(); ++l) {
     const std::string& s = lines[l];
@@ -207,10 +233,8 @@ std::vector<Token> NumberTokens(const std::vector<std::string>& lines) {
       const size_t start = pos;
       while (pos < s.size() && s[pos] != ' ' && s[pos] != '\t' && s[pos] != ',') ++pos;
       if (pos == start) continue;
-      const std::string text = s.substr(start, pos - start);
-      if (std::regex_match(text, number)) {
-        tokens.push_back(Token{l, start, pos - start, std::regex_match(text, whole)});
-      }
+      bool whole = false;
+      if (IsNumber(s.substr(start, pos - start), whole)) tokens.push_back(Token{l, start, pos - start, whole});
     }
   }
   return tokens;

@@ -1,0 +1,58 @@
+// Arbitrary bytes as the restart input file of a restart run: a small deck
+// restarts at step 10 from file RSTIN, defines wells, runs steps 10 and 11
+// (writing a record at the beginning of step 11, to /dev/null) and ends with
+// the run summary and its plots. The bytes are read as the run's restart records; a record
+// the reader accepts is then run through the time-step loop and the reports.
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+#include "driver/deck_check.h"
+#include "no_files.h"
+
+namespace {
+
+const char* const kRestartDeck =
+    "FUZZ: RESTART RUN FROM THE RECORD OF STEP 10\n"
+    "RUN HEAD: IREOPT POST-PLOT CODE; IRNUM IRSTRT NN TMAX; FILES; STEPS; TIMES; PLOTS\n"
+    "1 1\n"
+    "1 10 11 365.0\n"
+    "RSTIN     RSTOUT\n"
+    "11\n"
+    "0.0\n"
+    "3 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\n"
+    "RECURRENT DATA\n"
+    "GROUP: STEPS TO CHANGE, WELL DATA FLAG, NUMBER OF CHANGE TIMES\n"
+    "100 1 0\n"
+    "1 1                                      WELL REPORT AND SUMMARY EVERY\n"
+    "1 1 1 1 1 1                              MAPS: P SO SW SG PBOT AQUIFER\n"
+    "1.0 0.1 10.0                             DELT INITIAL, MINIMUM, MAXIMUM\n"
+    "WELL UPDATE: NNEW NCHG\n"
+    "3 1\n"
+    "NEW WELLS\n"
+    "INJ1   1  1  1  1  2\n"
+    "1.0 1.0\n"
+    "5000.0 5000.0\n"
+    "INJ1   1  2       0.0    -500.0       0.0       0.0\n"
+    "PROD1  2  5  5  1  2\n"
+    "1.0 1.0\n"
+    "500.0 500.0\n"
+    "PROD1  2  1     400.0       0.0       0.0       0.0\n"
+    "IMPL   3  3  3  1  1\n"
+    "0.5\n"
+    "2500.0\n"
+    "IMPL   3-11       0.0       0.0       0.0       0.0\n"
+    "RATE CHANGES\n"
+    "PROD1  2 -1     100.0     250.0       0.0     600.0\n";
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  quarling_fuzz::ServeFile("RSTIN", data, size);
+  std::istringstream deck(kRestartDeck);
+  std::ostringstream listing;
+  std::ostringstream console;
+  quarling::RunDeckText(deck, listing, console);
+  return 0;
+}
