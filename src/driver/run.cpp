@@ -107,6 +107,8 @@ int RunProgram(int argc, char** argv, std::istream& console_in, std::ostream& co
   std::unique_ptr<ResultsWriter> results;
   if (options.results) {
     results = std::make_unique<ResultsWriter>(options.results_dir, console_out);
+    results->ProtectFile(deck_name, "input data file");
+    results->ProtectFile(listing_name, "output data file");
     results->Open();
     files.results = results.get();
   }

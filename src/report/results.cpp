@@ -40,6 +40,13 @@ std::string_view WellName(const ReservoirState& s, int32_t w) {
   return std::string_view(name.text, n);
 }
 
+// A restart file name as the run head keeps it: 10 characters, blank padded.
+std::string RestartFileName(const char* text) {
+  std::string name(text, strnlen(text, RestartNameLength));
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  return name;
+}
+
 bool GridInRange(const ReservoirState& s) {
   return s.NX >= 1 && s.NX <= MaxNX && s.NY >= 1 && s.NY <= MaxNY && s.NZ >= 1 && s.NZ <= MaxNZ;
 }
@@ -69,9 +76,9 @@ ResultsWriter::ResultsWriter(std::string directory, std::ostream& console)
 
 ResultsWriter::~ResultsWriter() { CloseAll(); }
 
-void ResultsWriter::Fail(const std::string& path, const char* what, int error) {
+void ResultsWriter::Fail(const std::string& message) {
   if (ok_) {
-    *console_ << what << " '" << path << "': " << std::strerror(error != 0 ? error : EIO)
+    *console_ << message
               << (finishing_ ? " - the results are incomplete"
                              : " - the run goes on without further results")
               << std::endl;
@@ -80,12 +87,29 @@ void ResultsWriter::Fail(const std::string& path, const char* what, int error) {
   CloseAll();
 }
 
+void ResultsWriter::FailWithError(const char* what, const std::string& path, int error) {
+  Fail(std::string(what) + " '" + path + "': " + std::strerror(error != 0 ? error : EIO));
+}
+
+void ResultsWriter::ProtectFile(const std::string& path, const char* role) {
+  if (!path.empty()) protected_.push_back({path, role});
+}
+
 bool ResultsWriter::OpenFile(File& file, const char* name, const char* header) {
   file.path = (std::filesystem::path(directory_) / name).string();
+  // A results file must never replace a file the run reads or writes (a deck,
+  // listing or restart file of that name in the results directory).
+  for (const Protected& other : protected_) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(file.path, other.path, ec) && !ec) {
+      Fail("Results file '" + file.path + "' is the " + other.role + " of the run");
+      return false;
+    }
+  }
   errno = 0;
   file.f = std::fopen(file.path.c_str(), "w");
   if (file.f == nullptr) {
-    Fail(file.path, "Cannot write results file", errno != 0 ? errno : EIO);
+    FailWithError("Cannot write results file", file.path, errno);
     return false;
   }
   file.buffer.reset(new char[kFileBuffer]);
@@ -99,16 +123,28 @@ bool ResultsWriter::Open() {
   std::error_code ec;
   const std::filesystem::path dir(directory_);
   if (directory_.empty()) {
-    Fail(directory_, "Cannot create results directory", ENOENT);
+    FailWithError("Cannot create results directory", directory_, ENOENT);
     return false;
   }
   if (!std::filesystem::is_directory(dir, ec)) {
     ec.clear();
     std::filesystem::create_directories(dir, ec);
     if (ec || !std::filesystem::is_directory(dir)) {
-      Fail(directory_, "Cannot create results directory", ec ? ec.value() : ENOTDIR);
+      FailWithError("Cannot create results directory", directory_, ec ? ec.value() : ENOTDIR);
       return false;
     }
+  }
+  return ok_;
+}
+
+bool ResultsWriter::EnsureFiles(const ReservoirState& s) {
+  if (!opened_ || !ok_) return false;
+  if (files_created_) return true;
+  files_created_ = true;
+  // The restart files are named in the run head, read before the first step.
+  if (s.IREOPT >= 0) {
+    ProtectFile(RestartFileName(s.RestartInName.text), "input restart file");
+    ProtectFile(RestartFileName(s.RestartOutName.text), "output restart file");
   }
   return OpenFile(history_, "history.csv", kHistoryHeader) &&
          OpenFile(wells_, "wells.csv", kWellsHeader) &&
@@ -119,22 +155,31 @@ void ResultsWriter::Put(File& file, const char* text, size_t length) {
   if (!ok_ || file.f == nullptr) return;
   errno = 0;
   if (std::fwrite(text, 1, length, file.f) != length) {
-    Fail(file.path, "Error writing results file", errno != 0 ? errno : EIO);
+    FailWithError("Error writing results file", file.path, errno);
   }
+}
+
+void ResultsWriter::Flush(File& file) {
+  if (!ok_ || file.f == nullptr) return;
+  errno = 0;
+  if (std::fflush(file.f) != 0) FailWithError("Error writing results file", file.path, errno);
 }
 
 bool ResultsWriter::CloseFile(File& file) {
   if (file.f == nullptr) return true;
   errno = 0;
   bool closed = std::fflush(file.f) == 0 && std::ferror(file.f) == 0;
-  const int flush_error = errno;
-  if (std::fclose(file.f) != 0) closed = false;
+  int error = errno;
+  if (std::fclose(file.f) != 0) {
+    closed = false;
+    if (error == 0) error = errno;
+  }
   file.f = nullptr;
   file.buffer.reset();
   if (!closed && ok_) {
-    const int error = flush_error != 0 ? flush_error : (errno != 0 ? errno : EIO);
-    *console_ << "Error writing results file '" << file.path << "': " << std::strerror(error)
-              << " - the results are incomplete" << std::endl;
+    *console_ << "Error writing results file '" << file.path
+              << "': " << std::strerror(error != 0 ? error : EIO) << " - the results are incomplete"
+              << std::endl;
     ok_ = false;
   }
   return closed;
@@ -147,7 +192,7 @@ void ResultsWriter::CloseAll() {
 }
 
 void ResultsWriter::BlockRows(const ReservoirState& s, int32_t step, float days) {
-  if (!ok_ || !GridInRange(s)) return;
+  if (!EnsureFiles(s) || !GridInRange(s)) return;
   CsvLine row;
   for (int32_t k = 1; k <= s.NZ; ++k)
     for (int32_t j = 1; j <= s.NY; ++j)
@@ -158,7 +203,7 @@ void ResultsWriter::BlockRows(const ReservoirState& s, int32_t step, float days)
         row.Real(s.PBOT(i, j, k)).End();
         Put(blocks_, row.Data(), row.Length());
       }
-  if (ok_ && std::fflush(blocks_.f) != 0) Fail(blocks_.path, "Error writing results file", errno);
+  Flush(blocks_);
 }
 
 void ResultsWriter::InitialState(const ReservoirState& s) { BlockRows(s, 0, s.ETI); }
@@ -166,7 +211,7 @@ void ResultsWriter::InitialState(const ReservoirState& s) { BlockRows(s, 0, s.ET
 void ResultsWriter::SummaryReport(const ReservoirState& s) { BlockRows(s, s.NSTEP, s.ETI); }
 
 void ResultsWriter::WellStep(const ReservoirState& s) {
-  if (!ok_) return;
+  if (!EnsureFiles(s)) return;
   WellSeries& ws = *series_;
   const bool record = ws.steps < MaxTimeSteps;
   const int32_t at = ws.steps;
@@ -215,11 +260,11 @@ void ResultsWriter::WellStep(const ReservoirState& s) {
     }
     ws.steps = at + 1;
   }
-  if (ok_ && std::fflush(wells_.f) != 0) Fail(wells_.path, "Error writing results file", errno);
+  Flush(wells_);
 }
 
 void ResultsWriter::CompletedStep(const ReservoirState& s) {
-  if (!ok_) return;
+  if (!EnsureFiles(s)) return;
   const int32_t last = s.HistoryLength < MaxTimeSteps ? s.HistoryLength : MaxTimeSteps;
   const auto& h = s.StepHistory;
   CsvLine row;
@@ -231,7 +276,7 @@ void ResultsWriter::CompletedStep(const ReservoirState& s) {
     Put(history_, row.Data(), row.Length());
   }
   if (last > history_rows_) history_rows_ = last;
-  if (ok_ && std::fflush(history_.f) != 0) Fail(history_.path, "Error writing results file", errno);
+  Flush(history_);
 }
 
 namespace {
@@ -326,6 +371,9 @@ std::vector<Plot> FieldPlots(const ReservoirState& s) {
 
 bool ResultsWriter::Finish(const ReservoirState& s) {
   if (!opened_) return ok_;
+  // A run that ended before its first step still leaves the CSV files with
+  // their header rows.
+  EnsureFiles(s);
   finishing_ = true;
   CloseAll();
   if (!ok_) return false;
@@ -378,13 +426,7 @@ bool ResultsWriter::Finish(const ReservoirState& s) {
   const std::string page = RenderPlotsPage(heading, note, plots);
 
   File html;
-  html.path = (std::filesystem::path(directory_) / "plots.html").string();
-  errno = 0;
-  html.f = std::fopen(html.path.c_str(), "w");
-  if (html.f == nullptr) {
-    Fail(html.path, "Cannot write results file", errno != 0 ? errno : EIO);
-    return false;
-  }
+  if (!OpenFile(html, "plots.html", "")) return false;
   Put(html, page.data(), page.size());
   const bool closed = CloseFile(html);
   return ok_ && closed;

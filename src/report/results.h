@@ -22,6 +22,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "state/state.h"
 
@@ -35,10 +36,13 @@ class ResultsWriter {
   ResultsWriter(const ResultsWriter&) = delete;
   ResultsWriter& operator=(const ResultsWriter&) = delete;
 
-  // Creates the directory when missing and the three CSV files (replacing
-  // files of these names) with their header rows. False, after a console
-  // message, when the directory cannot be created or a file cannot be
-  // written; the run then goes on without results.
+  // A file of the run (the deck, the listing) that no results file may
+  // replace; the restart files named in the run head are added on their own.
+  void ProtectFile(const std::string& path, const char* role);
+  // Creates the directory when missing. False, after a console message, when
+  // it cannot be created; the run then goes on without results. The CSV files
+  // (replacing files of these names) are created with their header rows at
+  // the first step, once the run head has named the restart files.
   bool Open();
 
   // Step 0: the blocks of the initial state, after the initial-arrays report.
@@ -71,17 +75,27 @@ class ResultsWriter {
     std::unique_ptr<char[]> buffer;
   };
 
+  struct Protected {
+    std::string path;
+    const char* role;
+  };
+
+  bool EnsureFiles(const ReservoirState& s);
   bool OpenFile(File& file, const char* name, const char* header);
   void Put(File& file, const char* text, size_t length);
+  void Flush(File& file);
   void BlockRows(const ReservoirState& s, int32_t step, float days);
-  void Fail(const std::string& path, const char* what, int error);
+  void Fail(const std::string& message);
+  void FailWithError(const char* what, const std::string& path, int error);
   bool CloseFile(File& file);
   void CloseAll();
 
   std::string directory_;
   std::ostream* console_;
   bool opened_ = false;
+  bool files_created_ = false;
   bool finishing_ = false;
+  std::vector<Protected> protected_;
   bool ok_ = true;
   File history_, wells_, blocks_;
   int32_t history_rows_ = 0;  // history entries written so far
