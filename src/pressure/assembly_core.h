@@ -246,7 +246,7 @@ void AssembleWithUpstream(const Upstream& upstream, ReservoirState& s, Listing& 
         if (!(s.PV.data[c] > 0.0f)) continue;
         const BlockValues& vc = values[c];
         const BlockArray& kro =
-            RegionValue(s.KR3P, s.IROCK.data[c]) == 1 ? s.KROBLOCK : s.KROWBLOCK;
+            RegionValue(s.KR3P, s.IROCK.data[c]) != 0 ? s.KROBLOCK : s.KROWBLOCK;
         FaceTerms t[FaceCount];
         auto face = [&](int32_t which, bool inside, int32_t in, int32_t jn, int32_t kn,
                         float trans) {

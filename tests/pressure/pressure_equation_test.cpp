@@ -162,7 +162,8 @@ TEST(AssemblePressureEquation, WaterFlowsTowardsTheHigherCapillaryPressure) {
 }
 
 TEST(AssemblePressureEquation, ThreePhaseFlagSelectsTheOilArray) {
-  for (const int32_t kr3p : {0, 1}) {
+  // Any flag other than 0 selects the three-phase value, as the table echo says.
+  for (const int32_t kr3p : {0, 1, 2}) {
     auto s = MakeState(2, 1, 1);
     s->KR3P(1) = kr3p;
     SetSaturations(*s, 1, 1, 1, 0.5f, 0.3f, 0.2f);
@@ -173,7 +174,7 @@ TEST(AssemblePressureEquation, ThreePhaseFlagSelectsTheOilArray) {
     EXPECT_EQ(s->KROWBLOCK(2, 1, 1), Krow(*s, 0.6f));
     ASSERT_NE(three_phase, Krow(*s, 0.6f));
     // Equal oil potentials: block 1's east face takes block 2's value.
-    const float kro = kr3p == 1 ? three_phase : Krow(*s, 0.6f);
+    const float kro = kr3p != 0 ? three_phase : Krow(*s, 0.6f);
     EXPECT_EQ(s->TMOE(1, 1, 1), 5.0f * Mobility(kro, 1.25f, 1.25f, 0.95f, 0.95f))
         << "KR3P = " << kr3p;
   }
