@@ -122,7 +122,13 @@ void ApplyThroughputRule(ReservoirState& s) {
       }
     }
   }
-  int32_t n = static_cast<int32_t>(std::sqrt(s.MaxThroughputRatio / s.THRUIN) + 1.0f);
+  // A ratio too large for an integer stage count (a tiny THRUIN) takes the
+  // largest count, so the step is cut as far as it goes instead of the
+  // conversion overflowing.
+  constexpr float kLargestStageCount = 1.0e9f;
+  const float stages = std::sqrt(s.MaxThroughputRatio / s.THRUIN) + 1.0f;
+  int32_t n = stages < kLargestStageCount ? static_cast<int32_t>(stages)
+                                          : static_cast<int32_t>(kLargestStageCount);
   if (n > 7) {
     s.DELT = s.DELT * 7.0f / static_cast<float>(n);
     n = 7;

@@ -158,6 +158,17 @@ TEST(Stabilised, StageCountAndStepSizeFollowTheThroughput) {
   }
 }
 
+// A THRUIN so small that the stage count would not fit an integer: seven
+// stages on the smallest step the group allows, and the run goes on.
+TEST(Stabilised, TinyThroughputFractionCutsTheStepToItsMinimum) {
+  const StepTwo tiny = StepTwoWith(1.0e-30f);
+  EXPECT_EQ(tiny.stages, 7);
+  EXPECT_EQ(tiny.delt, 1.0f);  // DeltMin of the group
+  const InProcess r = RunLoop(LineFlood(2), WithThruin(1.0e-30f));
+  EXPECT_EQ(r.ending, RunEnding::Normal);
+  EXPECT_EQ(r.s->StepHistory[HistTime](2), 11.0f);
+}
+
 // Step 2 of the three-stage run, made by hand from the state the loop left at
 // its start: stage 1 solves, stage 2 only reassembles and updates, and the
 // third stage's update on coefficients assembled from the stage-2
