@@ -1,0 +1,428 @@
+// --results through the real executable: the CSV values print as the run
+// summary, the well reports and the summary-report distributions of the same
+// run; the listing and the restart files are the same with and without the
+// flag; the command-line options; a results directory that cannot be used.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "deck/listing.h"
+#include "support/e2e.h"
+
+namespace quarling {
+namespace {
+
+using e2e::Columns;
+using e2e::FindLine;
+using Row = std::vector<std::string>;
+
+Row ParseCsv(const std::string& line) {
+  Row fields(1);
+  bool quoted = false;
+  for (size_t n = 0; n < line.size(); ++n) {
+    const char c = line[n];
+    if (quoted && c == '"' && n + 1 < line.size() && line[n + 1] == '"') {
+      fields.back() += '"';
+      ++n;
+    } else if (c == '"') {
+      quoted = !quoted;
+    } else if (c == ',' && !quoted) {
+      fields.emplace_back();
+    } else {
+      fields.back() += c;
+    }
+  }
+  return fields;
+}
+
+// The data rows of a CSV file (the header row is checked and dropped).
+std::vector<Row> DataRows(const std::string& path, size_t columns) {
+  std::vector<Row> rows;
+  for (const std::string& line : e2e::ReadLines(path)) {
+    rows.push_back(ParseCsv(line));
+    EXPECT_EQ(rows.back().size(), columns) << line;
+  }
+  EXPECT_FALSE(rows.empty()) << path;
+  if (!rows.empty()) rows.erase(rows.begin());
+  return rows;
+}
+
+float F(const std::string& field) { return std::strtof(field.c_str(), nullptr); }
+int I(const std::string& field) { return std::atoi(field.c_str()); }
+std::string Fix(const std::string& field, int w, int d) { return Listing::FormatFix(F(field), w, d); }
+std::string Int(const std::string& field, int w) { return Listing::FormatInt(I(field), w); }
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string DeckFile(const std::string& path) {
+  std::string text;
+  for (const std::string& line : e2e::ReadLines(path)) text += line + "\n";
+  return text;
+}
+
+// The deck with its line `index` (0 = the title card) replaced.
+std::string WithLine(const std::string& deck, int index, const std::string& text) {
+  size_t start = 0;
+  for (int n = 0; n < index; ++n) start = deck.find('\n', start) + 1;
+  const size_t end = deck.find('\n', start);
+  std::string changed = deck;
+  changed.replace(start, end - start, text);
+  return changed;
+}
+
+// The bundled example with the run summary switched on (post-plot code 0).
+std::string ExampleWithRunSummary() {
+  const std::string deck = DeckFile(std::string(QUARLING_EXAMPLES) + "/waterflood.dat");
+  return WithLine(deck, 2, "-1 0");
+}
+
+// The example run twice, without and with --results (into a directory two
+// levels below the working directory, created by the run).
+struct ExampleRuns {
+  e2e::TempDir plain_dir, results_dir;
+  e2e::RunResult plain, with;
+  std::string Results(const std::string& name) const { return results_dir.File("out/run/" + name); }
+};
+
+class ResultsRun : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    runs_ = new ExampleRuns;
+    const std::string deck = ExampleWithRunSummary();
+    runs_->plain = e2e::RunDeckIn(runs_->plain_dir, deck);
+    runs_->results_dir.Write("deck.dat", deck);
+    runs_->with = e2e::RunExecutable(runs_->results_dir,
+                                     {"--results", "out/run", "deck.dat", "listing.lst"},
+                                     "listing.lst");
+  }
+  static void TearDownTestSuite() {
+    delete runs_;
+    runs_ = nullptr;
+  }
+  static ExampleRuns* runs_;
+};
+
+ExampleRuns* ResultsRun::runs_ = nullptr;
+
+TEST_F(ResultsRun, TheListingIsTheSameWithAndWithoutResults) {
+  const ExampleRuns& r = *runs_;
+  EXPECT_EQ(r.plain.status, 0) << r.plain.console;
+  EXPECT_EQ(r.with.status, 0) << r.with.console;
+  EXPECT_EQ(r.with.console, r.plain.console);
+  ASSERT_TRUE(r.with.listing_exists);
+  EXPECT_EQ(ReadText(r.results_dir.File("listing.lst")), ReadText(r.plain_dir.File("listing.lst")));
+  // The names came from the arguments after the option and its directory.
+  EXPECT_FALSE(r.results_dir.Exists("--results"));
+  for (const char* name : {"history.csv", "wells.csv", "blocks.csv", "plots.html"}) {
+    EXPECT_TRUE(std::filesystem::exists(r.Results(name))) << name;
+  }
+}
+
+// Index of the first line at or after `from` equal to `line`; -1 when none is.
+int FindExact(const std::vector<std::string>& lines, const std::string& line, int from = 0) {
+  for (int n = from < 0 ? 0 : from; n < static_cast<int>(lines.size()); ++n) {
+    if (lines[static_cast<size_t>(n)] == line) return n;
+  }
+  return -1;
+}
+
+// A history.csv row laid out as the run summary prints its entry: at(4)
+// int(4) sp(1) fix(6,0) sp(1) fix(8,0) sp(1) fix(7,0) fix(8,1) sp(1) fix(6,0)
+// sp(1) fix(5,1) sp(1) fix(8,0) sp(1) fix(7,0) sp(1) fix(6,0) fix(7,1)
+// fix(8,0) 5 x fix(8,0); the table puts the aquifer columns before the
+// cumulatives, which the CSV keeps in the storage order of the history.
+std::string SummaryTableLine(const Row& h) {
+  std::string line = "   " + Int(h[0], 4) + " " + Fix(h[1], 6, 0) + " " + Fix(h[2], 8, 0) + " " +
+                     Fix(h[3], 7, 0) + Fix(h[4], 8, 1) + " " + Fix(h[5], 6, 0) + " " +
+                     Fix(h[6], 5, 1) + " " + Fix(h[7], 8, 0) + " " + Fix(h[8], 7, 0) + " " +
+                     Fix(h[9], 6, 0) + Fix(h[15], 7, 1) + Fix(h[16], 8, 0);
+  for (int q : {10, 12, 11, 13, 14}) line += Fix(h[static_cast<size_t>(q)], 8, 0);
+  return line;
+}
+
+void ExpectHistoryAsRunSummary(const std::vector<std::string>& listing, const std::string& csv) {
+  const std::vector<Row> history = DataRows(csv, 17);
+  ASSERT_FALSE(history.empty());
+  const int heading = FindLine(listing, "*  TOTAL    RUN    SUMMARY  *");
+  ASSERT_GE(heading, 0);
+  int at = FindExact(listing, SummaryTableLine(history[0]), heading);
+  ASSERT_GE(at, 0) << SummaryTableLine(history[0]);
+  for (size_t n = 0; n < history.size(); ++n, ++at) {
+    EXPECT_EQ(history[n][0], std::to_string(n + 1));
+    ASSERT_LT(at, static_cast<int>(listing.size()));
+    EXPECT_EQ(listing[static_cast<size_t>(at)], SummaryTableLine(history[n])) << "step " << n + 1;
+  }
+  // The table has no entry beyond the last CSV row.
+  ASSERT_LT(at, static_cast<int>(listing.size()));
+  EXPECT_LT(listing[static_cast<size_t>(at)].size(), 20u) << listing[static_cast<size_t>(at)];
+}
+
+TEST_F(ResultsRun, HistoryRowsPrintAsTheRunSummaryTable) {
+  ASSERT_TRUE(runs_->with.listing_exists);
+  ExpectHistoryAsRunSummary(runs_->with.listing, runs_->Results("history.csv"));
+}
+
+// A wells.csv row laid out as the well report's layer line: sp(4) int(5)
+// sp(2) chars(5) sp(1) 3 x int(3) fix(8,0) fix(8,0) fix(7,3) fix(9,1)
+// fix(9,0) fix(9,1) fix(7,1) fix(7,3) fix(8,1) fix(8,0) fix(8,1); the GOR and
+// WOR columns come from the row's rates.
+std::string WellReportLine(const Row& w) {
+  const float qo = F(w[7]), qg = F(w[8]), qw = F(w[9]);
+  float gor = 0.0f, wor = 0.0f;
+  if (qo != 0.0f) {
+    gor = qg * 1000.0f / qo;
+    wor = qw / qo;
+  }
+  std::string name = w[3];
+  name.resize(5, ' ');
+  return "    " + Int(w[2], 5) + "  " + name + " " + Int(w[4], 3) + Int(w[5], 3) + Int(w[6], 3) +
+         Fix(w[13], 8, 0) + Fix(w[14], 8, 0) + Fix(w[15], 7, 3) + Fix(w[7], 9, 1) +
+         Fix(w[8], 9, 0) + Fix(w[9], 9, 1) + Listing::FormatFix(gor, 7, 1) +
+         Listing::FormatFix(wor, 7, 3) + Fix(w[10], 8, 1) + Fix(w[11], 8, 0) + Fix(w[12], 8, 1);
+}
+
+TEST_F(ResultsRun, WellRowsPrintAsTheWellReportLinesAndTotals) {
+  const std::vector<std::string>& listing = runs_->with.listing;
+  const std::vector<Row> wells = DataRows(runs_->Results("wells.csv"), 16);
+  std::map<int, std::vector<Row>> by_step;
+  for (const Row& w : wells) by_step[I(w[0])].push_back(w);
+  const std::vector<Row> history = DataRows(runs_->Results("history.csv"), 17);
+  // Every step of the history has its well rows, at the same elapsed time.
+  ASSERT_EQ(by_step.size(), history.size());
+  for (const Row& h : history) {
+    ASSERT_TRUE(by_step.count(I(h[0]))) << h[0];
+    EXPECT_EQ(by_step[I(h[0])].front()[1], h[1]);
+  }
+
+  const std::string key = "WELL REPORT FOR TIME STEP NUMBER ";
+  int reports = 0;
+  for (int at = FindLine(listing, key); at >= 0; at = FindLine(listing, key, at + 1)) {
+    ++reports;
+    const std::string& heading = listing[static_cast<size_t>(at)];
+    const int step = std::stoi(heading.substr(heading.find(key) + key.size(), 3));
+    ASSERT_TRUE(by_step.count(step)) << step;
+    std::vector<std::string> expected;
+    float totals[6] = {};
+    for (const Row& w : by_step[step]) {
+      // The report leaves out a layer without cumulatives; its totals do not.
+      if (std::fabs(F(w[10])) + std::fabs(F(w[11])) + std::fabs(F(w[12])) > 0.0f) {
+        expected.push_back(WellReportLine(w));
+      }
+      const int columns[6] = {7, 8, 9, 10, 11, 12};
+      for (int c = 0; c < 6; ++c) totals[c] += F(w[static_cast<size_t>(columns[c])]);
+    }
+    const std::string dashes = "      " + std::string(108, '-');
+    const int end = FindExact(listing, dashes, at);
+    ASSERT_GT(end, at);
+    std::vector<std::string> printed;
+    for (int n = at + 1; n < end; ++n) {
+      const std::string& line = listing[static_cast<size_t>(n)];
+      if (line.size() > 9 && line.compare(0, 4, "    ") == 0 && line[8] >= '0' && line[8] <= '9') {
+        printed.push_back(line);
+      }
+    }
+    EXPECT_EQ(printed, expected) << "well report of step " << step;
+    std::string total_line = "            TOTALS" + std::string(31, ' ');
+    for (int c = 0; c < 3; ++c) total_line += Listing::FormatFix(totals[c], 9, 1);
+    total_line += std::string(14, ' ');
+    for (int c = 3; c < 6; ++c) total_line += Listing::FormatFix(totals[c], 8, 1);
+    EXPECT_EQ(listing[static_cast<size_t>(end + 1)], total_line) << "step " << step;
+  }
+  EXPECT_GE(reports, 2);
+}
+
+// The distribution rows of one array in a summary report: sp(1) int(3) sp(1)
+// and one cell per column.
+std::vector<std::string> DistributionRows(const std::map<std::string, Row>& blocks, int nx, int ny,
+                                          int k, size_t column, int decimals) {
+  std::vector<std::string> rows;
+  for (int j = 1; j <= ny; ++j) {
+    std::string line = " " + Listing::FormatInt(j, 3) + " ";
+    for (int i = 1; i <= nx; ++i) {
+      const std::string key = std::to_string(i) + "," + std::to_string(j) + "," + std::to_string(k);
+      line += Fix(blocks.at(key)[column], 8, decimals);
+    }
+    rows.push_back(line);
+  }
+  return rows;
+}
+
+TEST_F(ResultsRun, BlockRowsPrintAsTheDistributionsOfTheSummaryReports) {
+  const std::vector<std::string>& listing = runs_->with.listing;
+  const std::vector<Row> rows = DataRows(runs_->Results("blocks.csv"), 10);
+  // The blocks by time (step 0, then each summary report) and by I,J,K.
+  std::vector<std::pair<int, std::map<std::string, Row>>> times;
+  int nx = 0, ny = 0, nz = 0;
+  for (const Row& r : rows) {
+    if (times.empty() || times.back().first != I(r[0])) times.push_back({I(r[0]), {}});
+    times.back().second[r[2] + "," + r[3] + "," + r[4]] = r;
+    nx = std::max(nx, I(r[2]));
+    ny = std::max(ny, I(r[3]));
+    nz = std::max(nz, I(r[4]));
+  }
+  ASSERT_GE(times.size(), 2u);
+  EXPECT_EQ(times.front().first, 0);
+  for (const auto& t : times) EXPECT_EQ(static_cast<int>(t.second.size()), nx * ny * nz);
+
+  // The summary reports carry the steps of the later times.
+  std::vector<int> report_steps;
+  const std::string key = "TIME STEP NUMBER             =";
+  for (int at = FindLine(listing, key); at >= 0; at = FindLine(listing, key, at + 1)) {
+    const std::string& line = listing[static_cast<size_t>(at)];
+    report_steps.push_back(std::stoi(line.substr(line.find(key) + key.size(), 5)));
+  }
+  std::vector<int> block_steps;
+  for (size_t n = 1; n < times.size(); ++n) block_steps.push_back(times[n].first);
+  EXPECT_EQ(block_steps, report_steps);
+
+  struct Array {
+    const char* heading;
+    size_t column;
+    int decimals;
+  };
+  for (const Array& a : {Array{"***** RESERVOIR PRESSURE DISTRIBUTION *****", 5, 0},
+                         Array{"*********  OIL SATURATION  *********", 6, 3},
+                         Array{"******** WATER SATURATION *********", 7, 3}}) {
+    const std::string heading = Columns({{15, a.heading}});
+    size_t time = 0;
+    for (int at = FindExact(listing, heading); at >= 0; at = FindExact(listing, heading, at + 1)) {
+      ASSERT_LT(time, times.size()) << a.heading;
+      for (int k = 1; k <= nz; ++k) {
+        const int layer = FindExact(listing, " K =" + Listing::FormatInt(k, 2), at);
+        ASSERT_GT(layer, at);
+        const std::vector<std::string> expected =
+            DistributionRows(times[time].second, nx, ny, k, a.column, a.decimals);
+        const std::vector<std::string> printed(listing.begin() + layer + 4,
+                                               listing.begin() + layer + 4 + ny);
+        EXPECT_EQ(printed, expected) << a.heading << " at step " << times[time].first << " K " << k;
+      }
+      ++time;
+    }
+    EXPECT_EQ(time, times.size()) << a.heading;
+  }
+}
+
+// --- Restart files ---------------------------------------------------------
+
+std::string TestDeck(const std::string& name) { return DeckFile(std::string(QUARLING_DECKS) + "/" + name); }
+
+TEST(ResultsRestart, RestartFilesAreTheSameAndARestartRunCarriesTheEarlierHistory) {
+  const std::string writer = TestDeck("restart_write.dat");
+  e2e::TempDir plain, with;
+  const e2e::RunResult a = e2e::RunDeckIn(plain, writer);
+  with.Write("deck.dat", writer);
+  const e2e::RunResult b =
+      e2e::RunExecutable(with, {"--results", "first", "deck.dat", "listing.lst"}, "listing.lst");
+  ASSERT_EQ(a.status, 0) << a.console;
+  ASSERT_EQ(b.status, 0) << b.console;
+  EXPECT_EQ(with.Read("listing.lst"), plain.Read("listing.lst"));
+  ASSERT_TRUE(plain.Exists("RESTART1"));
+  EXPECT_EQ(with.Read("RESTART1"), plain.Read("RESTART1"));
+  EXPECT_FALSE(with.Read("RESTART1").empty());
+
+  // The restart run resumes at step 10: its history.csv starts with the nine
+  // entries of the restart record, equal to those of the first run.
+  with.Write("restart.dat", TestDeck("restart_read.dat"));
+  const e2e::RunResult c =
+      e2e::RunExecutable(with, {"--results", "second", "restart.dat", "restart.lst"}, "restart.lst");
+  ASSERT_EQ(c.status, 0) << c.console;
+  const std::vector<std::string> first = e2e::ReadLines(with.File("first/history.csv"));
+  const std::vector<std::string> second = e2e::ReadLines(with.File("second/history.csv"));
+  ASSERT_GT(first.size(), 10u);
+  ASSERT_GT(second.size(), 10u);
+  for (size_t n = 0; n < 10; ++n) EXPECT_EQ(second[n], first[n]) << n;
+  ExpectHistoryAsRunSummary(c.listing, with.File("second/history.csv"));
+  // Its wells.csv starts at the restart step.
+  const std::vector<Row> wells = DataRows(with.File("second/wells.csv"), 16);
+  ASSERT_FALSE(wells.empty());
+  EXPECT_EQ(wells.front()[0], "10");
+}
+
+TEST(ResultsRestart, AResultsFileNamedLikeARestartFileLeavesTheRestartFileAlone) {
+  // Restart files named wells.csv in the results directory itself.
+  const std::string deck = WithLine(TestDeck("restart_write.dat"), 4, "wells.csv wells.csv ");
+  e2e::TempDir plain, with;
+  const e2e::RunResult a = e2e::RunDeckIn(plain, deck);
+  with.Write("deck.dat", deck);
+  const e2e::RunResult b =
+      e2e::RunExecutable(with, {"--results", ".", "deck.dat", "listing.lst"}, "listing.lst");
+  ASSERT_EQ(a.status, 0) << a.console;
+  EXPECT_EQ(b.status, 1);
+  EXPECT_NE(b.console.find("Results file './wells.csv' is the input restart file of the run - "
+                           "the run goes on without further results\n"),
+            std::string::npos)
+      << b.console;
+  EXPECT_EQ(with.Read("wells.csv"), plain.Read("wells.csv"));
+  EXPECT_EQ(with.Read("listing.lst"), plain.Read("listing.lst"));
+}
+
+// --- Options and a directory that cannot be used -----------------------------
+
+TEST(ResultsOptions, HelpVersionAndOptionsThatCannotBeUsed) {
+  e2e::TempDir dir;
+  const e2e::RunResult help = e2e::RunExecutable(dir, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.console.rfind("Usage: quarling [--results DIR] [DECK [LISTING]]\n", 0), 0u)
+      << help.console;
+  EXPECT_NE(help.console.find("  --results DIR  "), std::string::npos);
+  EXPECT_EQ(help.console.find("ENTER INPUT DATA FILE NAME"), std::string::npos);
+
+  const e2e::RunResult version = e2e::RunExecutable(dir, {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.console, "QUARLING (RELEASE 1.1)\n");
+
+  struct Bad {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Bad bad[] = {
+      {{"--results"}, "--results needs the name of a directory"},
+      {{"--results", "--help", "deck.dat", "x.lst"}, "--results needs the name of a directory"},
+      {{"--result", "out", "deck.dat", "x.lst"}, "Unknown option '--result'"},
+  };
+  for (const Bad& b : bad) {
+    const e2e::RunResult r = e2e::RunExecutable(dir, b.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.console, b.message + " - 'quarling --help' shows the usage\n");
+  }
+  EXPECT_FALSE(dir.Exists("x.lst"));
+  EXPECT_FALSE(dir.Exists("out"));
+}
+
+TEST(ResultsOptions, ADirectoryThatCannotBeCreatedEndsWithStatusOneAndACompleteListing) {
+  const std::string deck = ExampleWithRunSummary();
+  e2e::TempDir plain, with;
+  const e2e::RunResult a = e2e::RunDeckIn(plain, deck);
+  with.Write("deck.dat", deck);
+  // A blank console answer takes the next name argument; the option and its
+  // directory are passed over.
+  with.Write("answers.txt", "\n\n");
+  const e2e::RunResult b = e2e::RunExecutable(
+      with, {"--results", "deck.dat/results", "deck.dat", "listing.lst"}, "listing.lst",
+      with.File("answers.txt"));
+  ASSERT_EQ(a.status, 0);
+  EXPECT_EQ(b.status, 1);
+  EXPECT_NE(b.console.find("Cannot create results directory 'deck.dat/results': "),
+            std::string::npos)
+      << b.console;
+  EXPECT_EQ(b.console.substr(b.console.size() - 27), "Stop - Program terminated.\n");
+  EXPECT_EQ(with.Read("listing.lst"), plain.Read("listing.lst"));
+  EXPECT_EQ(with.Read("deck.dat"), deck);
+}
+
+}  // namespace
+}  // namespace quarling
