@@ -346,6 +346,10 @@ RunEnding RunSteps(DeckReader& deck, Listing& L, ReservoirState& s, RunFiles& fi
         if (s.UPSTREAMOPTION == 0) {
           AssemblePressureEquation(s, L, s.NX, s.NY, s.NZ, s.RDELT, GravityConversion,
                                    s.NextSolnDebugStep, s.DEBUGSOLN, s.NSTEP, s.NN, s.DEBUGDENSAT);
+        } else if (s.UPSTREAMOPTION == 1) {
+          AssemblePressureEquationTwoPoint(s, L, s.NX, s.NY, s.NZ, s.RDELT, GravityConversion,
+                                           s.NextSolnDebugStep, s.DEBUGSOLN, s.NSTEP, s.NN,
+                                           s.DEBUGDENSAT);
         }
         if (s.NWELLMAX != 0) AddImplicitWellTerms(s, s.NWELLMAX);
         if (s.AQMODEL != 0) AddAquiferTerms(s, s.NX, s.NY, s.NZ, s.DELT, s.ETI);

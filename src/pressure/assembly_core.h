@@ -40,6 +40,45 @@ struct SinglePointUpstream {
   }
 };
 
+// Two-point upstream weighting: the upstream block's value extrapolated half a
+// block towards the face from the block behind it (the block on the far side
+// of the upstream block, along the same line), never more than the upstream
+// value itself and never negative. The weight 0.5 is fixed, whatever the block
+// sizes. The block behind is clamped into the grid, so at the grid edge it is
+// the upstream block itself and the value is the single-point one. A block
+// without pore volume has all relative permeabilities 0, so as the block
+// behind it makes the extrapolation exceed the upstream value, and the
+// upstream value is taken.
+struct TwoPointUpstream {
+  int32_t NX, NY, NZ;
+
+  static int32_t Clamp(int32_t index, int32_t last) {
+    if (index < 1) return 1;
+    if (index > last) return last;
+    return index;
+  }
+
+  float operator()(const BlockArray& kr, const FaceSite& f, float dphi) const {
+    // Unit step from the central block to the neighbour.
+    const int32_t di = f.in - f.i, dj = f.jn - f.j, dk = f.kn - f.k;
+    int32_t up, behind;
+    if (dphi < 0.0f) {
+      // Central block upstream: the block behind lies one step away from n.
+      up = f.c;
+      behind = BlockArray::Index(Clamp(f.i - di, NX), Clamp(f.j - dj, NY), Clamp(f.k - dk, NZ));
+    } else {
+      // Neighbour upstream (ties included): one step beyond n, away from c.
+      up = f.n;
+      behind = BlockArray::Index(Clamp(f.in + di, NX), Clamp(f.jn + dj, NY), Clamp(f.kn + dk, NZ));
+    }
+    const float a_up = kr.data[up];
+    float value = a_up + 0.5f * (a_up - kr.data[behind]);
+    if (a_up < value) value = a_up;
+    if (value < 0.0f) value = 0.0f;
+    return value;
+  }
+};
+
 // What the faces read of one active block: its state, capillary pressures,
 // formation volume factors, and its fluid properties at its own pressure,
 // PVT region and bubble point. The properties are pure functions of those, so

@@ -38,4 +38,15 @@ void AssemblePressureEquation(ReservoirState& state, Listing& listing, int32_t N
                               int32_t NZ, float RDELT, float GRAVCONV, int32_t NextSolnDebugStep,
                               int32_t DEBUGSOLN, int32_t NSTEP, int32_t NN, int32_t DEBUGDENSAT);
 
+// The same equation, arguments, results and debug output as
+// AssemblePressureEquation, with two-point upstream weighting: a face takes,
+// per phase, the upstream block's relative permeability extrapolated half a
+// block towards the face from the block behind it, limited to the range from
+// 0 to the upstream value. Sharper fronts than single-point weighting, for
+// the same cost of the solve.
+void AssemblePressureEquationTwoPoint(ReservoirState& state, Listing& listing, int32_t NX,
+                                      int32_t NY, int32_t NZ, float RDELT, float GRAVCONV,
+                                      int32_t NextSolnDebugStep, int32_t DEBUGSOLN, int32_t NSTEP,
+                                      int32_t NN, int32_t DEBUGDENSAT);
+
 }  // namespace quarling
