@@ -15,7 +15,6 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "deck/deck_reader.h"
 #include "deck/listing.h"
