@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "deck/listing.h"
+#include "support/deck_builder.h"
 #include "support/e2e.h"
 
 namespace quarling {
@@ -195,26 +196,19 @@ std::string WellReportLine(const Row& w) {
          Listing::FormatFix(wor, 7, 3) + Fix(w[10], 8, 1) + Fix(w[11], 8, 0) + Fix(w[12], 8, 1);
 }
 
-TEST_F(ResultsRun, WellRowsPrintAsTheWellReportLinesAndTotals) {
-  const std::vector<std::string>& listing = runs_->with.listing;
-  const std::vector<Row> wells = DataRows(runs_->Results("wells.csv"), 16);
+// Compares every well report of the listing with the wells.csv rows of its
+// step; returns the steps of the reports.
+std::vector<int> ExpectWellReportsFromCsv(const std::vector<std::string>& listing,
+                                          const std::string& csv) {
   std::map<int, std::vector<Row>> by_step;
-  for (const Row& w : wells) by_step[I(w[0])].push_back(w);
-  const std::vector<Row> history = DataRows(runs_->Results("history.csv"), 17);
-  // Every step of the history has its well rows, at the same elapsed time.
-  ASSERT_EQ(by_step.size(), history.size());
-  for (const Row& h : history) {
-    ASSERT_TRUE(by_step.count(I(h[0]))) << h[0];
-    EXPECT_EQ(by_step[I(h[0])].front()[1], h[1]);
-  }
-
+  for (const Row& w : DataRows(csv, 16)) by_step[I(w[0])].push_back(w);
+  std::vector<int> steps;
   const std::string key = "WELL REPORT FOR TIME STEP NUMBER ";
-  int reports = 0;
   for (int at = FindLine(listing, key); at >= 0; at = FindLine(listing, key, at + 1)) {
-    ++reports;
     const std::string& heading = listing[static_cast<size_t>(at)];
     const int step = std::stoi(heading.substr(heading.find(key) + key.size(), 3));
-    ASSERT_TRUE(by_step.count(step)) << step;
+    steps.push_back(step);
+    EXPECT_TRUE(by_step.count(step)) << step;
     std::vector<std::string> expected;
     float totals[6] = {};
     for (const Row& w : by_step[step]) {
@@ -227,7 +221,8 @@ TEST_F(ResultsRun, WellRowsPrintAsTheWellReportLinesAndTotals) {
     }
     const std::string dashes = "      " + std::string(108, '-');
     const int end = FindExact(listing, dashes, at);
-    ASSERT_GT(end, at);
+    EXPECT_GT(end, at);
+    if (end <= at || end + 1 >= static_cast<int>(listing.size())) break;
     std::vector<std::string> printed;
     for (int n = at + 1; n < end; ++n) {
       const std::string& line = listing[static_cast<size_t>(n)];
@@ -242,7 +237,21 @@ TEST_F(ResultsRun, WellRowsPrintAsTheWellReportLinesAndTotals) {
     for (int c = 3; c < 6; ++c) total_line += Listing::FormatFix(totals[c], 8, 1);
     EXPECT_EQ(listing[static_cast<size_t>(end + 1)], total_line) << "step " << step;
   }
-  EXPECT_GE(reports, 2);
+  return steps;
+}
+
+TEST_F(ResultsRun, WellRowsPrintAsTheWellReportLinesAndTotals) {
+  const std::vector<Row> wells = DataRows(runs_->Results("wells.csv"), 16);
+  std::map<int, std::string> days;
+  for (const Row& w : wells) days[I(w[0])] = w[1];
+  const std::vector<Row> history = DataRows(runs_->Results("history.csv"), 17);
+  // Every step of the history has its well rows, at the same elapsed time.
+  ASSERT_EQ(days.size(), history.size());
+  for (const Row& h : history) {
+    ASSERT_TRUE(days.count(I(h[0]))) << h[0];
+    EXPECT_EQ(days[I(h[0])], h[1]);
+  }
+  EXPECT_GE(ExpectWellReportsFromCsv(runs_->with.listing, runs_->Results("wells.csv")).size(), 2u);
 }
 
 // The distribution rows of one array in a summary report: sp(1) int(3) sp(1)
@@ -368,6 +377,40 @@ TEST(ResultsRestart, AResultsFileNamedLikeARestartFileLeavesTheRestartFileAlone)
       << b.console;
   EXPECT_EQ(with.Read("wells.csv"), plain.Read("wells.csv"));
   EXPECT_EQ(with.Read("listing.lst"), plain.Read("listing.lst"));
+}
+
+// --- A step that a termination test ends -------------------------------------
+
+TEST(ResultsTermination, TheLastStepHasItsWellRowsButNoHistoryRow) {
+  e2e::DeckSpec d;
+  d.post_plot = 0;
+  d.nn = 6;
+  d.recurrent = e2e::Group(100, 1, 1, 2.0f, 2.0f, 2.0f,
+                           e2e::NewWells(1, e2e::WellCards("PROD", 1, 2, 2, 1, 1, 20.0f, 0.0f,
+                                                           0.0f, 0.0f)));
+  // A first run finds the average pressures; the second sets the minimum
+  // between those of steps 3 and 4, so that the test ends the run at step 4.
+  e2e::TempDir first;
+  first.Write("deck.dat", e2e::BuildDeck(d));
+  const e2e::RunResult a =
+      e2e::RunExecutable(first, {"--results", "out", "deck.dat", "listing.lst"}, "listing.lst");
+  ASSERT_EQ(a.status, 0) << a.console;
+  const std::vector<Row> full = DataRows(first.File("out/history.csv"), 17);
+  ASSERT_EQ(full.size(), 6u);
+  const float p3 = F(full[2][9]), p4 = F(full[3][9]);
+  ASSERT_GT(p3, p4);
+  d.pamin = 0.5f * (p3 + p4);
+
+  e2e::TempDir dir;
+  dir.Write("deck.dat", e2e::BuildDeck(d));
+  const e2e::RunResult r =
+      e2e::RunExecutable(dir, {"--results", "out", "deck.dat", "listing.lst"}, "listing.lst");
+  ASSERT_EQ(r.status, 0) << r.console;
+  ASSERT_GE(FindLine(r.listing, "MINIMUM AVERAGE RESERVOIR PRESSURE WAS NOT"), 0);
+  EXPECT_EQ(DataRows(dir.File("out/history.csv"), 17).size(), 3u);
+  ExpectHistoryAsRunSummary(r.listing, dir.File("out/history.csv"));
+  EXPECT_EQ(ExpectWellReportsFromCsv(r.listing, dir.File("out/wells.csv")),
+            (std::vector<int>{1, 2, 3, 4}));
 }
 
 // --- Options and a directory that cannot be used -----------------------------
