@@ -84,6 +84,21 @@ void BM_AssemblePressureEquation(benchmark::State& st) {
 }
 BENCHMARK(BM_AssemblePressureEquation)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// The same state with two-point upstream weighting: up to four more reads and
+// a few comparisons per phase and face.
+void BM_AssemblePressureEquationTwoPoint(benchmark::State& st) {
+  auto s = MakeBenchState(st.range(0) != 0);
+  std::ostringstream out;
+  Listing listing(out);
+  for (auto _ : st) {
+    AssemblePressureEquationTwoPoint(*s, listing, s->NX, s->NY, s->NZ, 0.5f, 0.00347222225f, 10,
+                                     0, 2, 100, 0);
+    benchmark::DoNotOptimize(s->E.data[0]);
+  }
+  st.SetLabel(st.range(0) != 0 ? "25-entry tables" : "6- and 8-entry tables");
+}
+BENCHMARK(BM_AssemblePressureEquationTwoPoint)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 // One LSORX call that stops after its first iteration: the first sweep over
 // all 40 x lines, which also forms the line factors.
 void BM_LSORXFirstSweep(benchmark::State& st) {

@@ -52,24 +52,33 @@ struct SinglePointUpstream {
 struct TwoPointUpstream {
   int32_t NX, NY, NZ;
 
-  static int32_t Clamp(int32_t index, int32_t last) {
-    if (index < 1) return 1;
-    if (index > last) return last;
-    return index;
-  }
-
   float operator()(const BlockArray& kr, const FaceSite& f, float dphi) const {
-    // Unit step from the central block to the neighbour.
-    const int32_t di = f.in - f.i, dj = f.jn - f.j, dk = f.kn - f.k;
+    // The face lies along one axis; pos is the central block's index on it,
+    // d = +1 or -1 the step from c to n, last the grid's extent.
+    int32_t pos, d, last;
+    if (f.in != f.i) {
+      pos = f.i, d = f.in - f.i, last = NX;
+    } else if (f.jn != f.j) {
+      pos = f.j, d = f.jn - f.j, last = NY;
+    } else {
+      pos = f.k, d = f.kn - f.k, last = NZ;
+    }
+    // The block behind is one element step (n - c) further out. The upstream
+    // block is inside the grid and the step is one block, so clamping the
+    // index into 1..last leaves the upstream block itself when the step
+    // would leave the grid.
+    const int32_t step = f.n - f.c;
     int32_t up, behind;
     if (dphi < 0.0f) {
       // Central block upstream: the block behind lies one step away from n.
+      const int32_t b = pos - d;
       up = f.c;
-      behind = BlockArray::Index(Clamp(f.i - di, NX), Clamp(f.j - dj, NY), Clamp(f.k - dk, NZ));
+      behind = (b >= 1 && b <= last) ? f.c - step : f.c;
     } else {
       // Neighbour upstream (ties included): one step beyond n, away from c.
+      const int32_t b = pos + 2 * d;
       up = f.n;
-      behind = BlockArray::Index(Clamp(f.in + di, NX), Clamp(f.jn + dj, NY), Clamp(f.kn + dk, NZ));
+      behind = (b >= 1 && b <= last) ? f.n + step : f.n;
     }
     const float a_up = kr.data[up];
     float value = a_up + 0.5f * (a_up - kr.data[behind]);
