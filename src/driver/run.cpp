@@ -45,6 +45,9 @@ RunEnding RunSequence(DeckReader& deck, Listing& L, ReservoirState& state, RunFi
   }
 
   deck.SkipCommentCard();
+  // The results files are created before the first step (nothing is
+  // allocated in the loop), once the run head has named the restart files.
+  if (files.results != nullptr) files.results->Start(state);
   return RunTimeStepLoop(deck, L, state, files, console);
 }
 

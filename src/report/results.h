@@ -41,10 +41,13 @@ class ResultsWriter {
   void ProtectFile(const std::string& path, const char* role);
   // Creates the directory when missing. False, after a console message, when
   // it cannot be created; the run then goes on without results. The CSV files
-  // (replacing files of these names) are created with their header rows at
-  // the first step, once the run head has named the restart files.
+  // (replacing files of these names) are created by Start, once the run head
+  // has named the restart files.
   bool Open();
 
+  // Before the first step: creates the CSV files with their header rows (a
+  // hook that comes first creates them too).
+  void Start(const ReservoirState& s) { EnsureFiles(s); }
   // Step 0: the blocks of the initial state, after the initial-arrays report.
   void InitialState(const ReservoirState& s);
   // After the well bookkeeping of step NSTEP: one wells.csv row per active
