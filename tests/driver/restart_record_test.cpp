@@ -67,12 +67,22 @@ std::unique_ptr<ReservoirState> SmallState() {
   return s;
 }
 
-// The byte offsets of the record tables (default capacities): block 1 starts
-// at 0, block 2 at 72 888, block 3 at 152 082.
+// The byte offsets and capacity values written out below are those of the
+// released capacities; a build with other capacities skips those tests.
+bool ReleasedCapacities() {
+  return MaxNX == 13 && MaxNY == 10 && MaxNZ == 4 && MaxTableEntries == 25 && MaxRegions == 3 &&
+         MaxWells == 50 && MaxWellLayers == 4 && MaxTimeSteps == 1000 && MaxRestartRecords == 5;
+}
+#define SKIP_UNLESS_RELEASED_CAPACITIES() \
+  if (!ReleasedCapacities()) GTEST_SKIP() << "offsets of the released capacities"
+
+// The byte offsets of the record tables: block 1 starts at 0, block 2 at
+// 72 888, block 3 at 152 082.
 constexpr int32_t kBlock2 = 72888;
 constexpr int32_t kBlock3 = 72888 + 79194;
 
 TEST(RestartRecordLayout, SizesOfTheBlocksAndTheRecord) {
+  SKIP_UNLESS_RELEASED_CAPACITIES();
   EXPECT_EQ(RestartBlock1Bytes, 72888);
   EXPECT_EQ(RestartBlock2Bytes, 79194);
   EXPECT_EQ(RestartBlock3Bytes, 4508);
@@ -81,6 +91,7 @@ TEST(RestartRecordLayout, SizesOfTheBlocksAndTheRecord) {
 }
 
 TEST(RestartRecordLayout, ItemsOfEachBlockSitAtTheirOffsetsLittleEndian) {
+  SKIP_UNLESS_RELEASED_CAPACITIES();
   auto s = SmallState();
   s->AQPAR1(1, 1, 1) = 1.5f;
   s->P(2, 1, 1) = 2500.25f;        // item 12, I fastest
@@ -140,6 +151,7 @@ TEST(RestartRecordLayout, ItemsOfEachBlockSitAtTheirOffsetsLittleEndian) {
 // same bytes: every byte belongs to exactly one item, none is skipped or read
 // twice.
 TEST(RestartRecordLayout, EveryByteIsCarriedThroughTheState) {
+  SKIP_UNLESS_RELEASED_CAPACITIES();
   auto pattern = std::make_unique<RestartRecord>();
   for (int32_t n = 0; n < RestartRecordBytes; ++n) {
     // Bytes below 0x40 keep every real finite.
@@ -269,8 +281,8 @@ TEST_F(RestartFile, AnIncompleteRecordIsNotUsed) {
   EXPECT_FALSE(Read(*s, 20));
   EXPECT_EQ(s->FatalErrorCount, 1);
   EXPECT_EQ(s->NTSTEP, 10);
-  EXPECT_EQ(Listed().back(), "     -----RESTART INPUT FILE ENDS WITHIN RECORD  2, AFTER    100 OF 156590"
-                             " BYTES (TIME STEP   20)");
+  EXPECT_EQ(Listed().back(), "     -----RESTART INPUT FILE ENDS WITHIN RECORD  2, AFTER    100 OF" +
+                                 Listing::FormatInt(RestartRecordBytes, 7) + " BYTES (TIME STEP   20)");
 }
 
 TEST_F(RestartFile, NoMatchWithinFiveReadsEndsTheRunWithTheLastRecordRead) {
@@ -322,6 +334,7 @@ const RefusedCase kRefused[] = {
 };
 
 TEST_F(RestartFile, RecordsOutsideTheCapacitiesAreRefusedWhole) {
+  SKIP_UNLESS_RELEASED_CAPACITIES();
   for (const RefusedCase& c : kRefused) {
     SCOPED_TRACE(c.name);
     std::rewind(file_);

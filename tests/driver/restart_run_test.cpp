@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/restart.h"
 #include "support/e2e.h"
 
 namespace quarling {
@@ -17,9 +18,9 @@ namespace {
 using e2e::Columns;
 using e2e::FindLine;
 
-constexpr size_t kRecordBytes = 156590;
-constexpr size_t kBlock2 = 72888;
-constexpr size_t kBlock3 = 72888 + 79194;
+constexpr size_t kRecordBytes = RestartRecordBytes;
+constexpr size_t kBlock2 = RestartBlock1Bytes;
+constexpr size_t kBlock3 = RestartBlock1Bytes + RestartBlock2Bytes;
 
 std::string Deck(const std::string& name) {
   std::string text;
@@ -161,6 +162,12 @@ int Count(const std::vector<std::string>& listing, const std::string& text) {
 }
 
 TEST(RestartRun, RecordInTheFileHasTheLayoutOfTheTables) {
+  // The item offsets below are those of the released capacities.
+  if (!(MaxNX == 13 && MaxNY == 10 && MaxNZ == 4 && MaxTableEntries == 25 && MaxRegions == 3 &&
+        MaxWells == 50 && MaxWellLayers == 4 && MaxTimeSteps == 1000)) {
+    GTEST_SKIP() << "offsets of the released capacities";
+  }
+  ASSERT_EQ(kRecordBytes, 156590u);
   e2e::TempDir dir;
   const e2e::RunResult w = RunIn(dir, Writer("10", "0.0"), "write");
   ASSERT_EQ(w.status, 0) << w.console;
@@ -355,7 +362,8 @@ TEST(RestartRun, OutputFileIsReplacedOnlyByARunThatWrites) {
     ASSERT_EQ(RunIn(dir, Writer("10", "0.0"), "write").status, 0);
     const std::string r = dir.Read("RESTART1");
     EXPECT_EQ(r.size(), kRecordBytes);
-    EXPECT_EQ(IntAt(r, kBlock3 + 320), 10);
+    // NTSTEP: block 3 item 79, after 77 single values and SWR.
+    EXPECT_EQ(IntAt(r, kBlock3 + (77 + MaxRegions) * 4), 10);
   }
   {
     e2e::TempDir dir;
