@@ -53,20 +53,23 @@ void AddImplicitWellTerms(ReservoirState& s, int32_t nwellmax) {
     if (!ActiveImplicitWell(s, n, w)) continue;
     for (int32_t k = w.top; k <= w.bottom; ++k) {
       const int32_t i = w.i, j = w.j;
-      const int32_t r = s.IPVT(i, j, k);
-      const float pold = s.POLD(i, j, k);
-      const float bo = UndersaturatedLookup(r, s.PBOT(i, j, k), RegionEntry(s.BSLOPE, r), s.POT,
-                                            s.BO, RegionEntry(s.NOIL, r), pold);
-      const float rso = SolutionGasOil(s, i, j, k, pold);
-      const float bw = LinearLookup(r, s.PWT, s.BW, RegionEntry(s.NWAT, r), pold);
-      const float rsw = SolutionGasWater(s, i, j, k, pold);
-      const float bg = LinearLookup(r, s.PGT, s.BG, RegionEntry(s.NGAS, r), pold);
-      // Each phase's withdrawal weighted as its balance enters the pressure
-      // equation: oil and water less the gas they carry in solution, free gas
-      // at its own weight.
-      const float oil = Quotient(s.MOBO(n, k) * (bo - bg * rso), bo);
-      const float water = Quotient(s.MOBW(n, k) * (bw - bg * rsw), bw);
-      const float c = kFt3PerBarrel * s.PID(n, k) * (oil + water + s.MOBG(n, k));
+      // The term is the layer's withdrawal at the new pressure as the
+      // pressure equation counts it, c * (p - BHFP), with the same mobilities
+      // the rates below will use. A producer's oil and water take their
+      // dissolved gas with them, so its oil, water and gas together weigh
+      // their total mobility; so does injected gas; injected water weighs
+      // BW - BG * RSW per stock-tank volume, as water does in the equation.
+      const float mt = s.MOBO(n, k) + s.MOBW(n, k) + s.MOBG(n, k);
+      float weight = 1.0f;
+      if (s.WELLKIND(n) == KindImplicitWaterInjector) {
+        const int32_t r = s.IPVT(i, j, k);
+        const float pold = s.POLD(i, j, k);
+        const float bw = LinearLookup(r, s.PWT, s.BW, RegionEntry(s.NWAT, r), pold);
+        const float rsw = SolutionGasWater(s, i, j, k, pold);
+        const float bg = LinearLookup(r, s.PGT, s.BG, RegionEntry(s.NGAS, r), pold);
+        weight = Quotient(bw - bg * rsw, bw);
+      }
+      const float c = kFt3PerBarrel * s.PID(n, k) * mt * weight;
       s.E(i, j, k) = s.E(i, j, k) - c;
       s.B(i, j, k) = s.B(i, j, k) - c * s.BHFP(n, k);
     }

@@ -270,5 +270,27 @@ TEST(Physics, QuarterFiveSpotStaysSymmetric) {
   EXPECT_GT(s.SW(1, 1, 1), s.SW(5, 5, 1));  // the flood has moved
 }
 
+// An implicit producer and an implicit water injector: the pressure equation's
+// well terms are the withdrawals the wells' rates then give, so the oil, gas and
+// water in place follow what the wells move.
+TEST(Physics, ImplicitWellsKeepTheBalances) {
+  DeckSpec d;
+  d.nx = d.ny = 5;
+  d.nn = 30;
+  d.recurrent = Group(30, 1, 100, 5.0f, 1.0f, 1000.0f,
+                      e2e::NewWells(2, e2e::WellCards("INJ", 1, 1, 1, 1, -12, 0.0f, 0.0f, 0.0f, 0.0f,
+                                                      0.5f, 3300.0f) +
+                                           e2e::WellCards("PROD", 2, 5, 5, 1, -11, 0.0f, 0.0f, 0.0f,
+                                                          0.0f, 0.5f, 2500.0f)));
+  const InProcess r = RunInProcess(BuildDeck(d));
+  const ReservoirState& s = *r.s;
+  ASSERT_EQ(s.NSTEP, 31);
+  ASSERT_GT(s.CumOil, 1000.0f);
+  ASSERT_LT(s.CumWaterInjected, -1000.0f);
+  EXPECT_LT(std::fabs(s.CumOilBalance), 0.1f);
+  EXPECT_LT(std::fabs(s.CumGasBalance), 0.1f);
+  EXPECT_LT(std::fabs(s.CumWaterBalance), 0.1f);
+}
+
 }  // namespace
 }  // namespace quarling

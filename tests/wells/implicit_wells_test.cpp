@@ -103,16 +103,19 @@ class ImplicitWellsTest : public ::testing::Test {
   std::unique_ptr<ReservoirState> state = NewReservoirState();
 };
 
-// c of the fixture's layers at POLD = 2000: BO 1.2, RSO 40, BW 1, RSW 2, BG 0.001.
-float Coefficient(float pid) {
-  const float oil = kMobo * (1.2f - 0.001f * 40.0f) / 1.2f;
-  const float water = kMobw * (1.0f - 0.001f * 2.0f) / 1.0f;
-  return kBbl * pid * (oil + water + kMobg);
+// c of the fixture's layers at POLD = 2000 (BW 1, RSW 2, BG 0.001): the
+// withdrawal the layer's rates give, as the pressure equation weighs it. A
+// producer or gas injector weighs the total mobility (a producer's oil and
+// water carry their dissolved gas); injected water weighs BW - BG * RSW.
+float Coefficient(int32_t kind, float pid) {
+  const float mt = kMobo + kMobw + kMobg;
+  const float weight = kind == -12 ? (1.0f - 0.001f * 2.0f) / 1.0f : 1.0f;
+  return kBbl * pid * mt * weight;
 }
 
-// Every implicit code adds the same term, with the properties at the old
-// pressure (P has already moved); a shut layer (PID 0) adds nothing.
-TEST_F(ImplicitWellsTest, EveryImplicitCodeAddsTheSameTermAtTheOldPressure) {
+// Each implicit code adds its term with the properties at the old pressure
+// (P has already moved); a shut layer (PID 0) adds nothing.
+TEST_F(ImplicitWellsTest, EveryImplicitCodeAddsItsWithdrawalTerm) {
   for (int32_t kind : {-11, -12, -13}) {
     SCOPED_TRACE(kind);
     Reset();
@@ -123,7 +126,7 @@ TEST_F(ImplicitWellsTest, EveryImplicitCodeAddsTheSameTermAtTheOldPressure) {
     EXPECT_FLOAT_EQ(state->MOBG(1, 1), kMobg);
     state->P.Fill(2500.0f);
     AddImplicitWellTerms(*state, state->NWELLMAX);
-    const float c = Coefficient(2.0f);
+    const float c = Coefficient(kind, 2.0f);
     EXPECT_FLOAT_EQ(state->E(1, 1, 1), -7.0f - c);
     EXPECT_FLOAT_EQ(state->B(1, 1, 1), 3.0f - c * 1500.0f);
     EXPECT_EQ(state->E(1, 1, 2), -7.0f);
@@ -217,7 +220,7 @@ TEST_F(ImplicitWellsTest, RatesKeyedByWellNumberAndInactiveSlotsIgnored) {
   state->WELLNUM(3) = 0;
   WellRates();
   AddImplicitWellTerms(*state, state->NWELLMAX);
-  EXPECT_FLOAT_EQ(state->E(2, 1, 1), -7.0f - Coefficient(1.0f));
+  EXPECT_FLOAT_EQ(state->E(2, 1, 1), -7.0f - Coefficient(-12, 1.0f));
   EXPECT_EQ(state->E(1, 1, 1), -7.0f);
   EXPECT_EQ(state->B(1, 1, 1), 3.0f);
   ComputeImplicitWellRates(*state, state->NWELLMAX);
