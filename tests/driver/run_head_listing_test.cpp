@@ -3,6 +3,8 @@
 // echoes, and the end of a deck that holds nothing but the run head.
 #include <gtest/gtest.h>
 
+#include "support/capacities.h"
+
 #include <algorithm>
 #include <ostream>
 #include <string>
@@ -90,6 +92,7 @@ std::vector<std::string> FatalEnd(const std::string& count9) {
 }
 
 TEST(RunHeadListing, RunHeadOnlyDeckShowsEveryEchoThenTheDeckErrorAndEndsWithStatus1) {
+  QUARLING_REQUIRE_RELEASED_CAPACITIES();
   e2e::TempDir dir;
   const e2e::RunResult r = e2e::RunDeckIn(dir, ReadDeckFile("run_head_only.dat"));
   EXPECT_EQ(r.status, 1);
@@ -301,6 +304,7 @@ TEST(RunHeadListing, TitleCardIsCutTo80Characters) {
 }
 
 TEST(RunHeadListing, OversizedGridEndsWithTheDimensionMessageAndStatus1) {
+  QUARLING_REQUIRE_RELEASED_CAPACITIES();
   const e2e::RunResult r = e2e::RunDeck(Head(-1, -1) + "GRID\n14 1 1\n");
   EXPECT_EQ(r.status, 1);
   const int message = FindLine(r.listing, "-----NO. OF X-DIRECTION BLOCKS CANNOT EXCEED");

@@ -2,6 +2,8 @@
 // through the executable on small decks under tests/decks.
 #include <gtest/gtest.h>
 
+#include "support/capacities.h"
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -178,6 +180,7 @@ TEST(GridSectionsEndToEnd, EveryInputErrorIsReportedBeforeTheFatalLine) {
 }
 
 TEST(GridSectionsEndToEnd, DimensionsOutsideTheCapacityEndTheRun) {
+  QUARLING_REQUIRE_RELEASED_CAPACITIES();
   const e2e::RunResult r = e2e::RunDeck(ReadDeck("grid_oversized.dat"));
   ASSERT_TRUE(r.listing_exists);
   EXPECT_EQ(r.status, 1);

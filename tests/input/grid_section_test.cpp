@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/capacities.h"
+
 #include <algorithm>
 #include <sstream>
 #include <string>
@@ -280,6 +282,7 @@ TEST_F(GridSectionTest, ModificationsWithoutReprint) {
 }
 
 TEST_F(GridSectionTest, OversizedOrEmptyDimensionsStopTheSection) {
+  QUARLING_REQUIRE_RELEASED_CAPACITIES();
   Run("GRID\n14 10 4\nOPTIONS\n-1 -1 -1 -1\n");
   const std::vector<std::string> expected = {
       kB, kB, std::string(44, ' ') + "***** INITIALIZATION DATA *****", kB, kB};
@@ -290,6 +293,7 @@ TEST_F(GridSectionTest, OversizedOrEmptyDimensionsStopTheSection) {
 }
 
 TEST_F(GridSectionTest, DimensionChecks) {
+  QUARLING_REQUIRE_RELEASED_CAPACITIES();
   struct Case {
     int32_t nx, ny, nz;
     std::vector<std::string> messages;

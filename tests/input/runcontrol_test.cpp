@@ -2,6 +2,8 @@
 // formulation lines, debug notices and validation.
 #include <gtest/gtest.h>
 
+#include "support/capacities.h"
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -195,6 +197,7 @@ TEST(RunControl, ImproperSolutionMethodIsOneFatalError) {
 }
 
 TEST(RunControl, Validation) {
+  QUARLING_REQUIRE_RELEASED_CAPACITIES();
   const std::string limits = "100 1.5 0.5 365. 10. 5000. 500. 6000.";
   const std::string solution = "2 100 1.7 0.01 0.5 0.05 100.";
   const struct {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/capacities.h"
+
 #include <cstring>
 
 #include "report/listing_capture.h"
@@ -98,6 +100,7 @@ TEST(RunSummary, TitlePageAndTableWithoutPlots) {
 }
 
 TEST(RunSummary, ThousandEntriesPrintAsConsecutiveLines) {
+  QUARLING_REQUIRE_RELEASED_CAPACITIES();
   auto s = NewReservoirState();
   FillProduction(*s, MaxTimeSteps);
   const Lines lines = Print(*s);
