@@ -320,13 +320,13 @@ std::vector<Plot> FieldPlots(const ReservoirState& s) {
                         "Gas rate (MCF/D)");
   rates.series.push_back(HistorySeries(s, last, HistOilRate, "Oil (STB/D)", kOil, 0));
   rates.series.push_back(HistorySeries(s, last, HistWaterRate, "Water (STB/D)", kWater, 0));
-  rates.series.push_back(HistorySeries(s, last, HistGasRate, "Gas (MCF/D, right axis)", kGas, 1));
+  rates.series.push_back(HistorySeries(s, last, HistGasRate, "Gas (MCF/D)", kGas, 1));
   plots.push_back(rates);
 
   Plot ratios = MakePlot(field, "Producing gas/oil and water/oil ratios", "GOR (SCF/STB)",
                          "WOR (STB/STB)");
   ratios.series.push_back(HistorySeries(s, last, HistGOR, "GOR (SCF/STB)", kGas, 0));
-  ratios.series.push_back(HistorySeries(s, last, HistWOR, "WOR (STB/STB, right axis)", kWater, 1));
+  ratios.series.push_back(HistorySeries(s, last, HistWOR, "WOR (STB/STB)", kWater, 1));
   plots.push_back(ratios);
 
   Plot pressure = MakePlot(field, "Pore-volume weighted average reservoir pressure",
@@ -341,7 +341,7 @@ std::vector<Plot> FieldPlots(const ReservoirState& s) {
   injection.series.push_back(
       HistorySeries(s, last, HistWaterInjRate, "Water injection (STB/D)", kWater, 0));
   injection.series.push_back(HistorySeries(s, last, HistGasInjRate,
-                                           "Gas injection (MCF/D, right axis)", kGas, 1));
+                                           "Gas injection (MCF/D)", kGas, 1));
   plots.push_back(injection);
 
   Plot aquifer = MakePlot(field, "Aquifer influx", "Influx rate (MSTB/D)",
@@ -349,7 +349,7 @@ std::vector<Plot> FieldPlots(const ReservoirState& s) {
   aquifer.series.push_back(
       HistorySeries(s, last, HistAquiferRate, "Influx rate (MSTB/D)", kAquifer, 0));
   aquifer.series.push_back(HistorySeries(s, last, HistAquiferCum,
-                                         "Cumulative influx (MMSTB, right axis)", kAquifer, 1,
+                                         "Cumulative influx (MMSTB)", kAquifer, 1,
                                          true));
   plots.push_back(aquifer);
 
@@ -360,9 +360,9 @@ std::vector<Plot> FieldPlots(const ReservoirState& s) {
   cumulative.series.push_back(
       HistorySeries(s, last, HistCumWaterInj, "Water injected (MSTB)", kWater, 0, true));
   cumulative.series.push_back(
-      HistorySeries(s, last, HistCumGas, "Gas (MMCF, right axis)", kGas, 1));
+      HistorySeries(s, last, HistCumGas, "Gas (MMCF)", kGas, 1));
   cumulative.series.push_back(
-      HistorySeries(s, last, HistCumGasInj, "Gas injected (MMCF, right axis)", kGas, 1, true));
+      HistorySeries(s, last, HistCumGasInj, "Gas injected (MMCF)", kGas, 1, true));
   plots.push_back(cumulative);
   return plots;
 }
@@ -396,7 +396,7 @@ bool ResultsWriter::Finish(const ReservoirState& s) {
     oil.color = kOil;
     water.label = "Water (STB/D)";
     water.color = kWater;
-    gas.label = "Gas (MCF/D, right axis)";
+    gas.label = "Gas (MCF/D)";
     gas.color = kGas;
     gas.axis = 1;
     for (int32_t n = first; n < ws.steps; ++n) {

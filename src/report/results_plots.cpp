@@ -47,6 +47,16 @@ bool FiniteRange(const Plot& plot, int axis, bool times, double& lo, double& hi)
   return any;
 }
 
+// "Gas (MCF/D)" on the right-hand axis of a plot with two axes reads
+// "Gas (MCF/D, right axis)".
+std::string LegendLabel(const PlotSeries& s, bool two_axes) {
+  if (!two_axes || s.axis != 1) return s.label;
+  if (!s.label.empty() && s.label.back() == ')') {
+    return s.label.substr(0, s.label.size() - 1) + ", right axis)";
+  }
+  return s.label + " (right axis)";
+}
+
 std::string Num(double v) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.2f", v);
@@ -200,14 +210,16 @@ std::string RenderPlotSvg(const Plot& plot, std::string_view id) {
   Text(out, "plot-title", kWidth / 2.0, 22.0, "middle", plot.title,
        " font-size=\"16\" font-weight=\"bold\"");
 
-  // Legend: a sample of each line and its label, in one row under the title.
+  // Legend: a sample of each line and its label, in one row under the title;
+  // a quantity on the right-hand axis says so.
   double lx = ml;
   for (const PlotSeries& s : plot.series) {
+    const std::string label = LegendLabel(s, right_axis);
     out += "<line class=\"legend-line\" x1=\"" + Num(lx) + "\" y1=\"42.00\" x2=\"" + Num(lx + 24.0) +
            "\" y2=\"42.00\" stroke=\"" + s.color + "\" stroke-width=\"2.50\"" +
            (s.dashed ? " stroke-dasharray=\"6 4\"" : "") + "/>\n";
-    Text(out, "legend-label", lx + 30.0, 46.0, "start", s.label);
-    lx += 30.0 + kLegendCharWidth * static_cast<double>(s.label.size()) + 22.0;
+    Text(out, "legend-label", lx + 30.0, 46.0, "start", label);
+    lx += 30.0 + kLegendCharWidth * static_cast<double>(label.size()) + 22.0;
   }
 
   // Grid lines at the left axis ticks and at the time ticks.

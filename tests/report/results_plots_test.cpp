@@ -100,6 +100,7 @@ TEST(DropZeroSeries, QuantitiesThatStayZeroAreLeftOut) {
   EXPECT_EQ(q.series[0].axis, 0);
   EXPECT_EQ(q.y_title[0], "Right (MCF/D)");
   EXPECT_EQ(q.y_title[1], "");
+  EXPECT_EQ(RenderPlotSvg(q, "q").find("right axis"), std::string::npos);
 
   Plot none;
   none.series = {Series("a", {0, 0}), Series("b", {0.0, -0.0}, 1)};
@@ -132,6 +133,8 @@ TEST(RenderPlotSvg, TitleAxesTicksUnitsLegendAndOneLinePerSeries) {
   EXPECT_NE(svg.find(">Gas rate (MCF/D)</text>"), std::string::npos);
   EXPECT_EQ(Count(svg, "<polyline class=\"series\""), 2);
   EXPECT_EQ(Count(svg, "class=\"legend-label\""), 2);
+  EXPECT_NE(svg.find(">Gas (MCF/D, right axis)</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">Oil (STB/D)</text>"), std::string::npos);
   // Time ticks 0 .. 30 in steps of 10 (the last time is 30), value ticks on both sides.
   EXPECT_GT(LabelY(svg, "middle", "30"), 0.0);
   EXPECT_GT(LabelY(svg, "end", "400"), 0.0);
