@@ -15,16 +15,26 @@ namespace quarling {
 // entries, 3 regions, 50 wells of 4 layers, 1000 steps) a record is
 // 156 590 bytes in blocks of 72 888, 79 194 and 4 508 bytes; other builds
 // derive their own sizes from the capacities.
-inline constexpr bool kReleasedCapacities = MaxNX == 13 && MaxNY == 10 && MaxNZ == 4 &&
-                                            MaxTableEntries == 25 && MaxRegions == 3 &&
-                                            MaxWells == 50 && MaxWellLayers == 4 &&
-                                            MaxTimeSteps == 1000 && HistoryQuantities == 17;
+inline constexpr bool kReleasedCapacities = ReleasedCapacities && HistoryQuantities == 17;
 static_assert(!kReleasedCapacities || RestartBlock1Bytes == 72888);
 static_assert(!kReleasedCapacities || RestartBlock2Bytes == 79194);
 static_assert(!kReleasedCapacities || RestartBlock3Bytes == 4508);
 static_assert(!kReleasedCapacities || RestartRecordBytes == 156590);
 
 namespace {
+
+// The mark of a record header: the bytes "QCAP". Read as the first value of a
+// record of the released layout (AQPAR1 of block 1, 1, 1) it would be a real
+// of about 1.3E10, which no aquifer parameter takes.
+constexpr uint32_t kCapacityMark = 0x50414351u;
+constexpr int32_t kCapacities[RestartCapacityCount] = {
+    MaxNX, MaxNY, MaxNZ, MaxTableEntries, MaxRegions, MaxWells, MaxWellLayers, MaxTimeSteps,
+    MaxRestartRecords};
+
+uint32_t WordAt(const uint8_t* b, size_t at) {
+  return static_cast<uint32_t>(b[at]) | (static_cast<uint32_t>(b[at + 1]) << 8) |
+         (static_cast<uint32_t>(b[at + 2]) << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
+}
 
 // The history array of step numbers is written as integers; it holds whole
 // step numbers (or 0 beyond the last step), so the conversion is exact.
@@ -54,6 +64,12 @@ class RecordWriter {
   }
   // A value the record holds but this program does not keep.
   void UnkeptReal() { (*this)(0.0f); }
+  // The capacity header of a build with other than the released capacities.
+  void Header() {
+    if (RestartHeaderBytes == 0) return;
+    Word(kCapacityMark);
+    for (int32_t c : kCapacities) (*this)(c);
+  }
 
   int32_t Position() const { return position_; }
 
@@ -99,6 +115,9 @@ class RecordReader {
     }
   }
   void UnkeptReal() { (void)Word(); }
+  void Header() {
+    for (int32_t n = 0; n < RestartHeaderBytes; ++n) (void)Byte();
+  }
 
   int32_t Position() const { return position_; }
 
@@ -300,13 +319,26 @@ bool CutFileAtPosition(std::FILE* out) {
 
 }  // namespace
 
+bool RestartRecordCapacitiesMatch(const uint8_t* bytes, size_t size) {
+  const bool marked = size >= 4 && WordAt(bytes, 0) == kCapacityMark;
+  if (RestartHeaderBytes == 0) return !marked;
+  if (!marked || size < static_cast<size_t>(RestartHeaderBytes)) return false;
+  for (int32_t n = 0; n < RestartCapacityCount; ++n) {
+    if (static_cast<int32_t>(WordAt(bytes, 4 + 4 * static_cast<size_t>(n))) != kCapacities[n])
+      return false;
+  }
+  return true;
+}
+
 void EncodeRestartRecord(const ReservoirState& s, RestartRecord& record) {
   RecordWriter w(record);
+  w.Header();
   CodeRecord(w, s);
 }
 
 void DecodeRestartRecord(const RestartRecord& record, ReservoirState& s) {
   RecordReader r(record);
+  r.Header();
   CodeRecord(r, s);
 }
 
@@ -335,7 +367,18 @@ bool ReadRestart(std::FILE* in, Listing& L, ReservoirState& s) {
   for (;;) {
     s.RestartReadTries += 1;
     size_t got = 0;
-    switch (ReadRecordBytes(in, g_record, got)) {
+    const RecordRead read = ReadRecordBytes(in, g_record, got);
+    if ((read == RecordRead::Whole || read == RecordRead::Partial) &&
+        !RestartRecordCapacitiesMatch(g_record.bytes, got)) {
+      ReportFatal(s, L, "RESTART RECORD")
+          .integer(s.RestartReadTries, 3)
+          .text(" WAS WRITTEN BY A BUILD WITH OTHER CAPACITIES; IT IS NOT USED (TIME STEP")
+          .integer(s.NSTEP, 5)
+          .text(")")
+          .end();
+      return false;
+    }
+    switch (read) {
       case RecordRead::Whole:
         break;
       case RecordRead::EndOfFile:

@@ -48,13 +48,25 @@ inline constexpr int32_t RestartBlock2Bytes =
 inline constexpr int32_t RestartBlock3Bytes =
     81 * restart_layout::kWord + 2 * restart_layout::kRegionVector +
     2 * restart_layout::kBlockArray;
+// A build with other capacities than the released ones writes its record
+// behind a header that names them: a four-byte mark and the nine capacities.
+// A record of the released layout has no header, so a released build keeps
+// its 156 590-byte records, and each build refuses the other's files instead
+// of misreading them.
+inline constexpr int32_t RestartCapacityCount = 9;
+inline constexpr int32_t RestartHeaderBytes =
+    ReleasedCapacities ? 0 : (1 + RestartCapacityCount) * restart_layout::kWord;
 inline constexpr int32_t RestartRecordBytes =
-    RestartBlock1Bytes + RestartBlock2Bytes + RestartBlock3Bytes;
+    RestartHeaderBytes + RestartBlock1Bytes + RestartBlock2Bytes + RestartBlock3Bytes;
 
 // The byte image of one record.
 struct RestartRecord {
   uint8_t bytes[RestartRecordBytes];
 };
+
+// True when a record (or its first `size` bytes) comes from a build with the
+// capacities of this one.
+bool RestartRecordCapacitiesMatch(const uint8_t* bytes, size_t size);
 
 // State to bytes and back; only the members the record holds are touched.
 void EncodeRestartRecord(const ReservoirState& s, RestartRecord& record);
