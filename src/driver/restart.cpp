@@ -368,8 +368,18 @@ bool ReadRestart(std::FILE* in, Listing& L, ReservoirState& s) {
     s.RestartReadTries += 1;
     size_t got = 0;
     const RecordRead read = ReadRecordBytes(in, g_record, got);
-    if ((read == RecordRead::Whole || read == RecordRead::Partial) &&
-        !RestartRecordCapacitiesMatch(g_record.bytes, got)) {
+    // A piece that ends before a whole record is refused as foreign only when
+    // it says so: a capacity mark (or, in an enlarged build, the size of
+    // whole records of the released layout); otherwise it is incomplete.
+    constexpr size_t kReleasedRecordBytes = 156590;
+    const bool marked = got >= 4 && WordAt(g_record.bytes, 0) == kCapacityMark;
+    const bool foreign =
+        read == RecordRead::Whole
+            ? !RestartRecordCapacitiesMatch(g_record.bytes, got)
+            : read == RecordRead::Partial &&
+                  ((marked && !RestartRecordCapacitiesMatch(g_record.bytes, got)) ||
+                   (RestartHeaderBytes != 0 && !marked && got % kReleasedRecordBytes == 0));
+    if (foreign) {
       ReportFatal(s, L, "RESTART RECORD")
           .integer(s.RestartReadTries, 3)
           .text(" WAS WRITTEN BY A BUILD WITH OTHER CAPACITIES; IT IS NOT USED (TIME STEP")
@@ -392,9 +402,9 @@ bool ReadRestart(std::FILE* in, Listing& L, ReservoirState& s) {
         ReportFatal(s, L, "RESTART INPUT FILE ENDS WITHIN RECORD")
             .integer(s.RestartReadTries, 3)
             .text(", AFTER")
-            .integer(static_cast<int64_t>(got), 7)
+            .integer(static_cast<int64_t>(got), RestartByteCountWidth)
             .text(" OF")
-            .integer(RestartRecordBytes, 7)
+            .integer(RestartRecordBytes, RestartByteCountWidth)
             .text(" BYTES (TIME STEP")
             .integer(s.NSTEP, 5)
             .text(")")

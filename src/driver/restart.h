@@ -64,6 +64,9 @@ struct RestartRecord {
   uint8_t bytes[RestartRecordBytes];
 };
 
+// Width of the byte counts in the messages about an incomplete record.
+inline constexpr int RestartByteCountWidth = RestartRecordBytes < 1000000 ? 7 : 10;
+
 // True when a record (or its first `size` bytes) comes from a build with the
 // capacities of this one.
 bool RestartRecordCapacitiesMatch(const uint8_t* bytes, size_t size);

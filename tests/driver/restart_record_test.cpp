@@ -113,7 +113,7 @@ TEST(RestartRecordLayout, ItemsOfEachBlockSitAtTheirOffsetsLittleEndian) {
   s->NTSTEP = 10;
   s->KR3P(2) = 1;
   s->IPVT(MaxNX, MaxNY, MaxNZ) = 3;  // last element of the record
-  RestartRecord r;
+  static RestartRecord r;  // a record of an enlarged build does not fit the stack
   EncodeRestartRecord(*s, r);
 
   EXPECT_EQ(RealAt(r, 0), 1.5f);
@@ -179,7 +179,7 @@ TEST(RestartRecordLayout, EveryByteIsCarriedThroughTheState) {
 TEST(RestartRecordLayout, DecodingTouchesOnlyRecordMembers) {
   auto source = SmallState();
   source->P(1, 1, 1) = 2750.0f;
-  RestartRecord r;
+  static RestartRecord r;  // a record of an enlarged build does not fit the stack
   EncodeRestartRecord(*source, r);
   auto target = NewReservoirState();
   target->DELT = 12.5f;  // not in the record
@@ -281,8 +281,10 @@ TEST_F(RestartFile, AnIncompleteRecordIsNotUsed) {
   EXPECT_FALSE(Read(*s, 20));
   EXPECT_EQ(s->FatalErrorCount, 1);
   EXPECT_EQ(s->NTSTEP, 10);
-  EXPECT_EQ(Listed().back(), "     -----RESTART INPUT FILE ENDS WITHIN RECORD  2, AFTER    100 OF" +
-                                 Listing::FormatInt(RestartRecordBytes, 7) + " BYTES (TIME STEP   20)");
+  EXPECT_EQ(Listed().back(), "     -----RESTART INPUT FILE ENDS WITHIN RECORD  2, AFTER" +
+                                 Listing::FormatInt(100, RestartByteCountWidth) + " OF" +
+                                 Listing::FormatInt(RestartRecordBytes, RestartByteCountWidth) +
+                                 " BYTES (TIME STEP   20)");
 }
 
 TEST_F(RestartFile, NoMatchWithinFiveReadsEndsTheRunWithTheLastRecordRead) {

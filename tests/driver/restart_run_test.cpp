@@ -19,8 +19,8 @@ using e2e::Columns;
 using e2e::FindLine;
 
 constexpr size_t kRecordBytes = RestartRecordBytes;
-constexpr size_t kBlock2 = RestartBlock1Bytes;
-constexpr size_t kBlock3 = RestartBlock1Bytes + RestartBlock2Bytes;
+constexpr size_t kBlock2 = RestartHeaderBytes + RestartBlock1Bytes;
+constexpr size_t kBlock3 = RestartHeaderBytes + RestartBlock1Bytes + RestartBlock2Bytes;
 
 std::string Deck(const std::string& name) {
   std::string text;
