@@ -1,7 +1,7 @@
 // Arbitrary bytes as the restart input file of a restart run: a small deck
 // restarts at step 10 from file RSTIN, defines wells, runs steps 10 and 11
-// (writing a record at the beginning of step 11, to /dev/null) and ends with
-// the run summary and its plots. The bytes are read as the run's restart records; a record
+// and ends with the run summary and its plots (no record is written: that
+// only encodes the state). The bytes are read as the run's restart records; a record
 // the reader accepts is then run through the time-step loop and the reports.
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +19,7 @@ const char* const kRestartDeck =
     "1 1\n"
     "1 10 11 365.0\n"
     "RSTIN     RSTOUT\n"
-    "11\n"
+    "0\n"
     "0.0\n"
     "3 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\n"
     "RECURRENT DATA\n"
