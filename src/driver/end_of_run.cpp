@@ -28,9 +28,20 @@ int EndOfRun(Listing& L, ReservoirState& state, RunFiles& files, RunEnding endin
             << "': the listing is incomplete" << '\n';
   }
   const bool results_written = files.results == nullptr || files.results->Finish(state);
-  WriteStopLine(console);
   const bool success = ending == RunEnding::Normal && state.FatalErrorCount == 0 &&
                        listing_written && results_written;
+  // A run that ends in errors says so on the console too; the listing holds
+  // the messages. (A deck reading error has already shown its own line.)
+  if (!success && listing_written && ending != RunEnding::DeckError) {
+    if (state.FatalErrorCount >= 1) {
+      console << "Run ended with " << state.FatalErrorCount
+              << " fatal error(s): the messages are in the listing '" << files.listing_name << "'\n";
+    } else if (ending == RunEnding::RestartFailure) {
+      console << "Run ended: the restart record was not found; see the listing '"
+              << files.listing_name << "'\n";
+    }
+  }
+  WriteStopLine(console);
   return success ? 0 : 1;
 }
 
