@@ -292,5 +292,33 @@ TEST(Physics, ImplicitWellsKeepTheBalances) {
   EXPECT_LT(std::fabs(s.CumWaterBalance), 0.1f);
 }
 
+// A strong steady-state aquifer under every block: the field settles where the
+// influx replaces the reservoir volume the producer takes, and the water
+// balance holds with the influx counted.
+TEST(Physics, SteadyStateAquiferReplacesTheWithdrawal) {
+  DeckSpec d;
+  d.dwoc = 5010.0f;
+  d.nn = 40;
+  d.aquifer = "2\n1\n1 3 1 3 1 1 10.";
+  d.recurrent = Group(40, 1, 100, 10.0f, 1.0f, 1000.0f,
+                      e2e::NewWells(1, e2e::WellCards("PROD", 1, 2, 2, 1, 1, 50.0f, 0.0f, 0.0f, 0.0f)));
+  const InProcess r = RunInProcess(BuildDeck(d));
+  const ReservoirState& s = *r.s;
+  ASSERT_EQ(s.NSTEP, 41);
+  // Reservoir ft3/D of the last step: the influx into every block, and the
+  // producer's layer rates (the rollover has cleared the block sums).
+  float influx = 0.0f;
+  for (int j = 1; j <= 3; ++j)
+    for (int i = 1; i <= 3; ++i) influx += -s.AQRATE(i, j, 1) * s.BWBLOCK(i, j, 1);
+  const float withdrawal =
+      s.QOLAYER(1, 1) * s.BOBLOCK(2, 2, 1) + s.QWLAYER(1, 1) * s.BWBLOCK(2, 2, 1);
+  ASSERT_GT(withdrawal, 0.0f);
+  EXPECT_NEAR(influx, withdrawal, 0.01f * withdrawal);
+  // The drawdown is what the aquifer needs to deliver that rate.
+  EXPECT_NEAR(d.pwoc - s.AveragePressure, withdrawal / (9.0f * 10.0f * s.BWBLOCK(1, 1, 1)), 0.05f);
+  EXPECT_LT(std::fabs(s.CumWaterBalance), 0.1f);
+  EXPECT_LT(std::fabs(s.CumOilBalance), 0.1f);
+}
+
 }  // namespace
 }  // namespace quarling

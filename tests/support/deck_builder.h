@@ -29,7 +29,8 @@ struct DeckSpec {
   float omega = 1.5f, tol = 0.0001f, tol1 = 0.0f, dsmax = 0.2f, dpmax = 1000.0f;
   int upstream = 0, formulation = 0;
   float thruin = 0.0f;
-  std::string recurrent;  // recurrent-data groups, each starting with its comment card
+  std::string aquifer = "0";  // the aquifer section after its comment card
+  std::string recurrent;      // recurrent-data groups, each starting with its comment card
 };
 
 inline std::string Num(float v) {
@@ -116,7 +117,7 @@ inline std::string BuildDeck(const DeckSpec& d) {
   line("FORMULATION: UPSTREAMOPTION FORMULATIONOPTION THRUIN");
   line(std::to_string(d.upstream) + " " + std::to_string(d.formulation) + " " + Num(d.thruin));
   line("AQUIFER MODEL");
-  line("0");
+  line(d.aquifer);
   line("RECURRENT DATA");
   s += d.recurrent;
   return s;
