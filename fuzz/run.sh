@@ -28,10 +28,16 @@ for target in fuzz_deck fuzz_restart; do
   seeds="$BUILD/seeds/$kind"
   rm -rf "$seeds"
   mkdir -p "$corpus" "$seeds"
-  if [ "$kind" = deck ]; then
-    cp tests/decks/*.dat examples/*.dat fuzz/seeds/deck/*.dat "$seeds"/
-  fi
-  if [ -d "fuzz/seeds/$kind" ]; then cp "fuzz/seeds/$kind"/* "$seeds"/ 2>/dev/null || true; fi
+  # Seeds named after their folder: decks of the same name may sit in two.
+  sources=("fuzz/seeds/$kind")
+  [ "$kind" = deck ] && sources+=(tests/decks examples)
+  for dir in "${sources[@]}"; do
+    for f in "$dir"/*; do
+      [ -f "$f" ] || continue
+      case "$kind:$f" in deck:*.dat | restart:*) ;; *) continue ;; esac
+      cp "$f" "$seeds/${dir//\//_}_$(basename "$f")"
+    done
+  done
   dict=()
   [ -f "fuzz/$kind.dict" ] && dict=(-dict="$ROOT/fuzz/$kind.dict")
   mode=()

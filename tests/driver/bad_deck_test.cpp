@@ -32,6 +32,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -58,11 +59,19 @@ struct Outcome {
   std::string console;
   std::vector<std::string> listing;
   std::vector<std::string> other_files;  // files left in the directory besides deck and listing
+  std::map<std::string, std::string> file_bytes;  // their contents
+};
+
+// A file placed in the run's directory before it starts (the restart input
+// file of a restart run).
+struct GivenFile {
+  std::string name;
+  std::string bytes;
 };
 
 // Runs the executable on deck_text in a fresh directory. posix_spawn, not
 // fork: the pool's threads may hold locks that a forked child would inherit.
-Outcome RunIsolated(const std::string& deck_text) {
+Outcome RunIsolated(const std::string& deck_text, const std::vector<GivenFile>& given = {}) {
   Outcome out;
   e2e::TempDir dir;
   if (!dir.Ok()) {
@@ -70,6 +79,7 @@ Outcome RunIsolated(const std::string& deck_text) {
     return out;
   }
   dir.Write(kDeckName, deck_text);
+  for (const GivenFile& f : given) dir.Write(f.name, f.bytes);
   const std::string console_path = dir.File(kConsoleName);
 
   posix_spawn_file_actions_t actions;
@@ -115,6 +125,7 @@ Outcome RunIsolated(const std::string& deck_text) {
     const std::string name = entry.path().filename().string();
     if (name != kDeckName && name != kListingName && name != kConsoleName) {
       out.other_files.push_back(name);
+      out.file_bytes[name] = dir.Read(name);
     }
   }
   return out;
@@ -290,19 +301,33 @@ std::vector<DeckCase> DeckCases() {
   return cases;
 }
 
-// The restart files a deck names (run head line 5 when IREOPT is 0 or more).
-std::set<std::string> RestartFiles(const std::vector<std::string>& lines) {
-  std::set<std::string> names;
-  if (lines.size() < 5) return names;
-  std::istringstream head(lines[2]);
+// The run head of a deck: IREOPT and the restart files it names (line 5 when
+// IREOPT is 0 or more; columns 1-10 the input file, 11-20 the output file).
+struct RunHead {
   int ireopt = -1;
-  if (!(head >> ireopt) || ireopt < 0) return names;
-  for (size_t first : {size_t{0}, size_t{10}}) {
+  std::string in_name, out_name;
+};
+
+RunHead ReadRunHead(const std::vector<std::string>& lines) {
+  RunHead head;
+  if (lines.size() < 5) return head;
+  std::istringstream record(lines[2]);
+  if (!(record >> head.ireopt) || head.ireopt < 0) return head;
+  auto field = [&](size_t first) {
     std::string name = lines[4].size() > first ? lines[4].substr(first, 10) : "";
     while (!name.empty() && name.back() == ' ') name.pop_back();
-    if (!name.empty()) names.insert(name);
-  }
-  return names;
+    return name;
+  };
+  head.in_name = field(0);
+  head.out_name = field(10);
+  return head;
+}
+
+std::vector<std::string> ReadDeckLines(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return SplitLines(text.str());
 }
 
 // Runs job(n) for n = 0..count-1 on a pool of threads; returns the failures
@@ -337,18 +362,43 @@ std::vector<std::string> RunAll(size_t count, Job job) {
 class BadDeck : public ::testing::TestWithParam<DeckCase> {
  protected:
   void SetUp() override {
-    std::ifstream in(GetParam().path, std::ios::binary);
-    ASSERT_TRUE(in) << GetParam().path;
-    std::ostringstream text;
-    text << in.rdbuf();
-    lines_ = SplitLines(text.str());
-    ASSERT_GT(lines_.size(), 5u);
-    restart_files_ = RestartFiles(lines_);
+    lines_ = ReadDeckLines(GetParam().path);
+    ASSERT_GT(lines_.size(), 5u) << GetParam().path;
+    const RunHead head = ReadRunHead(lines_);
+    for (const std::string& name : {head.in_name, head.out_name}) {
+      if (!name.empty()) restart_files_.insert(name);
+    }
+    if (head.ireopt >= 1) {
+      ASSERT_NO_FATAL_FAILURE(FindRestartInput(head.in_name));
+    }
+  }
+
+  // A restart run reads a record that another deck of its folder writes:
+  // that deck runs once, and its restart output is given to every run.
+  void FindRestartInput(const std::string& name) {
+    const std::filesystem::path folder = std::filesystem::path(GetParam().path).parent_path();
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+      if (entry.path().extension() != ".dat") continue;
+      const std::vector<std::string> writer = ReadDeckLines(entry.path().string());
+      const RunHead head = ReadRunHead(writer);
+      if (head.ireopt != 0 || head.out_name != name) continue;
+      const Outcome r = RunIsolated(JoinLines(writer, writer.size()));
+      ASSERT_EQ(r.status, 0) << entry.path() << " writes the records of " << GetParam().name;
+      ASSERT_EQ(r.file_bytes.count(name), 1u) << entry.path();
+      given_.push_back({name, r.file_bytes.at(name)});
+      return;
+    }
+    FAIL() << GetParam().name << " is a restart run, and no deck beside it writes " << name;
+  }
+
+  Outcome Run(const std::vector<std::string>& lines, size_t count) const {
+    return RunIsolated(JoinLines(lines, count), given_);
   }
 
   // The good deck itself runs to a normal end: the base for the variants.
   Outcome RunGoodDeck() {
-    Outcome base = RunIsolated(JoinLines(lines_, lines_.size()));
+    Outcome base = Run(lines_, lines_.size());
     EXPECT_EQ(CheckEnding(base, restart_files_), "");
     EXPECT_EQ(base.status, 0) << GetParam().name << " is not a good deck:\n" << base.console;
     return base;
@@ -371,7 +421,7 @@ class BadDeck : public ::testing::TestWithParam<DeckCase> {
       std::vector<std::string> changed = lines_;
       const std::string original = lines_[t.line].substr(t.start, t.length);
       changed[t.line] = Replace(lines_[t.line], t, replacement(original));
-      const Outcome r = RunIsolated(JoinLines(changed, changed.size()));
+      const Outcome r = Run(changed, changed.size());
       std::string failure = CheckEnding(r, restart_files_);
       if (failure.empty()) failure = check(t, changed, r);
       if (failure.empty()) return {};
@@ -383,6 +433,7 @@ class BadDeck : public ::testing::TestWithParam<DeckCase> {
 
   std::vector<std::string> lines_;
   std::set<std::string> restart_files_;
+  std::vector<GivenFile> given_;
 };
 
 // A group's comment card: the decks mark the first line of each
@@ -394,7 +445,7 @@ bool StartsGroup(const std::vector<std::string>& lines, size_t next) {
 
 TEST_P(BadDeck, EveryPrefixEndsWithAReadingErrorOrAtAGroup) {
   const std::vector<std::string> failures = RunAll(lines_.size() + 1, [&](size_t n) -> std::string {
-    const Outcome r = RunIsolated(JoinLines(lines_, n));
+    const Outcome r = Run(lines_, n);
     std::string failure = CheckEnding(r, restart_files_);
     if (failure.empty()) {
       if (StartsGroup(lines_, n)) {
