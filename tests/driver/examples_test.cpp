@@ -199,6 +199,55 @@ TEST(ExampleBalancesKnownFaults, DISABLED_LinearWaterfloodWithTheStabilisedFormu
   ExpectBalancesWithinATenthOfAPercent(r.listing);
 }
 
+// The short complete deck of the deck guide, between its marker and the end
+// of the code block that follows it.
+std::string GuideDeck() {
+  const std::vector<std::string> guide =
+      e2e::ReadLines(std::string(QUARLING_EXAMPLES) + "/../docs/deck.md");
+  std::string deck;
+  bool marked = false, inside = false;
+  for (const std::string& line : guide) {
+    if (!marked) {
+      marked = line == "<!-- deck: short_example -->";
+      continue;
+    }
+    if (line.rfind("```", 0) == 0) {
+      if (inside) break;
+      inside = true;
+      continue;
+    }
+    if (inside) deck += line + "\n";
+  }
+  return deck;
+}
+
+TEST(ExampleGuides, TheShortDeckOfTheDeckGuideRuns) {
+  const std::string deck = GuideDeck();
+  ASSERT_FALSE(deck.empty()) << "no marked deck in docs/deck.md";
+  e2e::TempDir dir;
+  dir.Write("short.dat", deck);
+  const e2e::RunResult r = e2e::RunExecutable(dir, {"short.dat", "short.lst"}, "short.lst");
+  ExpectNormalEnd(r, 180.0);
+  ExpectBalancesWithinATenthOfAPercent(r.listing);
+}
+
+// The README's walk-through: the waterflood with its first injection rate
+// changed from -450 to -550 in the same columns of the rate card.
+TEST(ExampleGuides, TheReadmeChangeOfTheWaterfloodRuns) {
+  std::string deck = ExampleText("waterflood.dat");
+  const std::string card = "INJ1   1  2       0.0    -450.0       0.0       0.0";
+  const size_t at = deck.find(card);
+  ASSERT_NE(at, std::string::npos);
+  deck.replace(at, card.size(), "INJ1   1  2       0.0    -550.0       0.0       0.0");
+  e2e::TempDir dir;
+  dir.Write("mine.dat", deck);
+  const e2e::RunResult r = e2e::RunExecutable(dir, {"mine.dat", "mine.lst"}, "mine.lst");
+  ExpectNormalEnd(r, 1095.0);
+  ExpectBalancesWithinATenthOfAPercent(r.listing);
+  // The well update page shows the new rate on both nodes of the injector.
+  EXPECT_NE(FindLine(r.listing, "  INJ1     1   1  1  1          0.00      -550.00"), -1);
+}
+
 // The total run summary table: from its heading to the end of its last line
 // of figures (the table has one line per step and no page break).
 std::vector<std::string> RunSummaryTable(const std::vector<std::string>& listing) {
