@@ -59,8 +59,9 @@ TEST(ExampleDeck, WaterfloodReadsWithoutMessagesAndEndsNormally) {
 }
 
 TEST(ExampleDeck, WarningsOnlyGiveTheWarningTotalAndTheRunGoesOn) {
-  // Two debug notices, each a warning.
-  const e2e::RunResult r = e2e::RunDeck(WithRecordAfter(ExampleDeck(), kDebugCard, "0 5 0 1"));
+  // Two debug notices, each a warning; intervals no step of the run reaches
+  // keep the debug output itself out of the listing.
+  const e2e::RunResult r = e2e::RunDeck(WithRecordAfter(ExampleDeck(), kDebugCard, "9000 0 9000 0"));
   EXPECT_EQ(r.status, 0);
   const int total = FindLine(r.listing, "WARNINGS HAVE BEEN NOTED");
   ASSERT_NE(total, -1);
