@@ -172,19 +172,29 @@ bool BeginBlockRangeRecords(ReservoirState& state, Listing& listing, int32_t cou
   return true;
 }
 
-bool ReadBlockRangeRecord(DeckReader& deck, Listing& listing, ReservoirState& state,
-                          BlockRange& r, float& value) {
-  deck.ReadRecord(r.I1, r.I2, r.J1, r.J2, r.K1, r.K2, value);
-  listing.sp(15)
+namespace {
+Listing& EchoBlockRange(Listing& listing, const BlockRange& r) {
+  return listing.sp(15)
       .integer(r.I1, 4)
       .integer(r.I2, 4)
       .integer(r.J1, 4)
       .integer(r.J2, 4)
       .integer(r.K1, 4)
-      .integer(r.K2, 4)
-      .sp(2)
-      .exp(value, 10, 4)
-      .end();
+      .integer(r.K2, 4);
+}
+}  // namespace
+
+bool ReadBlockRangeRecord(DeckReader& deck, Listing& listing, ReservoirState& state,
+                          BlockRange& r, float& value) {
+  deck.ReadRecord(r.I1, r.I2, r.J1, r.J2, r.K1, r.K2, value);
+  EchoBlockRange(listing, r).sp(2).exp(value, 10, 4).end();
+  return CheckBlockRange(state, listing, r);
+}
+
+bool ReadBlockRangeRecord(DeckReader& deck, Listing& listing, ReservoirState& state,
+                          BlockRange& r, int32_t& value) {
+  deck.ReadRecord(r.I1, r.I2, r.J1, r.J2, r.K1, r.K2, value);
+  EchoBlockRange(listing, r).sp(3).integer(value, 3).end();
   return CheckBlockRange(state, listing, r);
 }
 

@@ -148,6 +148,10 @@ bool BeginBlockRangeRecords(ReservoirState& state, Listing& listing, int32_t cou
 // may be applied.
 bool ReadBlockRangeRecord(DeckReader& deck, Listing& listing, ReservoirState& state,
                           BlockRange& range, float& value);
+// The same for a record whose new value is an integer (a region number),
+// echoed as sp(15) 6 x int(4) sp(3) int(3).
+bool ReadBlockRangeRecord(DeckReader& deck, Listing& listing, ReservoirState& state,
+                          BlockRange& range, int32_t& value);
 
 // The whole modification step of one real block array: header, then count
 // records, each echoed and applied in the order read (a later box wins where

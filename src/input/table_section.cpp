@@ -73,18 +73,7 @@ void ReadRegionDistribution(DeckReader& deck, Listing& L, ReservoirState& s, Blo
     for (int32_t n = 1; n <= count; ++n) {
       BlockRange r;
       int32_t value = 0;
-      deck.ReadRecord(r.I1, r.I2, r.J1, r.J2, r.K1, r.K2, value);
-      L.sp(15)
-          .integer(r.I1, 4)
-          .integer(r.I2, 4)
-          .integer(r.J1, 4)
-          .integer(r.J2, 4)
-          .integer(r.K1, 4)
-          .integer(r.K2, 4)
-          .sp(3)
-          .integer(value, 3)
-          .end();
-      if (CheckBlockRange(s, L, r)) ApplyBlockRange(region, r, value);
+      if (ReadBlockRangeRecord(deck, L, s, r, value)) ApplyBlockRange(region, r, value);
     }
   }
   PrintDistributionHeading(L, layout.distribution);
