@@ -14,6 +14,7 @@
 #include "state/state.h"
 #include "support/deck_builder.h"
 #include "support/e2e.h"
+#include "support/in_process.h"
 
 namespace quarling {
 namespace {
@@ -73,31 +74,8 @@ std::vector<float> Days(const std::vector<StepLine>& lines) {
   return d;
 }
 
-// A run made in process, so that the state can be inspected afterwards.
-struct InProcess {
-  std::unique_ptr<ReservoirState> s = NewReservoirState();
-  std::string listing;
-  RunEnding ending = RunEnding::Normal;
-};
-
-InProcess RunInProcess(const std::string& text) {
-  InProcess r;
-  std::istringstream in(text);
-  std::ostringstream out, console;
-  DeckReader deck(in);
-  Listing L(out);
-  RunFiles files;
-  ReadRunTitle(deck, *r.s);
-  EXPECT_TRUE(ReadRunHead(deck, L, *r.s, files, console));
-  r.ending = RunInputSections(deck, L, *r.s);
-  EXPECT_EQ(r.ending, RunEnding::Normal) << out.str();
-  if (r.ending == RunEnding::Normal) {
-    deck.SkipCommentCard();
-    r.ending = RunTimeStepLoop(deck, L, *r.s, files, console);
-  }
-  r.listing = out.str();
-  return r;
-}
+using e2e::InProcess;
+using e2e::RunInProcess;
 
 const std::string kProducer =
     e2e::NewWells(1, e2e::WellCards("PROD", 1, 2, 2, 1, 1, 5.0f, 0.0f, 0.0f, 0.0f));

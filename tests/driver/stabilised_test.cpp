@@ -28,6 +28,7 @@
 #include "pressure/pressure_equation.h"
 #include "state/state.h"
 #include "support/deck_builder.h"
+#include "support/in_process.h"
 #include "wells/implicit_wells.h"
 #include "wells/well_rates.h"
 
@@ -36,32 +37,12 @@ namespace {
 
 using e2e::DeckSpec;
 
-struct InProcess {
-  std::unique_ptr<ReservoirState> s = NewReservoirState();
-  std::string listing;
-  RunEnding ending = RunEnding::Normal;
-};
+using e2e::InProcess;
 
 // Reads the deck's head and input sections, lets `adjust` change the state,
 // then runs the time-step loop.
 InProcess RunLoop(const DeckSpec& d, const std::function<void(ReservoirState&)>& adjust = {}) {
-  InProcess r;
-  std::istringstream in(e2e::BuildDeck(d));
-  std::ostringstream out, console;
-  DeckReader deck(in);
-  Listing L(out);
-  RunFiles files;
-  ReadRunTitle(deck, *r.s);
-  EXPECT_TRUE(ReadRunHead(deck, L, *r.s, files, console));
-  r.ending = RunInputSections(deck, L, *r.s);
-  EXPECT_EQ(r.ending, RunEnding::Normal) << out.str();
-  if (r.ending == RunEnding::Normal) {
-    if (adjust) adjust(*r.s);
-    deck.SkipCommentCard();
-    r.ending = RunTimeStepLoop(deck, L, *r.s, files, console);
-  }
-  r.listing = out.str();
-  return r;
+  return e2e::RunInProcess(e2e::BuildDeck(d), adjust);
 }
 
 DeckSpec LineFlood(int nn) {

@@ -13,6 +13,7 @@
 #include "driver/time_step_loop.h"
 #include "state/state.h"
 #include "support/deck_builder.h"
+#include "support/in_process.h"
 
 namespace quarling {
 namespace {
@@ -21,30 +22,8 @@ using e2e::BuildDeck;
 using e2e::DeckSpec;
 using e2e::Group;
 
-struct InProcess {
-  std::unique_ptr<ReservoirState> s = NewReservoirState();
-  std::string listing;
-  RunEnding ending = RunEnding::Normal;
-};
-
-InProcess RunInProcess(const std::string& text) {
-  InProcess r;
-  std::istringstream in(text);
-  std::ostringstream out, console;
-  DeckReader deck(in);
-  Listing L(out);
-  RunFiles files;
-  ReadRunTitle(deck, *r.s);
-  EXPECT_TRUE(ReadRunHead(deck, L, *r.s, files, console));
-  r.ending = RunInputSections(deck, L, *r.s);
-  EXPECT_EQ(r.ending, RunEnding::Normal) << out.str();
-  if (r.ending == RunEnding::Normal) {
-    deck.SkipCommentCard();
-    r.ending = RunTimeStepLoop(deck, L, *r.s, files, console);
-  }
-  r.listing = out.str();
-  return r;
-}
+using e2e::InProcess;
+using e2e::RunInProcess;
 
 // A 5 x 5 quarter five-spot: water injector at (1,1), oil producer at (5,5).
 DeckSpec FiveSpot(int upstream) {
