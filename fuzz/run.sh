@@ -3,6 +3,10 @@
 #
 #   fuzz/run.sh [SECONDS]       (default 60; FUZZ_JOBS=n runs n processes per target)
 #
+# fuzz_deck (head of the deck and first group) and fuzz_restart (restart
+# input file) run SECONDS each; fuzz_run (whole runs of fuzzed decks, slow
+# per input) runs a third of that, or FUZZ_RUN_SECONDS.
+#
 # The corpus of each target grows in build-fuzz/corpus/<target> and is kept
 # between runs; the seeds (test and example decks, fuzz/seeds) are read anew
 # every time. A crash, hang, sanitizer report or leak is written to
@@ -11,6 +15,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 SECONDS_PER_TARGET=${1:-60}
+RUN_SECONDS=${FUZZ_RUN_SECONDS:-$((SECONDS_PER_TARGET / 3))}
 JOBS=${FUZZ_JOBS:-1}
 BUILD=${FUZZ_BUILD:-$ROOT/build-fuzz}
 CXX_FUZZ=${FUZZ_CXX:-clang++}
@@ -20,12 +25,27 @@ cmake --build "$BUILD" -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
 
 mkdir -p "$BUILD/findings" "$BUILD/work"
 status=0
-for target in fuzz_deck fuzz_restart; do
+for target in fuzz_deck fuzz_restart fuzz_run; do
   exe="$BUILD/$target"
   [ -x "$exe" ] || continue
-  kind=${target#fuzz_}
-  corpus="$BUILD/corpus/$kind"
-  seeds="$BUILD/seeds/$kind"
+  name=${target#fuzz_}
+  kind=$name                  # the kind of input: a deck or a restart file
+  seconds=$SECONDS_PER_TARGET
+  timeout=10
+  extra=()
+  case $name in
+    run)
+      kind=deck
+      seconds=$RUN_SECONDS
+      timeout=60  # up to 1000 time steps on the largest grid
+      ;;
+    restart)
+      extra=(-max_len=320000)  # whole records of 156 590 bytes; room for two
+      ;;
+  esac
+  [ "$seconds" -gt 0 ] || continue
+  corpus="$BUILD/corpus/$name"
+  seeds="$BUILD/seeds/$name"
   rm -rf "$seeds"
   mkdir -p "$corpus" "$seeds"
   # Seeds named after their folder: decks of the same name may sit in two.
@@ -38,20 +58,16 @@ for target in fuzz_deck fuzz_restart; do
       cp "$f" "$seeds/${dir//\//_}_$(basename "$f")"
     done
   done
-  dict=()
-  [ -f "fuzz/$kind.dict" ] && dict=(-dict="$ROOT/fuzz/$kind.dict")
-  mode=()
-  [ "$JOBS" -gt 1 ] && mode=(-fork="$JOBS")
-  # A restart input file holds whole records of 156 590 bytes; room for two.
-  [ "$kind" = restart ] && mode+=(-max_len=320000)
-  echo "== $target: ${SECONDS_PER_TARGET} s, $JOBS process(es)"
+  [ -f "fuzz/$kind.dict" ] && extra+=(-dict="$ROOT/fuzz/$kind.dict")
+  [ "$JOBS" -gt 1 ] && extra+=(-fork="$JOBS")
+  echo "== $target: ${seconds} s, $JOBS process(es)"
   # The working directory is a scratch folder: nothing the simulator writes
   # may land in the tree (its open() calls are redirected to /dev/null anyway).
   log="$BUILD/$target.log"
   if (cd "$BUILD/work" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        "$exe" "${mode[@]}" "${dict[@]}" -max_total_time="$SECONDS_PER_TARGET" -timeout=10 \
-        -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$BUILD/findings/$kind-" \
+        "$exe" "${extra[@]}" -max_total_time="$seconds" -timeout="$timeout" \
+        -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$BUILD/findings/$name-" \
         "$corpus" "$seeds") >"$log" 2>&1; then
     grep -E '^stat::number_of_executed_units|^stat::average_exec_per_sec|Done [0-9]+ runs' "$log" || true
   else
