@@ -17,8 +17,10 @@
 //   run with exit 1 and a message: a reading error at that line or later, or
 //   validation messages and the fatal-error line.
 //
-// The runs of one deck and one kind go through a pool of threads; each run
-// has a time limit so that a hang is a failure, not a stuck suite.
+// The decks start each recurrent-data group with a comment card beginning
+// "GROUP". A restart-run deck is given the restart file that the deck beside
+// it writes. The runs of one deck and one kind go through a pool of threads;
+// each run has a time limit so that a hang is a failure, not a stuck suite.
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
