@@ -351,6 +351,16 @@ bool CheckRestartRecord(Listing& L, ReservoirState& s, const ReservoirState& v) 
   const bool npvt = InRange(L, s, "NPVT", 0, v.NPVT, 1, MaxPvtRegions);
   ok = nx && ny && nz && nrock && npvt;
   ok = InRange(L, s, "NWELLMAX", 0, v.NWELLMAX, 0, MaxWells) && ok;
+  // The stabilised formulation divides by its throughput fraction.
+  if (v.FORMULATIONOPTION != 0 && !(v.THRUIN > 0.0f)) {
+    ReportFatal(s, L, "RESTART RECORD REFUSED AT TIME STEP")
+        .integer(s.NSTEP, 5)
+        .text(": THRUIN =")
+        .exp(v.THRUIN, 11, 4)
+        .text(" IS NOT GREATER THAN 0 WITH THE STABILISED FORMULATION")
+        .end();
+    ok = false;
+  }
   ok = RegionCountsInRange(L, s, "NSAT", v.NSAT) && ok;
   ok = RegionCountsInRange(L, s, "NOIL", v.NOIL) && ok;
   ok = RegionCountsInRange(L, s, "NWAT", v.NWAT) && ok;

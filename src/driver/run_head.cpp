@@ -231,6 +231,13 @@ bool ReadRunHead(DeckReader& deck, Listing& L, ReservoirState& state, RunFiles& 
   PrintRestartBanner(L, state);
   if (UsesRestartFiles(state)) {
     PrintRestartCodes(L, state);
+    // A restart run takes its whole state from the record read at its
+    // restart step; a step below 1 is never reached, so nothing would be read.
+    if (IsRestartRun(state) && state.IRSTRT < 1) {
+      ReportFatal(state, L, "RESTART TIME STEP (IRSTRT) OF A RESTART RUN MUST BE AT LEAST 1, IRSTRT =")
+          .integer(state.IRSTRT, 11)
+          .end();
+    }
     const std::string card = deck.ReadFixedCard();
     StoreName(state.RestartInName, FixedText(card, 1, RestartNameLength));
     StoreName(state.RestartOutName, FixedText(card, RestartNameLength + 1, 2 * RestartNameLength));

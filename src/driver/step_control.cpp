@@ -87,6 +87,10 @@ ScheduleResult ReadRecurrentData(DeckReader& deck, Listing& listing, ReservoirSt
       return ScheduleResult::FatalError;
     }
   }
+  if (!(s.DeltMax > 0.0f)) {
+    ReportScheduleError(s, listing, "RECURRENT DATA ERROR: LARGEST TIME STEP (DELTMAX) MUST BE GREATER THAN 0");
+    return ScheduleResult::FatalError;
+  }
   if (!(s.DeltInit > 0.0f)) {
     ReportScheduleError(s, listing, "RECURRENT DATA ERROR: INITIAL TIME STEP MUST BE GREATER THAN 0");
     return ScheduleResult::FatalError;
@@ -162,10 +166,14 @@ void SaveOldLevelProperties(ReservoirState& s) {
 bool TestRepeat(ReservoirState& s) {
   if (s.MaxSatChange < s.DSMAX && s.MaxPresChange < s.DPMAX) return false;
   if (!(s.DELT > s.DeltMin && s.FACT2 < 1.0f)) return false;
+  // With a DELTMIN of 0 or below the cuts go on until the changes are small;
+  // a step cut to nothing cannot be taken, so the last positive one stands.
+  float delt = s.FACT2 * s.DELT;
+  if (delt < s.DeltMin) delt = s.DeltMin;
+  if (s.ETI + delt > s.NextChangeTime) delt = s.NextChangeTime - s.ETI;
+  if (!(delt > 0.0f)) return false;
   ++s.RepeatCount;
-  s.DELT = s.FACT2 * s.DELT;
-  if (s.DELT < s.DeltMin) s.DELT = s.DeltMin;
-  if (s.ETI + s.DELT > s.NextChangeTime) s.DELT = s.NextChangeTime - s.ETI;
+  s.DELT = delt;
   s.StepEndTime = s.ETI + s.DELT;
   // The whole old time level comes back: the state, and the pore volumes,
   // formation volume factors and compressibilities the rejected attempt moved

@@ -62,7 +62,8 @@ TEST(Regress, ARestartRecordWithAThroughputFractionOfZeroIsRefused) {
   ASSERT_EQ(record.size(), static_cast<size_t>(RestartRecordBytes));
   // Block 3 starts NX NY NZ DEBUGSOLN DEBUGLSOR DEBUGCOMP KSOL MITER
   // UPSTREAMOPTION FORMULATIONOPTION THRUIN.
-  const size_t block3 = static_cast<size_t>(RestartBlock1Bytes + RestartBlock2Bytes);
+  const size_t block3 =
+      static_cast<size_t>(RestartHeaderBytes + RestartBlock1Bytes + RestartBlock2Bytes);
   const size_t formulation = block3 + 9 * restart_layout::kWord;
   const size_t thruin = block3 + 10 * restart_layout::kWord;
   ASSERT_EQ(static_cast<uint8_t>(record[formulation]), 1u);  // the stabilised formulation

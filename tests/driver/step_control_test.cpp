@@ -85,6 +85,15 @@ TEST_F(StepSize, RepeatCutsTheStepAndRestoresTheWholeOldLevel) {
   EXPECT_FALSE(TestRepeat(*s));
 }
 
+TEST_F(StepSize, ARepeatNeverCutsTheStepToNothing) {
+  s->DeltMin = 0.0f;
+  s->DELT = 1.0e-45f;  // the smallest positive step: half of it is 0
+  s->MaxSatChange = 1.0f;
+  EXPECT_FALSE(TestRepeat(*s));
+  EXPECT_EQ(s->DELT, 1.0e-45f);
+  EXPECT_EQ(s->RepeatCount, 0);
+}
+
 TEST_F(StepSize, ThroughputRuleSetsStagesAndShortensTheStep) {
   s->NWELLMAX = 1;
   s->WELLNUM(1) = 1;
