@@ -588,25 +588,27 @@ void GasSlopes(Listing& L, ReservoirState& s, int32_t ireg) {
 // Each fluid must grow in volume as its pressure falls: for the liquids the
 // liberated gas, BG * dRs/dp, must outweigh the shrinkage dB/dp; for gas
 // dBG/dp must not be positive.
+// One liquid table (oil or water) with its slope columns, at each of its
+// pressures after the first.
+void CheckLiquidCompressibility(Listing& L, ReservoirState& s, int32_t ireg,
+                                const RegionTable& pressure, const RegionTable& dbdp,
+                                const RegionTable& drsdp, int32_t count, const char* message) {
+  for (int32_t n = 2; n <= count; ++n) {
+    const float p = pressure(ireg, n);
+    const float bg = LinearLookup(ireg, s.PGT, s.BG, s.NGAS(ireg), p);
+    const float db = StepLookup(ireg, pressure, dbdp, count, p);
+    const float drs = StepLookup(ireg, pressure, drsdp, count, p);
+    const float gas = bg * drs;
+    const float c = gas - db;
+    if (c < 0.0f) ReportEntry(s, L, message, ireg, n);
+  }
+}
+
 void CheckCompressibilities(Listing& L, ReservoirState& s, int32_t ireg) {
-  for (int32_t n = 2; n <= s.NOIL(ireg); ++n) {
-    const float p = s.POT(ireg, n);
-    const float bg = LinearLookup(ireg, s.PGT, s.BG, s.NGAS(ireg), p);
-    const float dbodp = StepLookup(ireg, s.POT, s.DBODP, s.NOIL(ireg), p);
-    const float drsodp = StepLookup(ireg, s.POT, s.DRSODP, s.NOIL(ireg), p);
-    const float gas = bg * drsodp;
-    const float c = gas - dbodp;
-    if (c < 0.0f) ReportEntry(s, L, "OIL COMP ERROR FOR PVT REGION", ireg, n);
-  }
-  for (int32_t n = 2; n <= s.NWAT(ireg); ++n) {
-    const float p = s.PWT(ireg, n);
-    const float bg = LinearLookup(ireg, s.PGT, s.BG, s.NGAS(ireg), p);
-    const float dbwdp = StepLookup(ireg, s.PWT, s.DBWDP, s.NWAT(ireg), p);
-    const float drswdp = StepLookup(ireg, s.PWT, s.DRSWDP, s.NWAT(ireg), p);
-    const float gas = bg * drswdp;
-    const float c = gas - dbwdp;
-    if (c < 0.0f) ReportEntry(s, L, "WATER COMP ERROR FOR PVT REGION", ireg, n);
-  }
+  CheckLiquidCompressibility(L, s, ireg, s.POT, s.DBODP, s.DRSODP, s.NOIL(ireg),
+                             "OIL COMP ERROR FOR PVT REGION");
+  CheckLiquidCompressibility(L, s, ireg, s.PWT, s.DBWDP, s.DRSWDP, s.NWAT(ireg),
+                             "WATER COMP ERROR FOR PVT REGION");
   for (int32_t n = 2; n <= s.NGAS(ireg); ++n) {
     const float p = s.PGT(ireg, n);
     const float dbgdp = StepLookup(ireg, s.PGT, s.DBGDP, s.NGAS(ireg), p);
