@@ -284,6 +284,48 @@ void SolvePressure(Listing& L, ReservoirState& s) {
   }
 }
 
+// The pressure equation by the weighting UPSTREAMOPTION selects (any other
+// value assembles nothing).
+void AssemblePressure(Listing& L, ReservoirState& s) {
+  if (s.UPSTREAMOPTION == 0) {
+    AssemblePressureEquation(s, L, s.NX, s.NY, s.NZ, s.RDELT, GravityConversion,
+                             s.NextSolnDebugStep, s.DEBUGSOLN, s.NSTEP, s.NN, s.DEBUGDENSAT);
+  } else if (s.UPSTREAMOPTION == 1) {
+    AssemblePressureEquationTwoPoint(s, L, s.NX, s.NY, s.NZ, s.RDELT, GravityConversion,
+                                     s.NextSolnDebugStep, s.DEBUGSOLN, s.NSTEP, s.NN,
+                                     s.DEBUGDENSAT);
+  }
+}
+
+// The saturation stages of a step (one in IMPES): well rates, the pressure
+// equation with its implicit well and aquifer terms, the solve in stage 1
+// only, implicit well rates and influx, the explicit update and its weighting.
+// False when the solve counted a fatal error.
+bool RunStages(Listing& L, ReservoirState& s) {
+  s.StageIndex = 0;
+  do {
+    ++s.StageIndex;
+    if (s.NWELLMAX != 0) ComputeWellRates(L, s);
+    AssemblePressure(L, s);
+    if (s.NWELLMAX != 0) AddImplicitWellTerms(s, s.NWELLMAX);
+    if (s.AQMODEL != 0) AddAquiferTerms(s, s.NX, s.NY, s.NZ, s.DELT, s.ETI);
+    if (s.StageIndex == 1) {
+      SolvePressure(L, s);
+      if (s.FatalErrorCount >= 1) return false;
+    }
+    if (s.NWELLMAX != 0) ComputeImplicitWellRates(s, s.NWELLMAX);
+    if (s.AQMODEL != 0) ComputeAquiferInflux(s, s.NX, s.NY, s.NZ, s.DELT);
+    UpdateSaturations(L, s);
+    WeightStage(s);
+  } while (s.StageIndex != s.StageCount);
+  return true;
+}
+
+// After acceptance, every block in the order I outermost, then J, then K.
+void UpdateAllBubblePoints(ReservoirState& s) {
+  ForBlocksIJK(s, [&](int32_t i, int32_t j, int32_t k) { UpdateBubblePoint(s, i, j, k); });
+}
+
 void PrintDensityDump(Listing& L, ReservoirState& s) {
   ForBlocksKJI(s, [&](int32_t i, int32_t j, int32_t k) {
     PrintValues(L, i, j, k, {s.POLD(i, j, k), s.SOOLD(i, j, k), s.SWOLD(i, j, k), s.SGOLD(i, j, k)});
@@ -339,29 +381,7 @@ RunEnding RunSteps(DeckReader& deck, Listing& L, ReservoirState& s, RunFiles& fi
       if (s.NSTEP == s.NN + 1) return RunEnding::Normal;
       SaveOldLevelProperties(s);
 
-      s.StageIndex = 0;
-      do {
-        ++s.StageIndex;
-        if (s.NWELLMAX != 0) ComputeWellRates(L, s);
-        if (s.UPSTREAMOPTION == 0) {
-          AssemblePressureEquation(s, L, s.NX, s.NY, s.NZ, s.RDELT, GravityConversion,
-                                   s.NextSolnDebugStep, s.DEBUGSOLN, s.NSTEP, s.NN, s.DEBUGDENSAT);
-        } else if (s.UPSTREAMOPTION == 1) {
-          AssemblePressureEquationTwoPoint(s, L, s.NX, s.NY, s.NZ, s.RDELT, GravityConversion,
-                                           s.NextSolnDebugStep, s.DEBUGSOLN, s.NSTEP, s.NN,
-                                           s.DEBUGDENSAT);
-        }
-        if (s.NWELLMAX != 0) AddImplicitWellTerms(s, s.NWELLMAX);
-        if (s.AQMODEL != 0) AddAquiferTerms(s, s.NX, s.NY, s.NZ, s.DELT, s.ETI);
-        if (s.StageIndex == 1) {
-          SolvePressure(L, s);
-          if (s.FatalErrorCount >= 1) return RunEnding::InputErrors;
-        }
-        if (s.NWELLMAX != 0) ComputeImplicitWellRates(s, s.NWELLMAX);
-        if (s.AQMODEL != 0) ComputeAquiferInflux(s, s.NX, s.NY, s.NZ, s.DELT);
-        UpdateSaturations(L, s);
-        WeightStage(s);
-      } while (s.StageIndex != s.StageCount);
+      if (!RunStages(L, s)) return RunEnding::InputErrors;
 
       UpdateProperties(L, s);
       if (!FindLargestChanges(L, s)) return RunEnding::InputErrors;
@@ -370,7 +390,7 @@ RunEnding RunSteps(DeckReader& deck, Listing& L, ReservoirState& s, RunFiles& fi
 
     // The step is accepted.
     ApplyGasDisappearance(s);
-    if (s.REPRS == 0) ForBlocksIJK(s, [&](int32_t i, int32_t j, int32_t k) { UpdateBubblePoint(s, i, j, k); });
+    if (s.REPRS == 0) UpdateAllBubblePoints(s);
     UpdateInPlace(s);
     if (s.DEBUGDENSAT != 0) PrintDensityDump(L, s);
     if (s.AQMODEL != 0) AccumulateAquiferInflux(s, s.NSTEP);
