@@ -9,6 +9,7 @@
 #include "driver/input_sections.h"
 #include "driver/run_ending.h"
 #include "driver/run_files.h"
+#include "driver/run.h"
 #include "driver/run_head.h"
 #include "driver/step_control.h"
 #include "driver/time_step_loop.h"
@@ -38,23 +39,8 @@ RunEnding ReadFirstGroup(DeckReader& deck, Listing& L, ReservoirState& s) {
 // the end of the time-step loop.
 RunEnding RunSequence(DeckReader& deck, Listing& L, ReservoirState& s, RunFiles& files,
                       std::ostream& console, Extent extent) {
-  PrintBanner(L);
-  ReadRunTitle(deck, s);
-  PrintTitleBox(L, s, /*new_page=*/false);
-  PrintCapacityReport(L, s);
-  PrintTitleBox(L, s, /*new_page=*/true);
-
-  if (!ReadRunHead(deck, L, s, files, console)) return RunEnding::FileError;
-  if (s.InputAborted) return RunEnding::InputErrors;
-
-  if (!IsRestartRun(s)) {
-    const RunEnding ending = RunInputSections(deck, L, s);
-    if (ending != RunEnding::Normal) return ending;
-  } else if (s.FatalErrorCount >= 1) {
-    return RunEnding::InputErrors;
-  }
-
-  deck.SkipCommentCard();
+  const RunEnding head = StartRun(deck, L, s, files, console);
+  if (head != RunEnding::Normal) return head;
   if (extent == Extent::WholeRun) return RunTimeStepLoop(deck, L, s, files, console);
   // A restart run's first group is read against the state of its restart
   // record, which only the time-step loop reads.

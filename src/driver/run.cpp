@@ -17,15 +17,8 @@
 
 namespace quarling {
 
-namespace {
-
-constexpr int32_t kDeckUnit = 20;
-constexpr int32_t kListingUnit = 21;
-
-// Start-up listing, run head, input sections (in a run that starts from the
-// deck), the comment card before the recurrent data, and the time-step loop.
-RunEnding RunSequence(DeckReader& deck, Listing& L, ReservoirState& state, RunFiles& files,
-                      std::ostream& console) {
+RunEnding StartRun(DeckReader& deck, Listing& L, ReservoirState& state, RunFiles& files,
+                   std::ostream& console) {
   PrintBanner(L);
   ReadRunTitle(deck, state);
   PrintTitleBox(L, state, /*new_page=*/false);
@@ -45,6 +38,20 @@ RunEnding RunSequence(DeckReader& deck, Listing& L, ReservoirState& state, RunFi
   }
 
   deck.SkipCommentCard();
+  return RunEnding::Normal;
+}
+
+namespace {
+
+constexpr int32_t kDeckUnit = 20;
+constexpr int32_t kListingUnit = 21;
+
+// Start-up listing, run head, input sections (in a run that starts from the
+// deck), the comment card before the recurrent data, and the time-step loop.
+RunEnding RunSequence(DeckReader& deck, Listing& L, ReservoirState& state, RunFiles& files,
+                      std::ostream& console) {
+  const RunEnding head = StartRun(deck, L, state, files, console);
+  if (head != RunEnding::Normal) return head;
   // The results files are created before the first step (nothing is
   // allocated in the loop), once the run head has named the restart files.
   if (files.results != nullptr) files.results->Start(state);

@@ -7,7 +7,20 @@
 #include <istream>
 #include <ostream>
 
+#include "deck/deck_reader.h"
+#include "deck/listing.h"
+#include "driver/run_ending.h"
+#include "driver/run_files.h"
+#include "state/state.h"
+
 namespace quarling {
+
+// The start of every run, up to the time-step loop: banner, title box,
+// capacity report, page title box, run head, the input sections (not in a
+// restart run) and the comment card before the recurrent data. Normal when
+// the run goes on to the loop; otherwise how it ends.
+RunEnding StartRun(DeckReader& deck, Listing& listing, ReservoirState& state, RunFiles& files,
+                   std::ostream& console);
 
 int RunProgram(int argc, char** argv, std::istream& console_in, std::ostream& console_out);
 
