@@ -4,11 +4,15 @@ JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 EXAMPLE ?= examples/waterflood.dat
 LISTING ?= $(BUILD)/waterflood.lst
 
-.PHONY: all build run test bench clean
+.PHONY: all deps build run test bench clean
 
 all: build
 
-build:
+# Debian packages the build and the tests need, installed when missing.
+deps:
+	@scripts/deps.sh
+
+build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
