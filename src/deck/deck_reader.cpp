@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <string_view>
 #include <utility>
 
 namespace quarling {
@@ -83,6 +84,8 @@ void DeckReader::FailAtEnd(std::string description) const {
 bool DeckReader::NextLine(std::string& line) {
   if (!std::getline(*in_, line)) return false;
   ++line_number_;
+  static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (line_number_ == 1 && std::string_view(line).substr(0, 3) == kByteOrderMark) line.erase(0, 3);
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return true;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The input deck reader: comment cards, free-format records and fixed-column
 // cards, read strictly forwards from any text stream. It counts deck lines so
-// that every reading error names the line.
+// that every reading error names the line. A UTF-8 byte-order mark that an
+// editor put before the first line is not part of the deck.
 //
 // Free-format records: values separated by blanks, tabs or a comma (with or
 // without blanks around it); the end of a line counts as a blank; a record
@@ -20,7 +21,7 @@
 namespace quarling {
 
 struct DeckError {
-  int32_t line = 0;         // deck line number (1-based) where the error was found
+  int64_t line = 0;         // deck line number (1-based) where the error was found
   std::string description;  // what was wrong
   std::string found;        // the offending text (empty at the end of the deck)
   bool at_end = false;      // the deck ended where more data were expected
@@ -50,7 +51,7 @@ class DeckReader {
   void ReadRecordArray(int32_t* values, int count);
 
   // Number of the last line consumed (0 before the first).
-  int32_t LineNumber() const { return line_number_; }
+  int64_t LineNumber() const { return line_number_; }
 
   // Reading errors: text that is not what the record needs, or the end of the deck.
   [[noreturn]] void Fail(std::string description, std::string found) const;
@@ -69,7 +70,8 @@ class DeckReader {
   bool NextLine(std::string& line);
 
   std::istream* in_;
-  int32_t line_number_ = 0;
+  // 64 bits: a deck of more than 2^31 lines still counts exactly.
+  int64_t line_number_ = 0;
 };
 
 // Fixed-column fields of a card; columns first..last are 1-based and inclusive,

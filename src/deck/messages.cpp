@@ -28,6 +28,14 @@ void ReportWarningAtBlock(ReservoirState& state, Listing& listing, std::string_v
   ReportWarning(state, listing, text).integer(i, 5).integer(j, 5).integer(k, 5).end();
 }
 
+std::string PrintableText(std::string_view text) {
+  std::string shown(text);
+  for (char& c : shown) {
+    if (c < ' ' || c > '~') c = '?';
+  }
+  return shown;
+}
+
 std::string DeckErrorText(const DeckError& error) {
   std::string s;
   if (error.at_end) {
@@ -35,7 +43,7 @@ std::string DeckErrorText(const DeckError& error) {
         error.description;
   } else {
     s = "DECK READING ERROR AT LINE " + std::to_string(error.line) + ": " + error.description;
-    if (!error.found.empty()) s += ": \"" + error.found + "\"";
+    if (!error.found.empty()) s += ": \"" + PrintableText(error.found) + "\"";
   }
   return s;
 }

@@ -28,9 +28,16 @@ void ReportFatalAtBlock(ReservoirState& state, Listing& listing, std::string_vie
 void ReportWarningAtBlock(ReservoirState& state, Listing& listing, std::string_view text,
                           int32_t i, int32_t j, int32_t k);
 
+// Text copied from the deck or typed on the console, as a message shows it:
+// every byte that is not a printable ASCII character (control characters,
+// escape sequences, bytes of other encodings) becomes '?', so that neither the
+// console nor the listing receives control characters from the input.
+std::string PrintableText(std::string_view text);
+
 // A deck reading error: the message text names the deck line and shows what
-// was found there. ReportDeckError writes it in the message layout and counts
-// it as a fatal error; the driver also shows DeckErrorText on the console.
+// was found there (as PrintableText shows it). ReportDeckError writes it in
+// the message layout and counts it as a fatal error; the driver also shows
+// DeckErrorText on the console.
 std::string DeckErrorText(const DeckError& error);
 void ReportDeckError(ReservoirState& state, Listing& listing, const DeckError& error);
 

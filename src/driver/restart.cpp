@@ -6,6 +6,7 @@
 #include <bit>
 #include <string_view>
 
+#include "deck/file_identity.h"
 #include "deck/messages.h"
 #include "driver/run_head.h"
 
@@ -510,27 +511,7 @@ bool WriteRestartAtStepStart(RunFiles& files, Listing& L, ReservoirState& s) {
 }
 
 bool SameRestartFile(const std::string& in_name, const std::string& out_name) {
-  if (in_name.empty() || out_name.empty()) return false;  // the open reports a blank name
-  if (in_name == out_name) return true;
-  struct stat a, b;
-  const bool in_exists = ::stat(in_name.c_str(), &a) == 0;
-  const bool out_exists = ::stat(out_name.c_str(), &b) == 0;
-  if (in_exists && out_exists) return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-  if (in_exists || out_exists) return false;
-  // Neither exists yet: the same file when both name the same entry of the
-  // same directory ("r1" and "./r1").
-  auto split = [](const std::string& name, std::string& dir, std::string& base) {
-    const size_t slash = name.find_last_of('/');
-    dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : name.substr(0, slash));
-    base = slash == std::string::npos ? name : name.substr(slash + 1);
-  };
-  std::string in_dir, in_base, out_dir, out_base;
-  split(in_name, in_dir, in_base);
-  split(out_name, out_dir, out_base);
-  if (in_base != out_base) return false;
-  struct stat da, db;
-  if (::stat(in_dir.c_str(), &da) != 0 || ::stat(out_dir.c_str(), &db) != 0) return false;
-  return da.st_dev == db.st_dev && da.st_ino == db.st_ino;
+  return SameFile(in_name, out_name);
 }
 
 }  // namespace quarling

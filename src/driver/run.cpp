@@ -51,6 +51,9 @@ constexpr int32_t kListingUnit = 21;
 RunEnding RunSequence(DeckReader& deck, Listing& L, ReservoirState& state, RunFiles& files,
                       std::ostream& console) {
   const RunEnding head = StartRun(deck, L, state, files, console);
+  // A run refused for its restart files writes no results either: the
+  // results directory keeps the files it held.
+  if (head == RunEnding::FileError) files.results = nullptr;
   if (head != RunEnding::Normal) return head;
   // The results files are created before the first step (nothing is
   // allocated in the loop), once the run head has named the restart files.

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "deck/file_identity.h"
+
 namespace quarling {
 
 bool CFileBuf::FlushOut() {
@@ -116,19 +118,39 @@ OpenError CreateListing(RunFiles& files, const std::string& name, bool& already_
   return {};
 }
 
-OpenError OpenRestartFile(std::FILE*& file, const std::string& name) {
+namespace {
+
+// A restart file as a C stream over a regular file (a FIFO, device or socket
+// is refused without waiting on it).
+OpenError OpenRestartStream(std::FILE*& file, const std::string& name, int flags,
+                            const char* mode, int& open_error) {
   file = nullptr;
-  // No O_TRUNC: opening keeps whatever records the file already holds.
-  const int fd = ::open(name.c_str(), O_RDWR | O_CREAT, 0644);
-  if (fd < 0) return Reason(errno);
-  std::FILE* f = ::fdopen(fd, "r+b");
+  const RegularFileOpen opened = OpenRegularFile(name, flags, 0644);
+  open_error = opened.error;
+  if (opened.fd < 0) return opened.reason;
+  std::FILE* f = ::fdopen(opened.fd, mode);
   if (f == nullptr) {
     const int error = errno;
-    ::close(fd);
+    ::close(opened.fd);
     return Reason(error);
   }
   file = f;
   return {};
+}
+
+}  // namespace
+
+OpenError OpenRestartInput(std::FILE*& file, const std::string& name, bool& missing) {
+  int error = 0;
+  const OpenError reason = OpenRestartStream(file, name, O_RDONLY, "rb", error);
+  missing = error == ENOENT;
+  return reason;
+}
+
+OpenError OpenRestartOutput(std::FILE*& file, const std::string& name) {
+  int error = 0;
+  // No O_TRUNC: opening keeps whatever records the file already holds.
+  return OpenRestartStream(file, name, O_RDWR | O_CREAT, "r+b", error);
 }
 
 }  // namespace quarling

@@ -75,8 +75,11 @@ OpenError OpenDeck(RunFiles& files, const std::string& name);
 // File 21: created new; when the name is already in use the open fails,
 // already_exists is set and the existing file is left untouched.
 OpenError CreateListing(RunFiles& files, const std::string& name, bool& already_exists);
-// Files 24 and 25: binary, read and update, created empty when absent and
-// never truncated by the open (only the restart code writes them).
-OpenError OpenRestartFile(std::FILE*& file, const std::string& name);
+// File 24 of a restart run: binary, read-only, an existing regular file; it
+// is never created. missing is set when no file of that name exists.
+OpenError OpenRestartInput(std::FILE*& file, const std::string& name, bool& missing);
+// File 25: binary, read and update, a regular file created empty when absent
+// and never truncated by the open (only the restart code writes it).
+OpenError OpenRestartOutput(std::FILE*& file, const std::string& name);
 
 }  // namespace quarling

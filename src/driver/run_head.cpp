@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "deck/messages.h"
+#include "deck/file_identity.h"
 #include "driver/restart.h"
+#include "report/results.h"
 
 namespace quarling {
 
@@ -91,13 +93,19 @@ void ReadRunTitle(DeckReader& deck, ReservoirState& state) {
 
 namespace {
 
-void StoreName(FixedName<RestartNameLength>& name, const std::string& text) {
+// A fixed-column restart name: the name without leading and trailing blanks,
+// kept left-justified in its ten characters (all blanks: no name).
+void StoreName(FixedName<RestartNameLength>& name, const std::string& field) {
+  size_t first = 0, last = field.size();
+  while (first < last && (field[first] == ' ' || field[first] == '\t')) ++first;
+  while (last > first && (field[last - 1] == ' ' || field[last - 1] == '\t')) --last;
+  const size_t n = std::min(last - first, static_cast<size_t>(RestartNameLength));
   std::memset(name.text, ' ', RestartNameLength);
-  std::memcpy(name.text, text.data(), std::min(text.size(), static_cast<size_t>(RestartNameLength)));
+  std::memcpy(name.text, field.data() + first, n);
   name.text[RestartNameLength] = '\0';
 }
 
-// The file name of a fixed-column restart name: trailing blanks are not part of it.
+// The file name of a stored restart name: trailing blanks are not part of it.
 std::string FileNameOf(const FixedName<RestartNameLength>& name) {
   std::string s(name.text, RestartNameLength);
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -172,29 +180,94 @@ bool ReadSchedule(DeckReader& deck, Listing& L, ReservoirState& state) {
   return true;
 }
 
-bool OpenRestartFiles(Listing& L, ReservoirState& state, RunFiles& files, std::ostream& console) {
-  const std::string names[] = {FileNameOf(state.RestartInName), FileNameOf(state.RestartOutName)};
-  std::FILE** targets[] = {&files.restart_in, &files.restart_out};
-  const char* roles[] = {"INPUT", "OUTPUT"};
-  // A restart run reads its records from file 24; writing records into the
-  // same file would destroy them, so such a run is refused before either
-  // file is opened.
-  if (IsRestartRun(state) && SameRestartFile(names[0], names[1])) {
-    ReportFatal(state, L, "INPUT AND OUTPUT RESTART FILES ARE THE SAME FILE ('")
-        .text(names[0]).text("', '").text(names[1])
-        .text("'): A RESTART RUN CANNOT WRITE THE FILE IT READS").end();
-    console << "Input and output restart files are the same file ('" << names[0] << "', '"
-            << names[1] << "'): a restart run cannot write the file it reads\n";
-    return false;
+// A file of the run that a restart file must not be.
+struct RunFile {
+  std::string name;
+  const char* role;          // as the listing names it
+  const char* console_role;  // as the console names it
+};
+
+// A restart file in use: the input file of a restart run, the output file of
+// every run with restart files.
+struct RestartFileUse {
+  std::string name;
+  bool input;
+  const char* role;          // "INPUT" or "OUTPUT"
+  const char* console_role;  // "input" or "output"
+};
+
+// A restart name that is the deck, the listing or a results file of the run:
+// records written there would destroy that file, and it holds no records to
+// read. Each such name is a fatal message.
+bool RestartNamesAreFilesOfTheirOwn(Listing& L, ReservoirState& state, const RunFiles& files,
+                                    const std::vector<RestartFileUse>& uses,
+                                    std::ostream& console) {
+  std::vector<RunFile> run_files = {
+      {files.deck_name, "THE INPUT DATA FILE", "the input data file"},
+      {files.listing_name, "THE OUTPUT DATA FILE", "the output data file"}};
+  if (files.results != nullptr) {
+    for (const std::string& path : files.results->FilePaths()) {
+      run_files.push_back({path, "A RESULTS FILE", "a results file"});
+    }
   }
-  for (int f = 0; f < 2; ++f) {
-    const OpenError error = OpenRestartFile(*targets[f], names[f]);
+  bool own = true;
+  for (const RestartFileUse& use : uses) {
+    for (const RunFile& other : run_files) {
+      if (!SameFile(use.name, other.name)) continue;
+      const std::string name = PrintableText(use.name), other_name = PrintableText(other.name);
+      ReportFatal(state, L, use.role)
+          .text(" RESTART FILE '").text(name).text("' IS ").text(other.role)
+          .text(" ('").text(other_name).text("') OF THE RUN: A RESTART FILE MUST BE A FILE OF ITS OWN")
+          .end();
+      console << (use.input ? "Input" : "Output") << " restart file '" << name << "' is "
+              << other.console_role << " ('" << other_name
+              << "') of the run: a restart file must be a file of its own\n";
+      own = false;
+    }
+  }
+  return own;
+}
+
+bool OpenRestartFiles(Listing& L, ReservoirState& state, RunFiles& files, std::ostream& console) {
+  const std::string in_name = FileNameOf(state.RestartInName);
+  const std::string out_name = FileNameOf(state.RestartOutName);
+  // File 24 is read only in a restart run; a run that only writes records
+  // never opens it.
+  std::vector<RestartFileUse> uses;
+  if (IsRestartRun(state)) uses.push_back({in_name, true, "INPUT", "input"});
+  uses.push_back({out_name, false, "OUTPUT", "output"});
+  // Every refusal comes before either file is opened, so that a refused run
+  // creates and changes no file.
+  bool refused = !RestartNamesAreFilesOfTheirOwn(L, state, files, uses, console);
+  // A restart run reads its records from file 24; writing records into the
+  // same file would destroy them.
+  if (IsRestartRun(state) && SameRestartFile(in_name, out_name)) {
+    const std::string in_shown = PrintableText(in_name), out_shown = PrintableText(out_name);
+    ReportFatal(state, L, "INPUT AND OUTPUT RESTART FILES ARE THE SAME FILE ('")
+        .text(in_shown).text("', '").text(out_shown)
+        .text("'): A RESTART RUN CANNOT WRITE THE FILE IT READS").end();
+    console << "Input and output restart files are the same file ('" << in_shown << "', '"
+            << out_shown << "'): a restart run cannot write the file it reads\n";
+    refused = true;
+  }
+  if (refused) return false;
+
+  for (const RestartFileUse& use : uses) {
+    bool missing = false;
+    const OpenError error = use.input ? OpenRestartInput(files.restart_in, use.name, missing)
+                                  : OpenRestartOutput(files.restart_out, use.name);
     if (error.empty()) continue;
-    const std::string message = std::string("CANNOT OPEN ") + roles[f] + " RESTART FILE '" + names[f] +
-                                "': " + error;
-    L.nl().sp(5).text("-----").text(message).end();
-    console << "Cannot open " << (f == 0 ? "input" : "output") << " restart file '" << names[f]
-            << "': " << error << '\n';
+    const std::string shown = PrintableText(use.name);
+    if (missing) {
+      L.nl().sp(5).text("-----").text("INPUT RESTART FILE '").text(shown).text("' NOT FOUND: ")
+          .text(error).end();
+      console << "Input restart file '" << shown << "' not found: " << error << '\n';
+    } else {
+      L.nl().sp(5).text("-----").text("CANNOT OPEN ").text(use.role).text(" RESTART FILE '")
+          .text(shown).text("': ").text(error).end();
+      console << "Cannot open " << use.console_role << " restart file '" << shown << "': " << error
+              << '\n';
+    }
     return false;
   }
   return true;

@@ -22,15 +22,17 @@ void ReadRunTitle(DeckReader& deck, ReservoirState& state);
 
 // The run head after the capacity report: the comment card, the restart
 // options with their banner, codes, names and schedule, the restart files
-// and the post-plot options. Opens files 24 and 25 when IREOPT is 0 or more;
-// returns false (after reporting the reason on the listing and the console)
-// when one of them cannot be opened.
+// and the post-plot options. Opens file 25 when IREOPT is 0 or more and file
+// 24 in a restart run; returns false (after reporting the reason on the
+// listing and the console) when a restart name is refused (another file of
+// the run, or input and output the same file in a restart run) or a restart
+// file cannot be opened. Nothing is opened or created for a refused name.
 bool ReadRunHead(DeckReader& deck, Listing& listing, ReservoirState& state, RunFiles& files,
                  std::ostream& console);
 
 // IREOPT of 1 or more: the state comes from a restart record.
 inline bool IsRestartRun(const ReservoirState& state) { return state.IREOPT >= 1; }
-// IREOPT of 0 or more: restart records 4 to 7 are read and files 24, 25 opened.
+// IREOPT of 0 or more: restart records 4 to 7 are read and file 25 opened.
 inline bool UsesRestartFiles(const ReservoirState& state) { return state.IREOPT >= 0; }
 
 }  // namespace quarling

@@ -1,5 +1,8 @@
 #include "report/results.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -7,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "deck/file_identity.h"
 #include "driver/balances.h"
 #include "report/results_csv.h"
 #include "report/results_plots.h"
@@ -17,6 +21,11 @@ namespace quarling {
 namespace {
 
 constexpr size_t kFileBuffer = 1 << 16;
+
+constexpr const char* kHistoryFile = "history.csv";
+constexpr const char* kWellsFile = "wells.csv";
+constexpr const char* kBlocksFile = "blocks.csv";
+constexpr const char* kPlotsFile = "plots.html";
 
 const char* const kHistoryHeader =
     "step,days,oil rate (STB/D),gas rate (MCF/D),water rate (STB/D),GOR (SCF/STB),"
@@ -95,21 +104,35 @@ void ResultsWriter::ProtectFile(const std::string& path, const char* role) {
   if (!path.empty()) protected_.push_back({path, role});
 }
 
+std::string ResultsWriter::PathOf(const char* name) const {
+  return (std::filesystem::path(directory_) / name).string();
+}
+
+std::vector<std::string> ResultsWriter::FilePaths() const {
+  return {PathOf(kHistoryFile), PathOf(kWellsFile), PathOf(kBlocksFile), PathOf(kPlotsFile)};
+}
+
 bool ResultsWriter::OpenFile(File& file, const char* name, const char* header) {
-  file.path = (std::filesystem::path(directory_) / name).string();
+  file.path = PathOf(name);
   // A results file must never replace a file the run reads or writes (a deck,
   // listing or restart file of that name in the results directory).
   for (const Protected& other : protected_) {
-    std::error_code ec;
-    if (std::filesystem::equivalent(file.path, other.path, ec) && !ec) {
+    if (SameFile(file.path, other.path)) {
       Fail("Results file '" + file.path + "' is the " + other.role + " of the run");
       return false;
     }
   }
-  errno = 0;
-  file.f = std::fopen(file.path.c_str(), "w");
+  // Only a regular file is replaced; a FIFO or a device is refused, never
+  // waited on.
+  const RegularFileOpen opened = OpenRegularFile(file.path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (opened.fd >= 0) file.f = ::fdopen(opened.fd, "w");
   if (file.f == nullptr) {
-    FailWithError("Cannot write results file", file.path, errno);
+    if (opened.fd >= 0) {
+      FailWithError("Cannot write results file", file.path, errno);
+      ::close(opened.fd);
+    } else {
+      Fail("Cannot write results file '" + file.path + "': " + opened.reason);
+    }
     return false;
   }
   file.buffer.reset(new char[kFileBuffer]);
@@ -141,14 +164,14 @@ bool ResultsWriter::EnsureFiles(const ReservoirState& s) {
   if (!opened_ || !ok_) return false;
   if (files_created_) return true;
   files_created_ = true;
-  // The restart files are named in the run head, read before the first step.
-  if (s.IREOPT >= 0) {
-    ProtectFile(RestartFileName(s.RestartInName.text), "input restart file");
-    ProtectFile(RestartFileName(s.RestartOutName.text), "output restart file");
-  }
-  return OpenFile(history_, "history.csv", kHistoryHeader) &&
-         OpenFile(wells_, "wells.csv", kWellsHeader) &&
-         OpenFile(blocks_, "blocks.csv", kBlocksHeader);
+  // The restart files are named in the run head, read before the first step:
+  // the output file of every run with restart files, the input file of a
+  // restart run (the run head has already refused results files as either).
+  if (s.IREOPT >= 1) ProtectFile(RestartFileName(s.RestartInName.text), "input restart file");
+  if (s.IREOPT >= 0) ProtectFile(RestartFileName(s.RestartOutName.text), "output restart file");
+  return OpenFile(history_, kHistoryFile, kHistoryHeader) &&
+         OpenFile(wells_, kWellsFile, kWellsHeader) &&
+         OpenFile(blocks_, kBlocksFile, kBlocksHeader);
 }
 
 void ResultsWriter::Put(File& file, const char* text, size_t length) {
@@ -426,7 +449,7 @@ bool ResultsWriter::Finish(const ReservoirState& s) {
   const std::string page = RenderPlotsPage(heading, note, plots);
 
   File html;
-  if (!OpenFile(html, "plots.html", "")) return false;
+  if (!OpenFile(html, kPlotsFile, "")) return false;
   Put(html, page.data(), page.size());
   const bool closed = CloseFile(html);
   return ok_ && closed;

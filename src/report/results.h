@@ -39,6 +39,9 @@ class ResultsWriter {
   // A file of the run (the deck, the listing) that no results file may
   // replace; the restart files named in the run head are added on their own.
   void ProtectFile(const std::string& path, const char* role);
+  // The paths of the four results files (history.csv, wells.csv, blocks.csv,
+  // plots.html in the directory), which no restart file may be.
+  std::vector<std::string> FilePaths() const;
   // Creates the directory when missing. False, after a console message, when
   // it cannot be created; the run then goes on without results. The CSV files
   // (replacing files of these names) are created by Start, once the run head
@@ -83,6 +86,7 @@ class ResultsWriter {
     const char* role;
   };
 
+  std::string PathOf(const char* name) const;
   bool EnsureFiles(const ReservoirState& s);
   bool OpenFile(File& file, const char* name, const char* header);
   void Put(File& file, const char* text, size_t length);

@@ -53,12 +53,16 @@ CsvLine& CsvLine::Real(float value) {
 
 CsvLine& CsvLine::Text(std::string_view text) {
   Separator();
-  const bool quote = text.find_first_of(",\"\r\n") != std::string_view::npos;
+  // A spreadsheet takes a cell that starts with one of these for a formula;
+  // such a cell is written as quoted text led by an apostrophe.
+  constexpr std::string_view kFormulaStart = "=+-@\t\r";
+  const bool formula = !text.empty() && kFormulaStart.find(text[0]) != std::string_view::npos;
+  const bool quote = formula || text.find_first_of(",\"\r\n") != std::string_view::npos;
   if (!quote) {
     Append(text);
     return *this;
   }
-  Append("\"");
+  Append(formula ? "\"'" : "\"");
   for (char c : text) {
     if (c == '"') Append("\"");
     Append(std::string_view(&c, 1));

@@ -20,7 +20,9 @@ class CsvLine {
   CsvLine& Int(int64_t value);
   CsvLine& Real(float value);
   // Text, quoted when it holds a comma, a double quote or a line end (a quote
-  // inside is doubled).
+  // inside is doubled). Text that starts with =, +, -, @, a tab or a carriage
+  // return, which spreadsheets evaluate as a formula, is quoted and led by an
+  // apostrophe: -W1 is written "'-W1". Numbers (Int, Real) stay as they are.
   CsvLine& Text(std::string_view text);
   // Ends the row with a line end; false when the row did not fit.
   bool End();

@@ -117,6 +117,7 @@ TEST(DeckCheck, ARestartRunStopsBeforeItsFirstGroup) {
   ASSERT_TRUE(dir.Ok());
   InDirectory in(dir.Path());
   ASSERT_TRUE(in.Ok());
+  dir.Write("RSTIN", "");  // the restart input file exists; it is not read
   const std::string deck =
       "RESTART RUN\nRUN HEAD\n1 -1\n0 10 30 365.0\nRSTIN     RSTOUT\n0\n0.0\nRECURRENT DATA\n"
       "GROUP\n100 1 0\n5 10\n0 0 0 0 0 0\n10.0 10.0 10.0\nWELL UPDATE\n2 0\n";

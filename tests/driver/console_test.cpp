@@ -171,13 +171,13 @@ TEST(ExitStatus, RealProcess) {
 
 TEST(ExitStatus, RestartFileThatCannotBeOpenedEndsTheRunWithStatus1) {
   e2e::TempDir dir;
-  std::filesystem::create_directory(dir.File("RIN"));
+  std::filesystem::create_directory(dir.File("ROUT"));
   const e2e::RunResult r =
       e2e::RunDeckIn(dir, "TITLE\nCOMMENT\n0 -1\n1 0 10 10.0\nRIN       ROUT\n1\n1.0\n");
   EXPECT_EQ(r.status, 1);
-  const std::string line = e2e::LineContaining(r.listing, "CANNOT OPEN INPUT RESTART FILE 'RIN'");
-  EXPECT_EQ(line.rfind("     -----CANNOT OPEN INPUT RESTART FILE 'RIN': Is a directory", 0), 0u) << line;
-  EXPECT_NE(r.console.find("RIN"), std::string::npos);
+  const std::string line = e2e::LineContaining(r.listing, "CANNOT OPEN OUTPUT RESTART FILE 'ROUT'");
+  EXPECT_EQ(line, "     -----CANNOT OPEN OUTPUT RESTART FILE 'ROUT': Not a regular file (a directory)");
+  EXPECT_NE(r.console.find("ROUT"), std::string::npos);
   // Not an input error: no fatal-error line, but the termination banner.
   EXPECT_EQ(e2e::FindLine(r.listing, "FATAL INPUT ERRORS"), -1);
   EXPECT_NE(e2e::FindLine(r.listing, "SIMULATION TERMINATED"), -1);
@@ -187,12 +187,12 @@ TEST(ExitStatus, RestartFileThatCannotBeOpenedEndsTheRunWithStatus1) {
 
 TEST(RestartFiles, OpeningNeverTruncates) {
   e2e::TempDir dir;
-  dir.Write("RIN", "EARLIER RECORDS");
+  dir.Write("ROUT", "EARLIER RECORDS");
   const e2e::RunResult r =
       e2e::RunDeckIn(dir, "TITLE\nCOMMENT\n0 -1\n1 0 10 10.0\nRIN       ROUT\n1\n1.0\n");
-  EXPECT_EQ(dir.Read("RIN"), "EARLIER RECORDS");
-  EXPECT_TRUE(dir.Exists("ROUT"));
-  EXPECT_EQ(dir.Read("ROUT"), "");
+  EXPECT_EQ(dir.Read("ROUT"), "EARLIER RECORDS");
+  // A run that only writes records never opens (or creates) its input file.
+  EXPECT_FALSE(dir.Exists("RIN"));
 }
 
 }  // namespace

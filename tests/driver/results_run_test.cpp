@@ -361,8 +361,10 @@ TEST(ResultsRestart, RestartFilesAreTheSameAndARestartRunCarriesTheEarlierHistor
   EXPECT_EQ(wells.front()[0], "10");
 }
 
-TEST(ResultsRestart, AResultsFileNamedLikeARestartFileLeavesTheRestartFileAlone) {
-  // Restart files named wells.csv in the results directory itself.
+TEST(ResultsRestart, ARestartFileNamedLikeAResultsFileIsRefusedBeforeAnythingIsWritten) {
+  // Restart files named wells.csv in the results directory itself: the run
+  // head refuses the name, and neither the restart file nor any results file
+  // is written.
   const std::string deck = WithLine(TestDeck("restart_write.dat"), 4, "wells.csv wells.csv ");
   e2e::TempDir plain, with;
   const e2e::RunResult a = e2e::RunDeckIn(plain, deck);
@@ -370,13 +372,18 @@ TEST(ResultsRestart, AResultsFileNamedLikeARestartFileLeavesTheRestartFileAlone)
   const e2e::RunResult b =
       e2e::RunExecutable(with, {"--results", ".", "deck.dat", "listing.lst"}, "listing.lst");
   ASSERT_EQ(a.status, 0) << a.console;
+  EXPECT_FALSE(plain.Read("wells.csv").empty());
   EXPECT_EQ(b.status, 1);
-  EXPECT_NE(b.console.find("Results file './wells.csv' is the input restart file of the run - "
-                           "the run goes on without further results\n"),
+  EXPECT_NE(e2e::FindLine(b.listing, "     -----OUTPUT RESTART FILE 'wells.csv' IS A RESULTS FILE "
+                                     "('./wells.csv') OF THE RUN"),
+            -1);
+  EXPECT_NE(b.console.find("Output restart file 'wells.csv' is a results file ('./wells.csv') of "
+                           "the run: a restart file must be a file of its own\n"),
             std::string::npos)
       << b.console;
-  EXPECT_EQ(with.Read("wells.csv"), plain.Read("wells.csv"));
-  EXPECT_EQ(with.Read("listing.lst"), plain.Read("listing.lst"));
+  for (const char* name : {"wells.csv", "history.csv", "blocks.csv", "plots.html"}) {
+    EXPECT_FALSE(with.Exists(name)) << name;
+  }
 }
 
 // --- A step that a termination test ends -------------------------------------

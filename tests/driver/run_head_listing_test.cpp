@@ -152,10 +152,11 @@ TEST(RunHeadListing, RunHeadOnlyDeckShowsEveryEchoThenTheDeckErrorAndEndsWithSta
   EXPECT_NE(r.console.find(message), std::string::npos) << r.console;
   EXPECT_EQ(r.console.substr(r.console.size() - 27), "Stop - Program terminated.\n");
 
-  // Both restart files exist (created empty).
-  EXPECT_TRUE(dir.Exists("RSTIN"));
+  // The output restart file exists (created empty); the input file of a run
+  // that only writes records is neither opened nor created.
+  EXPECT_FALSE(dir.Exists("RSTIN"));
   EXPECT_TRUE(dir.Exists("RSTOUT"));
-  EXPECT_EQ(dir.Read("RSTIN"), "");
+  EXPECT_EQ(dir.Read("RSTOUT"), "");
 }
 
 // Everything a deck holds up to the end of the run head, for one IREOPT and post-plot code.
@@ -187,8 +188,12 @@ class RestartBanner : public ::testing::TestWithParam<BannerCase> {};
 
 TEST_P(RestartBanner, PrintedByIreopt) {
   const BannerCase& c = GetParam();
-  // A restart run goes straight to the comment card before the recurrent data.
-  const e2e::RunResult r = e2e::RunDeck(Head(c.ireopt, -1) + (c.ireopt >= 1 ? "COMMENT\n" : ""));
+  // A restart run goes straight to the comment card before the recurrent data
+  // (and reads an existing input file).
+  e2e::TempDir dir;
+  if (c.ireopt >= 1) dir.Write("RIN", "");
+  const e2e::RunResult r =
+      e2e::RunDeckIn(dir, Head(c.ireopt, -1) + (c.ireopt >= 1 ? "COMMENT\n" : ""));
   ASSERT_TRUE(r.listing_exists);
   const size_t after_page_box = StartOfListing(Pad80("TITLE")).size();
   const int heading = FindLine(r.listing, "RESTART OPTION *****");
@@ -235,6 +240,7 @@ TEST(RunHeadListing, NoRestartFilesWithoutRestartOption) {
 
 TEST(RunHeadListing, RestartRunReadsNoInputSectionAndTakesTheCommentCard) {
   e2e::TempDir dir;
+  dir.Write("RIN", "");  // a restart run reads an existing input file
   const e2e::RunResult r = e2e::RunDeckIn(dir, Head(1, -1) + "COMMENT BEFORE THE RECURRENT DATA\n");
   EXPECT_EQ(FindLine(r.listing, "DECK READING ERROR"), -1);
   EXPECT_EQ(FindLine(r.listing, "INITIALIZATION DATA"), -1);
@@ -243,7 +249,9 @@ TEST(RunHeadListing, RestartRunReadsNoInputSectionAndTakesTheCommentCard) {
 }
 
 TEST(RunHeadListing, StepSeventeenCommentCardIsRequiredInARestartRun) {
-  const e2e::RunResult r = e2e::RunDeck(Head(1, -1));
+  e2e::TempDir dir;
+  dir.Write("RIN", "");
+  const e2e::RunResult r = e2e::RunDeckIn(dir, Head(1, -1));
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(FindLine(r.listing, "-----DECK READING ERROR"), -1);
 }
@@ -278,7 +286,9 @@ TEST(RunHeadListing, ScheduleLongerThanTheCapacityIsEchoedWholeAndIsFatal) {
 }
 
 TEST(RunHeadListing, RestartRunWithAnOversizedScheduleStopsBeforeTheLoop) {
-  const e2e::RunResult r = e2e::RunDeck(Head(1, -1, 6) + "COMMENT\n");
+  e2e::TempDir dir;
+  dir.Write("RIN", "");
+  const e2e::RunResult r = e2e::RunDeckIn(dir, Head(1, -1, 6) + "COMMENT\n");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(FindLine(r.listing, "-----NO. OF RESTART ENTRIES CANNOT EXCEED     5"), -1);
   EXPECT_NE(FindLine(r.listing, "(# =        1). RUN TERMINATED."), -1);

@@ -2,7 +2,11 @@
 // history.csv and blocks.csv, the plot page, and the directory and file
 // failures that stop the results without stopping the run.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cstdlib>
@@ -347,20 +351,75 @@ TEST_F(ResultsWriterTest, AResultsFileNeverReplacesAFileOfTheRun) {
       << console.str();
 }
 
+// Writes to regular files fail beyond a file-size limit (EFBIG, with the
+// signal the limit raises ignored) while the object lives.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*old_handler_)(int) = SIG_DFL;
+};
+
 TEST_F(ResultsWriterTest, AFailedWriteIsReportedAndTheResultsStop) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
   std::filesystem::create_directories(dir);
-  std::filesystem::create_symlink("/dev/full", File("wells.csv"));
   auto s = SmallState();
   ResultsWriter w(dir, console);
   ASSERT_TRUE(w.Open());
-  w.WellStep(*s);
+  {
+    const FileSizeLimit limit(16);  // less than the header row of wells.csv
+    w.WellStep(*s);
+  }
   EXPECT_FALSE(w.Ok());
   EXPECT_NE(console.str().find("Error writing results file '" + File("wells.csv") + "': "),
             std::string::npos)
       << console.str();
   EXPECT_FALSE(w.Finish(*s));
   EXPECT_FALSE(std::filesystem::exists(File("plots.html")));
+}
+
+// A FIFO or a device in place of a results file is refused at the open,
+// without waiting for a reader and without writing to it.
+TEST_F(ResultsWriterTest, AResultsFileThatIsNotARegularFileIsRefused) {
+  struct Case {
+    const char* name;
+    bool fifo;           // a FIFO; otherwise a symbolic link to /dev/null
+    const char* reason;
+  };
+  for (const Case& c : {Case{"history.csv", true, "Not a regular file (a FIFO)"},
+                        Case{"blocks.csv", false, "Not a regular file (a character device)"}}) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    if (c.fifo) {
+      ASSERT_EQ(::mkfifo(File(c.name).c_str(), 0644), 0);
+    } else {
+      std::filesystem::create_symlink("/dev/null", File(c.name));
+    }
+    console.str("");
+    auto s = SmallState();
+    ResultsWriter w(dir, console);
+    ASSERT_TRUE(w.Open());
+    w.WellStep(*s);
+    EXPECT_FALSE(w.Ok());
+    EXPECT_EQ(console.str(), "Cannot write results file '" + File(c.name) + "': " + c.reason +
+                                 " - the run goes on without further results\n");
+    EXPECT_FALSE(w.Finish(*s));
+    EXPECT_FALSE(std::filesystem::exists(File("plots.html")));
+  }
 }
 
 }  // namespace
