@@ -1,7 +1,7 @@
 #pragma once
 // The open() redirection of the fuzz targets (no_files.cpp). By default every
-// open() of the simulator reaches /dev/null. A target may name one file whose
-// opening instead gives a fresh in-memory file holding the given bytes (the
+// open() of the simulator gives a fresh, empty in-memory file. A target may
+// name one file whose opening instead gives one holding the given bytes (the
 // restart input file of a fuzzed restart run).
 #include <cstddef>
 #include <cstdint>

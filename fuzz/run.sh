@@ -62,7 +62,7 @@ for target in fuzz_deck fuzz_restart fuzz_run; do
   [ "$JOBS" -gt 1 ] && extra+=(-fork="$JOBS")
   echo "== $target: ${seconds} s, $JOBS process(es)"
   # The working directory is a scratch folder: nothing the simulator writes
-  # may land in the tree (its open() calls are redirected to /dev/null anyway).
+  # may land in the tree (its open() calls get in-memory files anyway).
   log="$BUILD/$target.log"
   if (cd "$BUILD/work" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

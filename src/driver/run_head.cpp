@@ -315,7 +315,8 @@ bool ReadRunHead(DeckReader& deck, Listing& L, ReservoirState& state, RunFiles& 
     StoreName(state.RestartInName, FixedText(card, 1, RestartNameLength));
     StoreName(state.RestartOutName, FixedText(card, RestartNameLength + 1, 2 * RestartNameLength));
     L.nl().sp(25).text("INPUT RESTART FILE    ").at(70)
-        .chars(std::string_view(state.RestartInName.text, RestartNameLength), RestartNameLength)
+        .chars(PrintableText(std::string_view(state.RestartInName.text, RestartNameLength)),
+               RestartNameLength)
         .nl().end();
     if (!OpenRestartFiles(L, state, files, console)) return false;
     state.RestartWriteIndex = 1;  // the first schedule entry is awaited

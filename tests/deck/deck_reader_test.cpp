@@ -111,6 +111,30 @@ TEST(DeckReader, TitleCardIsCutAndPadded) {
   EXPECT_EQ(deck2.ReadTitleCard(), "short" + std::string(75, ' '));
 }
 
+// A UTF-8 byte-order mark is skipped before the first line only; elsewhere
+// it is text, and a message shows its bytes (like any byte that is not a
+// printable ASCII character) as '?'.
+TEST(DeckReader, AByteOrderMarkBeforeTheTitleIsSkipped) {
+  std::istringstream in("\xEF\xBB\xBFTITLE\n\xEF\xBB\xBF" "5\n");
+  DeckReader deck(in);
+  EXPECT_EQ(deck.ReadTitleCard(), "TITLE" + std::string(75, ' '));
+  int32_t v = 0;
+  try {
+    deck.ReadRecord(v);
+    ADD_FAILURE() << "no reading error";
+  } catch (const DeckError& e) {
+    EXPECT_EQ(DeckErrorText(e), "DECK READING ERROR AT LINE 2: TEXT WHERE AN INTEGER BELONGS: \"???5\"");
+  }
+}
+
+TEST(DeckReader, MessagesShowNonPrintableBytesAsQuestionMarksAndLinesBeyond32Bits) {
+  // An escape sequence, DEL, a tab and a two-byte UTF-8 character.
+  EXPECT_EQ(PrintableText("A\x1b[2J\x7f\t\xc3\xa9 ~"), "A?[2J???? ~");
+  const DeckError error{3000000000LL, "TEXT WHERE A NUMBER BELONGS", "\x1b]0;X\x07", false};
+  EXPECT_EQ(DeckErrorText(error),
+            "DECK READING ERROR AT LINE 3000000000: TEXT WHERE A NUMBER BELONGS: \"?]0;X?\"");
+}
+
 TEST(FixedColumns, Fields) {
   std::istringstream in("x\n");
   DeckReader deck(in);

@@ -53,6 +53,24 @@ TEST(CsvLine, FieldsSeparatedByCommasAndTextQuotedOnlyWhenNeeded) {
   EXPECT_EQ(std::string(row.Data(), row.Length()), ",\n");
 }
 
+// Text that a spreadsheet would evaluate as a formula is quoted and led by an
+// apostrophe; numbers, negative ones included, stay as they are.
+TEST(CsvLine, TextThatStartsLikeAFormulaIsQuotedAsText) {
+  const struct {
+    const char* text;
+    const char* cell;
+  } cases[] = {
+      {"=1+1", "\"'=1+1\""}, {"+W1", "\"'+W1\""}, {"-W1", "\"'-W1\""}, {"@SUM", "\"'@SUM\""},
+      {"\tW", "\"'\tW\""},  {"=A\"B", "\"'=A\"\"B\""}, {"W-1", "W-1"},           {"W=1", "W=1"},
+  };
+  for (const auto& c : cases) {
+    CsvLine row;
+    row.Text(c.text).Int(-5).Real(-0.5f);
+    ASSERT_TRUE(row.End());
+    EXPECT_EQ(std::string(row.Data(), row.Length()), std::string(c.cell) + ",-5,-0.5\n") << c.text;
+  }
+}
+
 TEST(CsvLine, ARowLongerThanTheLineIsCutAndReported) {
   CsvLine row;
   for (int n = 0; n < 200; ++n) row.Real(-1.23456789e-30f);
