@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "deck/messages.h"
 #include "deck/file_identity.h"
+#include "deck/messages.h"
 #include "driver/restart.h"
 #include "report/results.h"
 
