@@ -1,16 +1,22 @@
 // The infinite radial aquifer of model code 12: its dimensionless pressure
 // and derivative against the published function and the exact solution, the
 // switch of the function at tD = 100, and Carter-Tracy influx against the
-// van Everdingen-Hurst superposition of the same boundary pressures.
+// van Everdingen-Hurst superposition of the same boundary pressures, step by
+// step on one block and through the real executable.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "aquifer/aquifer_influx.h"
 #include "state/state.h"
+#include "support/deck_builder.h"
+#include "support/e2e.h"
 
 namespace quarling {
 namespace {
@@ -178,17 +184,20 @@ struct RadialAquifer {
 // step, so the drop from the initial pressure changes by
 // (pinit - p(n)) - (pinit - p(n-1)) at the step's start t(n-1), and the
 // cumulative influx at t(N) is U * sum of those changes * WD(tD(N) - tD(n-1)).
+// times(0) = 0 and pressures(0) = the initial pressure; par1 the
+// dimensionless time per day, par2 the influx constant U (ft3/psi).
 double SuperposedInflux(const std::vector<double>& times, const std::vector<double>& pressures,
-                        size_t last) {
+                        size_t last, double par1 = RadialAquifer::kPar1,
+                        double par2 = RadialAquifer::kPar2) {
   double w = 0.0;
   double previous_drop = 0.0;
   for (size_t n = 1; n <= last; ++n) {
-    const double drop = RadialAquifer::kPinit - pressures[n];
-    const double elapsed = RadialAquifer::kPar1 * (times[last] - times[n - 1]);
+    const double drop = pressures[0] - pressures[n];
+    const double elapsed = par1 * (times[last] - times[n - 1]);
     w += (drop - previous_drop) * VanEverdingenHurstWD(elapsed);
     previous_drop = drop;
   }
-  return RadialAquifer::kPar2 * w;
+  return par2 * w;
 }
 
 // Carter-Tracy replaces the superposition by a step-by-step balance that is
@@ -256,6 +265,84 @@ TEST(InfiniteAquifer, CarterTracyInfluxMatchesVanEverdingenHurstSuperposition) {
     }
     EXPECT_LT(std::fabs(error), c.late_tolerance) << "last step, tD " << RadialAquifer::kPar1 * t;
   }
+}
+
+
+// One block of 1000 x 1000 x 100 ft producing 500 STB/D of oil, with a
+// code-12 aquifer on it, run by the executable for 1000 days (largest
+// dimensionless time about 2800, beyond the 1000 of code 11). For one block
+// the average pressure of history.csv is the block pressure, so the
+// superposition of those pressures is the reference for its cumulative
+// aquifer influx.
+TEST(InfiniteAquiferRun, InfluxOfTheRunMatchesVanEverdingenHurstSuperposition) {
+  e2e::DeckSpec d;
+  d.nx = d.ny = d.nz = 1;
+  d.dx = d.dy = 1000.0f;
+  d.dz = 100.0f;
+  d.ksol = 1;
+  d.nn = 200;
+  d.tmax = 1000.0f;
+  // rock and water compressibility, viscosity, permeability, porosity,
+  // thickness, boundary fraction, radius (that of a circle of the block's area)
+  const float cr = 4.0e-6f, cw = 3.0e-6f, mu = 0.5f, k = 100.0f, phi = 0.2f, h = 100.0f,
+              f = 1.0f, r = 564.19f;
+  d.aquifer = "12\n1\n" + e2e::Num(cr) + " " + e2e::Num(cw) + " " + e2e::Num(mu) + " " +
+              e2e::Num(k) + " " + e2e::Num(phi) + " " + e2e::Num(h) + " " + e2e::Num(f) + " " +
+              e2e::Num(r) + "\n1\n1 1 1 1 1 1";
+  d.recurrent = e2e::Group(100, 1, 100, 10.0f, 1.0f, 10.0f,
+                           e2e::NewWells(1, e2e::WellCards("PROD", 1, 1, 1, 1, 1, 500.0f, 0.0f,
+                                                           0.0f, 0.0f)));
+  e2e::TempDir dir;
+  dir.Write("deck.dat", e2e::BuildDeck(d));
+  const e2e::RunResult run =
+      e2e::RunExecutable(dir, {"--results", "out", "deck.dat", "listing.lst"}, "listing.lst");
+  ASSERT_EQ(run.status, 0) << run.console;
+  EXPECT_NE(e2e::FindLine(run.listing, "INFINITE-ACTING AQUIFER CASE"), -1);
+  EXPECT_EQ(e2e::FindLine(run.listing, "MAX DIMENSIONLESS TIME"), -1);
+  for (const std::string& line : run.listing) {  // no validation message
+    EXPECT_FALSE(line.rfind("      -----", 0) == 0 && line.size() > 11 && line[11] != '-') << line;
+  }
+
+  const double ct = static_cast<double>(cr) + cw;
+  const double r2 = static_cast<double>(r) * r;
+  const double par1 = 0.00633 * k / (mu * phi * ct * r2);
+  const double par2 = phi * h * ct * r2 * f * 6.1832;
+  std::vector<double> times = {0.0};
+  std::vector<double> pressures;  // from step 1; the initial pressure goes in front below
+  std::vector<double> influx = {0.0};
+  const std::vector<std::string> rows = e2e::ReadLines(dir.File("out/history.csv"));
+  ASSERT_GT(rows.size(), 50u);
+  for (size_t n = 1; n < rows.size(); ++n) {
+    std::vector<double> v;
+    std::istringstream row(rows[n]);
+    for (std::string cell; std::getline(row, cell, ',');) v.push_back(std::strtod(cell.c_str(), nullptr));
+    ASSERT_EQ(v.size(), 17u) << rows[n];
+    times.push_back(v[1]);
+    pressures.push_back(v[9]);
+    influx.push_back(-v[16] * 1.0e6 * 5.615);  // MMSTB of influx, negative, to ft3
+  }
+  // The initial pressure, from which the aquifer's drawdown counts: the
+  // block's pressure at step 0.
+  const std::vector<std::string> blocks = e2e::ReadLines(dir.File("out/blocks.csv"));
+  ASSERT_GE(blocks.size(), 2u);
+  ASSERT_EQ(blocks[1].rfind("0,0,1,1,1,", 0), 0u) << blocks[1];
+  pressures.insert(pressures.begin(), std::strtod(blocks[1].c_str() + 10, nullptr));
+  ASSERT_GT(pressures[0], pressures.back() + 10.0);  // the aquifer acts
+
+  // The first steps of 10 days (tD 28 each) fall short, as every
+  // Carter-Tracy start does (6 % at the fourth step); from day 100 on the
+  // influx is within 5 % of the superposition, within 1 % at the end.
+  double error = 0.0;
+  for (size_t n = 1; n < times.size(); ++n) {
+    const double reference = SuperposedInflux(times, pressures, n, par1, par2);
+    error = influx[n] / reference - 1.0;
+    if (times[n] >= 100.0) {
+      EXPECT_LT(std::fabs(error), 0.05) << "step " << n << ", day " << times[n];
+    }
+  }
+  EXPECT_LT(std::fabs(error), 0.01);
+  EXPECT_EQ(times.back(), 1000.0);
+  EXPECT_GT(par1 * times.back(), 2000.0);
 }
 
 }  // namespace
