@@ -43,8 +43,8 @@ float CarterTracyPDPrime(float a1, float a2, float a3, float x);
 // Edwardson et al. (1962),
 //   pD = (370.529 sqrt(tD) + 137.582 tD + 5.69549 tD^1.5)
 //        / (328.834 + 265.488 sqrt(tD) + 45.2157 tD + tD^1.5),
-// from tD = 100 on the long-time form 0.5 * (ln tD + 0.80907). Both hold for
-// every tD > 0; 0 for tD <= 0 (no time, no pressure drop).
+// from tD = 100 on the long-time form 0.5 * (ln tD + 0.80907); no upper limit
+// of tD. 0 for tD <= 0 (no time, no pressure drop).
 float InfiniteAquiferPD(float td);
 // The exact derivative dpD/dtD of InfiniteAquiferPD: of the rational fit
 // below tD = 100, 0.5 / tD from there on. 0 for tD <= 0.
