@@ -13,6 +13,7 @@ constexpr int32_t kPotAquifer = 1;
 constexpr int32_t kSteadyStateAquifer = 2;
 constexpr int32_t kFirstCarterTracy = 3;
 constexpr int32_t kInfiniteActing = 11;
+constexpr int32_t kInfiniteRadial = 12;
 
 // Dimensionless-pressure correlations of the Carter-Tracy aquifer, by model
 // code 3..11: aquifer to reservoir radius ratio 1.5, 2, 3, 4, 5, 6, 8, 10 and
@@ -48,25 +49,70 @@ float WaterWeight(const ReservoirState& s, int32_t i, int32_t j, int32_t k, floa
   return bw - bg * rsw;
 }
 
+// The infinite radial aquifer's rational fit below tD = 100: numerator and
+// denominator coefficients, and the coefficients of their derivatives with
+// respect to tD (d sqrt(tD) = 0.5 / sqrt(tD), d tD^1.5 = 1.5 sqrt(tD)).
+constexpr float kRadialSwitch = 100.0f;
+constexpr float kNum1 = 370.529f, kNum2 = 137.582f, kNum3 = 5.69549f;
+constexpr float kDen0 = 328.834f, kDen1 = 265.488f, kDen2 = 45.2157f;
+constexpr float kDNum1 = 0.5f * kNum1, kDNum3 = 1.5f * kNum3;
+constexpr float kDDen1 = 0.5f * kDen1, kDDen3 = 1.5f;
+// Long-time form: 0.5 * (ln tD + 0.80907), 0.80907 = ln 4 - Euler's gamma.
+constexpr float kRadialLogConstant = 0.80907f;
+
+struct RationalFit {
+  float root;  // sqrt(tD)
+  float num;
+  float den;
+};
+
+RationalFit RadialRationalFit(float td) {
+  RationalFit f;
+  f.root = std::sqrt(td);
+  const float t15 = td * f.root;
+  f.num = kNum1 * f.root;
+  f.num = f.num + kNum2 * td;
+  f.num = f.num + kNum3 * t15;
+  f.den = kDen0 + kDen1 * f.root;
+  f.den = f.den + kDen2 * td;
+  f.den = f.den + t15;
+  return f;
+}
+
+// pD and dpD/dtD of a Carter-Tracy code at tD > 0; false for a code without a
+// dimensionless-pressure function.
+bool CarterTracyPressure(int32_t code, float td, float& pd, float& dpd) {
+  if (code == kInfiniteRadial) {
+    pd = InfiniteAquiferPD(td);
+    dpd = InfiniteAquiferPDPrime(td);
+    return true;
+  }
+  const CarterTracyCoefficients* c = CarterTracyCoefficientsOf(code);
+  if (c == nullptr) return false;
+  pd = CarterTracyPD(c->a0, c->a1, c->a2, c->a3, td);
+  dpd = CarterTracyPDPrime(c->a1, c->a2, c->a3, td);
+  return true;
+}
+
 // Carter-Tracy coefficient and constant of a block for the step from t to
-// t + dt. The correlation is a function of ln tD: a block whose dimensionless
-// time at the end of the step is not positive (a zero AQPAR1), a code without
-// a correlation, or a zero denominator leaves the block without influx for
-// the step.
+// t + dt. The dimensionless pressure is taken at the end of the step; the
+// correlations are functions of ln tD: a block whose dimensionless time at
+// the end of the step is not positive (a zero AQPAR1), a code without a
+// dimensionless pressure, or a zero denominator leaves the block without
+// influx for the step.
 void CarterTracyTerms(ReservoirState& s, int32_t i, int32_t j, int32_t k, float p0, float delt,
                       float eti) {
   s.AQCOEF(i, j, k) = 0.0f;
   s.AQCONST(i, j, k) = 0.0f;
   s.AQPREF(i, j, k) = p0;
-  const CarterTracyCoefficients* c = CarterTracyCoefficientsOf(s.AQCODE(i, j, k));
-  if (c == nullptr) return;
   const float par1 = s.AQPAR1(i, j, k);
   const float par2 = s.AQPAR2(i, j, k);
   const float td0 = par1 * eti;
   const float td1 = par1 * (eti + delt);
   if (!(td1 > 0.0f)) return;
-  const float pd = CarterTracyPD(c->a0, c->a1, c->a2, c->a3, td1);
-  const float dpd = CarterTracyPDPrime(c->a1, c->a2, c->a3, td1);
+  float pd = 0.0f;
+  float dpd = 0.0f;
+  if (!CarterTracyPressure(s.AQCODE(i, j, k), td1, pd, dpd)) return;
   const float den = pd - td0 * dpd;
   if (den == 0.0f) return;
   s.AQCOEF(i, j, k) = par1 * par2 / den;
@@ -93,6 +139,26 @@ float CarterTracyPDPrime(float a1, float a2, float a3, float x) {
   float d = a1 + a2 / x;
   d = d + 2.0f * a3 * lx / x;
   return d;
+}
+
+float InfiniteAquiferPD(float td) {
+  if (!(td > 0.0f)) return 0.0f;
+  if (td >= kRadialSwitch) return 0.5f * (std::log(td) + kRadialLogConstant);
+  const RationalFit f = RadialRationalFit(td);
+  return f.num / f.den;
+}
+
+float InfiniteAquiferPDPrime(float td) {
+  if (!(td > 0.0f)) return 0.0f;
+  if (td >= kRadialSwitch) return 0.5f / td;
+  // (N/D)' = (N' - (N/D) * D') / D, with N' and D' of the fit's terms.
+  const RationalFit f = RadialRationalFit(td);
+  float dnum = kDNum1 / f.root + kNum2;
+  dnum = dnum + kDNum3 * f.root;
+  float dden = kDDen1 / f.root + kDen2;
+  dden = dden + kDDen3 * f.root;
+  const float pd = f.num / f.den;
+  return (dnum - pd * dden) / f.den;
 }
 
 void AddAquiferTerms(ReservoirState& s, int32_t nx, int32_t ny, int32_t nz, float delt,

@@ -7,8 +7,9 @@
 // c (AQCOEF), pref (AQPREF) and k (AQCONST):
 //   pot           c = POTCOEF / DELT, pref = old pressure, k = 0;
 //   steady state  c = SSAQ, pref = initial pressure, k = 0;
-//   Carter-Tracy  c and k from the dimensionless-pressure correlation of the
-//                 aquifer's radius ratio, pref = old pressure.
+//   Carter-Tracy  c and k from the dimensionless pressure of the aquifer
+//                 (a correlation per radius ratio, codes 3..11, or the
+//                 infinite radial aquifer, code 12), pref = old pressure.
 // The term is added implicitly to the pressure equation before the solution,
 // the rate is evaluated from the new pressures after it, and each completed
 // step is accumulated per block and per rock region.
@@ -27,13 +28,27 @@ struct CarterTracyCoefficients {
 
 // The coefficients of a Carter-Tracy model code: 3..10 for the radius ratios
 // 1.5, 2, 3, 4, 5, 6, 8, 10, and 11 for the infinite-acting aquifer. Any other
-// code has no correlation and gives nullptr.
+// code (12 included, whose dimensionless pressure is InfiniteAquiferPD) has
+// no such correlation and gives nullptr.
 const CarterTracyCoefficients* CarterTracyCoefficientsOf(int32_t code);
 
 // pD = a0 + a1*x + a2*ln x + a3*(ln x)^2, for x > 0.
 float CarterTracyPD(float a0, float a1, float a2, float a3, float x);
 // dpD/dx = a1 + a2/x + 2*a3*(ln x)/x, for x > 0.
 float CarterTracyPDPrime(float a1, float a2, float a3, float x);
+
+// Dimensionless pressure of the infinite radial aquifer produced at a
+// constant rate from its inner boundary (model code 12), the function the
+// Carter-Tracy influx is built on. For tD < 100 the rational fit of
+// Edwardson et al. (1962),
+//   pD = (370.529 sqrt(tD) + 137.582 tD + 5.69549 tD^1.5)
+//        / (328.834 + 265.488 sqrt(tD) + 45.2157 tD + tD^1.5),
+// from tD = 100 on the long-time form 0.5 * (ln tD + 0.80907); no upper limit
+// of tD. 0 for tD <= 0 (no time, no pressure drop).
+float InfiniteAquiferPD(float td);
+// The exact derivative dpD/dtD of InfiniteAquiferPD: of the rational fit
+// below tD = 100, 0.5 / tD from there on. 0 for tD <= 0.
+float InfiniteAquiferPDPrime(float td);
 
 // After the pressure-equation assembly and the implicit well terms, before the
 // solver: sets AQCOEF, AQCONST, AQPREF of every aquifer block for the step of

@@ -12,6 +12,9 @@ constexpr int32_t kPotAquifer = 1;
 constexpr int32_t kSteadyStateAquifer = 2;
 constexpr int32_t kFirstCarterTracy = 3;
 constexpr int32_t kInfiniteActing = 11;
+// The infinite radial aquifer with its published dimensionless pressure; read
+// and echoed as code 11, without a correlation limit.
+constexpr int32_t kInfiniteRadial = 12;
 
 // Radius-ratio text of the finite Carter-Tracy codes 3..10.
 constexpr const char* kRadiusRatioText[] = {"  1.5", "  2.0", "  3.0", "  4.0",
@@ -20,7 +23,11 @@ constexpr const char* kRadiusRatioText[] = {"  1.5", "  2.0", "  3.0", "  4.0",
 constexpr float kValidDimensionlessTime[] = {0.6f,  5.0f,  5.0f,  10.0f, 15.0f,
                                              30.0f, 45.0f, 70.0f, 1000.0f};
 
-bool IsCarterTracyCode(int32_t code) { return code >= kFirstCarterTracy && code <= kInfiniteActing; }
+bool IsCarterTracyCode(int32_t code) { return code >= kFirstCarterTracy && code <= kInfiniteRadial; }
+// The codes whose correlation holds only up to a largest dimensionless time.
+bool HasCorrelationLimit(int32_t code) {
+  return code >= kFirstCarterTracy && code <= kInfiniteActing;
+}
 
 // Counted input loops run at least once: a count below 1 still reads one record.
 int32_t AtLeastOne(int32_t n) { return n < 1 ? 1 : n; }
@@ -66,7 +73,7 @@ void ReadCarterTracyRegion(DeckReader& deck, Listing& L, ReservoirState& s, int3
       .text(":").end();
   if (s.AQMODEL >= kFirstCarterTracy && s.AQMODEL < kInfiniteActing) {
     L.at(20).text("RE/RW").at(65).text(kRadiusRatioText[s.AQMODEL - kFirstCarterTracy]).end();
-  } else if (s.AQMODEL == kInfiniteActing) {
+  } else if (s.AQMODEL == kInfiniteActing || s.AQMODEL == kInfiniteRadial) {
     L.at(20).text("INFINITE-ACTING AQUIFER CASE").end();
   }
 
@@ -136,8 +143,9 @@ void ReadCarterTracyRegion(DeckReader& deck, Listing& L, ReservoirState& s, int3
   }
 
   // The correlation holds up to a largest dimensionless time; the run's
-  // largest is reached at TMAX. A notice only: the run continues.
-  if (IsCarterTracyCode(s.AQMODEL)) {
+  // largest is reached at TMAX. A notice only: the run continues. The
+  // infinite radial aquifer's function holds at every time.
+  if (HasCorrelationLimit(s.AQMODEL)) {
     const float largest = s.TMAX * par1;
     const float valid = kValidDimensionlessTime[s.AQMODEL - kFirstCarterTracy];
     if (valid < largest) {
@@ -165,8 +173,8 @@ void ReadAquiferSection(DeckReader& deck, Listing& L, ReservoirState& s) {
     return;
   }
 
-  // Every other code is read as a Carter-Tracy aquifer; only 3..11 have a
-  // dimensionless-pressure correlation for the influx.
+  // Every other code is read as a Carter-Tracy aquifer; only 3..12 have a
+  // dimensionless pressure for the influx.
   if (!IsCarterTracyCode(s.AQMODEL)) {
     ReportFatal(s, L, "AQUIFER MODEL ERROR, AQMODEL =").integer(s.AQMODEL, 5).end();
   }

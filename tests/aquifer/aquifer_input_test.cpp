@@ -197,7 +197,7 @@ TEST(AquiferInput, RadiusRatioLineByModelCode) {
       {6, Line({{20, "RE/RW"}, {65, "  4.0"}})},  {7, Line({{20, "RE/RW"}, {65, "  5.0"}})},
       {8, Line({{20, "RE/RW"}, {65, "  6.0"}})},  {9, Line({{20, "RE/RW"}, {65, "  8.0"}})},
       {10, Line({{20, "RE/RW"}, {65, " 10.0"}})}, {11, Line({{20, "INFINITE-ACTING AQUIFER CASE"}})},
-      {12, ""},
+      {12, Line({{20, "INFINITE-ACTING AQUIFER CASE"}})}, {13, ""},
   };
   for (const auto& c : cases) {
     AquiferFixture f;
@@ -205,7 +205,7 @@ TEST(AquiferInput, RadiusRatioLineByModelCode) {
     f.Read("AQ\n" + std::to_string(c.code) + "\n1\n" + kRegionValues + "1\n1 1 1 1 1 1\n");
     ASSERT_GE(f.lines.size(), 4u) << c.code;
     // The line follows the region heading (and a refused code's message).
-    const size_t at = c.code == 12 ? 5 : 3;
+    const size_t at = c.code == 13 ? 5 : 3;
     if (c.line.empty()) {
       EXPECT_TRUE(f.lines[at].rfind(Line({{20, "AQ ROCK COMP"}}), 0) == 0) << c.code;
       EXPECT_FALSE(f.HasPrefix(Line({{20, "RE/RW"}})));
@@ -259,6 +259,38 @@ TEST(AquiferInput, DimensionlessTimeValidityLine) {
   }
 }
 
+// Code 12 is read, echoed and parameterised as code 11; only code 11 has a
+// largest dimensionless time (1000), so only code 11 prints the notice.
+TEST(AquiferInput, InfiniteRadialAquiferReadsAsCode11WithoutTheCorrelationLimit) {
+  // AQPAR1 close to 0.01 and TMAX 365000 days: a largest dimensionless time of 3650.
+  const char* values = "4.0E-6 6.0E-6 0.5 100. 0.2 50. 0.5 7956.\n";
+  AquiferFixture f11, f12;
+  for (AquiferFixture* f : {&f11, &f12}) {
+    f->state->TMAX = 365000.0f;
+    f->Read(std::string("AQ\n") + (f == &f11 ? "11" : "12") + "\n1\n" + values +
+            "1\n1 2 1 1 1 1\nNEXT\n");
+    EXPECT_EQ(f->remaining, "NEXT\n");
+    EXPECT_EQ(f->state->FatalErrorCount, 0);
+    EXPECT_EQ(f->state->WarningCount, 0);
+  }
+  const std::string notice = Line({{15, "MAX DIMENSIONLESS TIME 0.3650E+04 EXCEEDS CORRELATION MAX "
+                                        "DIM TIME 1000.0 FOR AQUI OPTION  11"}});
+  ASSERT_EQ(f11.lines.size(), f12.lines.size() + 2);
+  EXPECT_EQ(f11.lines.back(), notice);
+  EXPECT_FALSE(f12.HasPrefix(Line({{15, "MAX DIMENSIONLESS TIME"}})));
+  for (size_t n = 0; n < f12.lines.size(); ++n) EXPECT_EQ(f12.lines[n], f11.lines[n]) << n;
+  const ReservoirState& a = *f11.state;
+  const ReservoirState& b = *f12.state;
+  for (int32_t i = 1; i <= 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(b.AQCODE(i, 1, 1), i <= 2 ? 12 : 0);
+    EXPECT_EQ(b.AQPAR1(i, 1, 1), a.AQPAR1(i, 1, 1));
+    EXPECT_EQ(b.AQPAR2(i, 1, 1), a.AQPAR2(i, 1, 1));
+    EXPECT_EQ(b.AQPINIT(i, 1, 1), a.AQPINIT(i, 1, 1));
+  }
+  EXPECT_EQ(b.AQMODEL, 12);
+}
+
 TEST(AquiferInput, CountsOfZeroStillReadOneRecord) {
   AquiferFixture pot;
   pot.Read("AQ\n1\n0\n1 1 1 1 1 1 7.\nNEXT\n");
@@ -274,7 +306,7 @@ TEST(AquiferInput, CountsOfZeroStillReadOneRecord) {
 }
 
 TEST(AquiferInput, ModelCodeOutsideTheModelsIsRefused) {
-  for (int32_t code : {12, -1}) {
+  for (int32_t code : {13, -1}) {
     AquiferFixture f;
     f.Read("AQ\n" + std::to_string(code) + "\n1\n" + kRegionValues + "1\n1 1 1 1 1 1\nNEXT\n");
     EXPECT_EQ(f.lines[1], Message("AQUIFER MODEL ERROR, AQMODEL =" + Listing::FormatInt(code, 5)));

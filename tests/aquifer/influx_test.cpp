@@ -101,7 +101,7 @@ TEST(CarterTracy, CoefficientTableOfTheNineCodes) {
     EXPECT_FLOAT_EQ(c->a2, static_cast<float>(e.a2));
     EXPECT_FLOAT_EQ(c->a3, static_cast<float>(e.a3));
   }
-  for (int32_t code : {-1, 0, 1, 2, 12}) EXPECT_EQ(CarterTracyCoefficientsOf(code), nullptr) << code;
+  for (int32_t code : {-1, 0, 1, 2, 12, 13}) EXPECT_EQ(CarterTracyCoefficientsOf(code), nullptr) << code;
 }
 
 TEST(CarterTracy, PDAndItsDerivativeAgainstTheCorrelation) {
@@ -278,7 +278,8 @@ TEST(AquiferTerms, CarterTracyWithoutAPositiveDimensionlessTimeTakesNoInflux) {
       {"zero AQPAR1 later in the run", 5, 0.0f, 10.0f, 50.0f},
       {"zero step at t = 0", 11, 0.02f, 0.0f, 0.0f},
       {"negative AQPAR1", 8, -0.02f, 10.0f, 0.0f},
-      {"code without correlation", 12, 0.02f, 10.0f, 0.0f},
+      {"code without correlation", 13, 0.02f, 10.0f, 0.0f},
+      {"infinite radial aquifer, zero AQPAR1", 12, 0.0f, 10.0f, 0.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
