@@ -95,7 +95,7 @@ TEST(WellReport, NoActiveWellPrintsOnlyTotalsAndTheClosingLine) {
   for (int n = heading; n < static_cast<int>(r.listing.size()); ++n) {
     const std::string& l = r.listing[n];
     for (int step = 1; step <= 12; ++step) {
-      char key[16];
+      char key[32];
       std::snprintf(key, sizeof key, "%4d%5d.", step, step * 10);
       if (l.rfind(key, 0) == 0) step_line[step] = n;
     }
