@@ -6,8 +6,8 @@
 namespace quarling {
 
 struct GridState {
-  // Active grid, always within 1..capacity so that every block loop stays
-  // inside the arrays.
+  // Active grid. The grid section (or a restart record) sets it within
+  // 1..capacity, so every block loop stays inside the arrays.
   int32_t NX = 0, NY = 0, NZ = 0;
   // The dimensions as the deck gives them: the dimension checks report these,
   // and records whose length follows a dimension are read to these lengths.
