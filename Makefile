@@ -4,7 +4,7 @@ JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 EXAMPLE ?= examples/waterflood.dat
 LISTING ?= $(BUILD)/waterflood.lst
 
-.PHONY: all deps build run test bench clean
+.PHONY: all deps build run test golden bench clean
 
 all: build
 
@@ -24,6 +24,12 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Writes the golden listings under tests/golden/ anew; review `git diff
+# tests/golden` and commit the change with a message that says which reports
+# changed and why.
+golden: build
+	@scripts/golden.sh $(BUILD)
 
 bench:
 	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DQUARLING_BENCH=ON >/dev/null

@@ -11,6 +11,19 @@ bool GridDimensionsInRange(const ReservoirState& state) {
          state.NZ >= 1 && state.NZ <= MaxNZ;
 }
 
+DeckGrid DeckGridOf(const ReservoirState& state) {
+  return DeckGrid{std::max(state.DeckNX, state.NX), std::max(state.DeckNY, state.NY),
+                  std::max(state.DeckNZ, state.NZ)};
+}
+
+void ReadBlockRow(DeckReader& deck, const ReservoirState& state, float* row) {
+  deck.ReadRecordArray(row, DeckGridOf(state).nx, std::clamp(state.NX, int32_t{0}, MaxNX));
+}
+
+void ReadBlockRow(DeckReader& deck, const ReservoirState& state, int32_t* row) {
+  deck.ReadRecordArray(row, DeckGridOf(state).nx, std::clamp(state.NX, int32_t{0}, MaxNX));
+}
+
 bool CheckBlockRange(ReservoirState& state, Listing& listing, const BlockRange& r) {
   // The bounds are compared with the grid and, through GridDimensionsInRange,
   // with the array capacity, so an accepted box never leaves the arrays.
@@ -83,16 +96,16 @@ namespace {
 
 constexpr int32_t kMaxAxisLength = std::max({MaxNX, MaxNY, MaxNZ});
 
-// Reads the NY rows of layer k, printing each row as soon as it is read.
+// Reads the rows of layer k, printing each stored row as soon as it is read.
+// A layer past NZ is read and neither stored nor printed.
 void ReadLayer(DeckReader& deck, Listing& listing, const ReservoirState& state, BlockArray& array,
-               int32_t k, CellLayout cell) {
-  PrintLayerLine(listing, k);
-  for (int32_t j = 1; j <= state.NY; ++j) {
-    float row[MaxNX] = {};
-    deck.ReadRecordArray(row, state.NX);
-    for (int32_t i = 1; i <= state.NX; ++i) array(i, j, k) = row[i - 1];
-    PrintBlockRow(listing, state, array, j, k, cell);
-  }
+               int64_t k, CellLayout cell) {
+  if (k <= state.NZ) PrintLayerLine(listing, static_cast<int32_t>(k));
+  ReadLayerRows<float>(deck, state, k, [&](int32_t j, const float* row) {
+    const int32_t kk = static_cast<int32_t>(k);  // a kept row lies in layer 1..NZ
+    for (int32_t i = 1; i <= state.NX; ++i) array(i, j, kk) = row[i - 1];
+    PrintBlockRow(listing, state, array, j, kk, cell);
+  });
 }
 
 }  // namespace
@@ -116,11 +129,15 @@ void ReadBlockProperty(DeckReader& deck, Listing& listing, const ReservoirState&
         .nl()
         .end();
   } else if (code == 0) {
+    const DeckGrid grid = DeckGridOf(state);
     const int32_t n = layout.axis == BlockAxis::Column ? nx
                       : layout.axis == BlockAxis::Row  ? ny
                                                        : nz;
+    const int32_t n_deck = layout.axis == BlockAxis::Column ? grid.nx
+                           : layout.axis == BlockAxis::Row  ? grid.ny
+                                                            : grid.nz;
     float values[kMaxAxisLength] = {};
-    deck.ReadRecordArray(values, n);
+    deck.ReadRecordArray(values, n_deck, n);
     for (int32_t k = 1; k <= nz; ++k)
       for (int32_t j = 1; j <= ny; ++j)
         for (int32_t i = 1; i <= nx; ++i) {
@@ -150,7 +167,8 @@ void ReadBlockProperty(DeckReader& deck, Listing& listing, const ReservoirState&
         PrintLayerOf(listing, state, array, k, layout.cell);
       }
     } else {
-      for (int32_t k = 1; k <= nz; ++k) ReadLayer(deck, listing, state, array, k, layout.cell);
+      const int32_t layers = DeckGridOf(state).nz;
+      for (int64_t k = 1; k <= layers; ++k) ReadLayer(deck, listing, state, array, k, layout.cell);
     }
   }
   listing.nl().nl().end();

@@ -11,8 +11,36 @@
 namespace quarling {
 
 // True when 1 <= NX <= MaxNX, 1 <= NY <= MaxNY and 1 <= NZ <= MaxNZ. Every
-// block loop relies on it; the grid section stops reading when it fails.
+// block loop relies on it; the grid section keeps NX, NY, NZ so.
 bool GridDimensionsInRange(const ReservoirState& state);
+
+// The grid as the deck lays out its records: a record of one value per
+// column, row or layer holds nx, ny or nz values, and a distribution ny rows
+// of nx values per layer. These are the deck's own dimensions (DeckNX, DeckNY,
+// DeckNZ) where they exceed the capacity, and NX, NY, NZ otherwise; only the
+// first NX, NY, NZ of them are stored.
+struct DeckGrid {
+  int32_t nx, ny, nz;
+};
+DeckGrid DeckGridOf(const ReservoirState& state);
+
+// One distribution row of the deck: a record of DeckGrid nx values, of which
+// the first NX go into row[0..NX-1].
+void ReadBlockRow(DeckReader& deck, const ReservoirState& state, float* row);
+void ReadBlockRow(DeckReader& deck, const ReservoirState& state, int32_t* row);
+
+// Reads the deck's rows of layer k (DeckGrid ny rows) and hands each row that
+// lies within the arrays to keep(j, row), J = 1 first. Rows past NY, and every
+// row of a layer past NZ, are read and passed over, so the deck stays in step.
+template <typename T, typename Keep>
+void ReadLayerRows(DeckReader& deck, const ReservoirState& state, int64_t k, Keep keep) {
+  const DeckGrid grid = DeckGridOf(state);
+  for (int64_t j = 1; j <= grid.ny; ++j) {
+    T row[MaxNX] = {};
+    ReadBlockRow(deck, state, row);
+    if (k <= state.NZ && j <= state.NY) keep(static_cast<int32_t>(j), static_cast<const T*>(row));
+  }
+}
 
 // I1 I2 J1 J2 K1 K2 of a box modification record, inclusive bounds.
 struct BlockRange {
@@ -123,6 +151,8 @@ struct BlockPropertyLayout {
 //             values, each row printed as soon as it is read; with
 //             layer_one_only, layer 1 is read and layers 2..NZ are printed
 //             copies of it.
+// Records, rows and layers are read as the deck lays them out (DeckGrid);
+// values past the capacity are neither stored nor echoed.
 void ReadBlockProperty(DeckReader& deck, Listing& listing, const ReservoirState& state,
                        int32_t code, BlockArray& array, const BlockPropertyLayout& layout);
 

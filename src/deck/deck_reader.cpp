@@ -1,5 +1,6 @@
 #include "deck/deck_reader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -115,12 +116,15 @@ std::string DeckReader::ReadFixedCard() {
 
 namespace {
 
-// Reads one free-format record, handing each value's text to store(index, text)
-// for index 0..count-1.
+// Reads one free-format record of count values, handing each value's text to
+// store(index, value, token) for index 0..stored-1. The values past stored are
+// checked through store(stored, ...) once per written value and not kept; a
+// repeat count among them is passed over in one step, however large.
 template <typename Store>
-void ReadFreeFormat(DeckReader& deck, int count, Store store,
+void ReadFreeFormat(DeckReader& deck, int count, int stored, Store store,
                     bool (*next_line)(DeckReader&, std::string&)) {
   if (count <= 0) return;
+  stored = std::clamp(stored, 0, count);
   std::string line;
   if (!next_line(deck, line)) deck.FailAtEnd("A RECORD IS EXPECTED");
   size_t pos = 0;
@@ -157,9 +161,14 @@ void ReadFreeFormat(DeckReader& deck, int count, Store store,
       if (repeat < 1) deck.Fail("REPEAT COUNT BELOW 1", std::string(token));
       value = token.substr(star + 1);
     }
-    for (int32_t r = 0; r < repeat && filled < count; ++r) {
+    int32_t left = repeat;
+    for (; left > 0 && filled < stored; --left) {
       store(filled, value, token);
       ++filled;
+    }
+    if (left > 0 && filled < count) {
+      store(stored, value, token);
+      filled += std::min(left, count - filled);
     }
     if (filled == count) return;  // the rest of the line is skipped
   }
@@ -190,7 +199,7 @@ void StoreReal(DeckReader& deck, std::string_view value, std::string_view token,
 
 void DeckReader::ReadItems(Item* items, int count) {
   ReadFreeFormat(
-      *this, count,
+      *this, count, count,
       [&](int index, std::string_view value, std::string_view token) {
         if (items[index].is_int) {
           StoreInt(*this, value, token, *static_cast<int32_t*>(items[index].target));
@@ -201,20 +210,26 @@ void DeckReader::ReadItems(Item* items, int count) {
       NextLineOf);
 }
 
-void DeckReader::ReadRecordArray(float* values, int count) {
+void DeckReader::ReadRecordArray(float* values, int count) { ReadRecordArray(values, count, count); }
+
+void DeckReader::ReadRecordArray(int32_t* values, int count) { ReadRecordArray(values, count, count); }
+
+void DeckReader::ReadRecordArray(float* values, int count, int stored) {
+  float unused = 0.0f;
   ReadFreeFormat(
-      *this, count,
+      *this, count, stored,
       [&](int index, std::string_view value, std::string_view token) {
-        StoreReal(*this, value, token, values[index]);
+        StoreReal(*this, value, token, index < stored ? values[index] : unused);
       },
       NextLineOf);
 }
 
-void DeckReader::ReadRecordArray(int32_t* values, int count) {
+void DeckReader::ReadRecordArray(int32_t* values, int count, int stored) {
+  int32_t unused = 0;
   ReadFreeFormat(
-      *this, count,
+      *this, count, stored,
       [&](int index, std::string_view value, std::string_view token) {
-        StoreInt(*this, value, token, values[index]);
+        StoreInt(*this, value, token, index < stored ? values[index] : unused);
       },
       NextLineOf);
 }

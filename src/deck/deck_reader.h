@@ -49,6 +49,11 @@ class DeckReader {
   // One free-format record of count values into consecutive elements.
   void ReadRecordArray(float* values, int count);
   void ReadRecordArray(int32_t* values, int count);
+  // One free-format record of count values of which the first stored go into
+  // consecutive elements; the others are read (and must be numbers) but not
+  // kept. For records whose length the deck sets beyond what the arrays hold.
+  void ReadRecordArray(float* values, int count, int stored);
+  void ReadRecordArray(int32_t* values, int count, int stored);
 
   // Number of the last line consumed (0 before the first).
   int64_t LineNumber() const { return line_number_; }

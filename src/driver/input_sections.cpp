@@ -13,8 +13,9 @@ namespace quarling {
 RunEnding RunInputSections(DeckReader& deck, Listing& L, ReservoirState& state) {
   ReadGridSection(deck, L, state);
   if (state.InputAborted) return RunEnding::InputErrors;
-  // An oversized grid leaves nothing the later sections could read into.
-  if (!CheckGridDimensions(state, L)) return RunEnding::InputErrors;
+  // A grid outside the capacity is counted here; the later sections still run
+  // on the grid limited to the capacity and report their own errors.
+  CheckGridDimensions(state, L);
 
   using Section = void (*)(DeckReader&, Listing&, ReservoirState&);
   const Section sections[] = {ReadRockPropertySection, ComputeTransmissibilities, ReadTableSection,

@@ -111,7 +111,8 @@ void WellBookkeeping(Listing& L, ReservoirState& s) {
   L.nl().nl().nl().at(5).rep('*', 49).text("  END OF WELL REPORT  ").rep('*', 49);
   for (int n = 0; n < 6; ++n) L.nl();
   L.end();
-  s.SummaryHeaderShown = 0;
+  // SummaryHeaderShown was cleared for each layer printed above; a report
+  // without a layer leaves the time-step summary under its heading.
 }
 
 bool SummaryReportDue(Listing& L, ReservoirState& s) {

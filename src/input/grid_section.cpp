@@ -1,5 +1,7 @@
 #include "input/grid_section.h"
 
+#include <algorithm>
+
 #include "deck/block_input.h"
 #include "deck/messages.h"
 
@@ -99,11 +101,9 @@ void ReadDepths(DeckReader& deck, Listing& listing, ReservoirState& state) {
       for (int32_t j = 1; j <= ny; ++j)
         for (int32_t i = 1; i <= nx; ++i) top1[i - 1][j - 1] = d;
     } else {
-      for (int32_t j = 1; j <= ny; ++j) {
-        float row[MaxNX] = {};
-        deck.ReadRecordArray(row, nx);
+      ReadLayerRows<float>(deck, state, 1, [&](int32_t j, const float* row) {
         for (int32_t i = 1; i <= nx; ++i) top1[i - 1][j - 1] = row[i - 1];
-      }
+      });
     }
     float above[MaxNX][MaxNY] = {};
     for (int32_t k = 1; k <= nz; ++k)
@@ -120,16 +120,16 @@ void ReadDepths(DeckReader& deck, Listing& listing, ReservoirState& state) {
           }
         }
   } else if (depth_option == 3) {
-    for (int32_t k = 1; k <= nz; ++k)
-      for (int32_t j = 1; j <= ny; ++j) {
-        float row[MaxNX] = {};
-        deck.ReadRecordArray(row, nx);
-        for (int32_t i = 1; i <= nx; ++i) state.DEPTH(i, j, k) = row[i - 1];
-      }
+    const int32_t layers = DeckGridOf(state).nz;
+    for (int64_t k = 1; k <= layers; ++k)
+      ReadLayerRows<float>(deck, state, k, [&](int32_t j, const float* row) {
+        const int32_t kk = static_cast<int32_t>(k);  // a kept row lies in layer 1..NZ
+        for (int32_t i = 1; i <= nx; ++i) state.DEPTH(i, j, kk) = row[i - 1];
+      });
   } else {
     // 2, and every value from 4 up: one top depth per layer.
     float layer_top[MaxNZ] = {};
-    deck.ReadRecordArray(layer_top, nz);
+    deck.ReadRecordArray(layer_top, DeckGridOf(state).nz, nz);
     for (int32_t k = 1; k <= nz; ++k)
       for (int32_t j = 1; j <= ny; ++j)
         for (int32_t i = 1; i <= nx; ++i) state.DEPTH(i, j, k) = layer_top[k - 1];
@@ -152,10 +152,15 @@ void ReadDepths(DeckReader& deck, Listing& listing, ReservoirState& state) {
 void ReadGridSection(DeckReader& deck, Listing& listing, ReservoirState& state) {
   deck.SkipCommentCard();
   listing.nl().nl().at(45).text("***** INITIALIZATION DATA *****").nl().nl().end();
-  deck.ReadRecord(state.NX, state.NY, state.NZ);
-  // A dimension outside the capacity would send every block loop outside the
-  // arrays: stop here; the driver reports it through CheckGridDimensions.
-  if (!GridDimensionsInRange(state)) return;
+  deck.ReadRecord(state.DeckNX, state.DeckNY, state.DeckNZ);
+  // The driver reports a dimension outside 1..capacity (CheckGridDimensions)
+  // once this section has returned. Until then, and in the later sections,
+  // the grid is the deck's limited to the capacity: every block loop stays
+  // inside the arrays, while records are read to the deck's lengths, so that
+  // the rest of the deck is read in step and its own errors are reported.
+  state.NX = std::clamp(state.DeckNX, int32_t{1}, MaxNX);
+  state.NY = std::clamp(state.DeckNY, int32_t{1}, MaxNY);
+  state.NZ = std::clamp(state.DeckNZ, int32_t{1}, MaxNZ);
 
   deck.SkipCommentCard();
   int32_t dx_option = 0, dy_option = 0, dz_option = 0, dznet_option = 0;
@@ -186,11 +191,11 @@ bool CheckGridDimensions(ReservoirState& state, Listing& listing) {
     std::string_view below_text;
   };
   const Dimension dimensions[] = {
-      {state.NX, MaxNX, "NO. OF X-DIRECTION BLOCKS CANNOT EXCEED ",
+      {state.DeckNX, MaxNX, "NO. OF X-DIRECTION BLOCKS CANNOT EXCEED ",
        "NO. OF X-DIRECTION BLOCKS MUST BE AT LEAST "},
-      {state.NY, MaxNY, "NO. OF Y-DIRECTION BLOCKS CANNOT EXCEED ",
+      {state.DeckNY, MaxNY, "NO. OF Y-DIRECTION BLOCKS CANNOT EXCEED ",
        "NO. OF Y-DIRECTION BLOCKS MUST BE AT LEAST "},
-      {state.NZ, MaxNZ, "NO. OF Z-DIRECTION BLOCKS CANNOT EXCEED ",
+      {state.DeckNZ, MaxNZ, "NO. OF Z-DIRECTION BLOCKS CANNOT EXCEED ",
        "NO. OF Z-DIRECTION BLOCKS MUST BE AT LEAST "},
   };
   bool ok = true;

@@ -6,12 +6,14 @@
 
 namespace quarling {
 
-// Reads the grid section. Stops right after the NX NY NZ record when a
-// dimension is outside 1..capacity, so that no array is touched.
+// Reads the grid section. The dimensions read are kept in DeckNX, DeckNY,
+// DeckNZ; NX, NY, NZ hold them limited to 1..capacity, which is what the
+// section stores. Records whose length follows a dimension are read to the
+// deck's length, so an oversized grid leaves the deck in step.
 void ReadGridSection(DeckReader& deck, Listing& listing, ReservoirState& state);
 
-// Reports every dimension outside 1..capacity as a fatal error; false when
-// any failed.
+// Reports every dimension read (DeckNX, DeckNY, DeckNZ) outside 1..capacity as
+// a fatal error; false when any failed.
 bool CheckGridDimensions(ReservoirState& state, Listing& listing);
 
 }  // namespace quarling

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "deck/block_input.h"
 #include "deck/messages.h"
 #include "state/lookup.h"
 
@@ -137,12 +138,16 @@ void ContactSaturations(ReservoirState& s, int32_t ireg) {
   }
 }
 
+// The deck's rows of every layer; those within the arrays are stored.
 void ReadBlockRecords(DeckReader& deck, const ReservoirState& s, BlockArray& a) {
   const Extent g = ActiveGrid(s);
   if (g.nx < 1) return;
-  for (int32_t k = 1; k <= g.nz; ++k) {
-    for (int32_t j = 1; j <= g.ny; ++j) deck.ReadRecordArray(&a(1, j, k), g.nx);
-  }
+  const int32_t layers = DeckGridOf(s).nz;
+  for (int64_t k = 1; k <= layers; ++k)
+    ReadLayerRows<float>(deck, s, k, [&](int32_t j, const float* row) {
+      const int32_t kk = static_cast<int32_t>(k);  // a kept row lies in layer 1..NZ
+      for (int32_t i = 1; i <= g.nx; ++i) a(i, j, kk) = row[i - 1];
+    });
 }
 
 void ValidateBlocks(Listing& L, ReservoirState& s) {

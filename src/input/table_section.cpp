@@ -78,15 +78,23 @@ void ReadRegionDistribution(DeckReader& deck, Listing& L, ReservoirState& s, Blo
   }
   PrintDistributionHeading(L, layout.distribution);
   const CellLayout cell = {CellLayout::Int, 6, 0};
-  for (int32_t k = 1; k <= s.NZ; ++k) {
-    L.nl().sp(1).text("K =").integer(k, 4).nl().end();
-    for (int32_t j = 1; j <= s.NY; ++j) {
-      if (count == 0) {
-        int32_t row[MaxNX] = {};
-        deck.ReadRecordArray(row, s.NX);
-        for (int32_t i = 1; i <= s.NX; ++i) region(i, j, k) = row[i - 1];
-      }
-      PrintBlockRow(L, s, region, j, k, cell);
+  // The deck's rows of every layer are read; those within the arrays are
+  // stored and printed.
+  const int32_t layers = count == 0 ? DeckGridOf(s).nz : s.NZ;
+  for (int64_t k = 1; k <= layers; ++k) {
+    if (k > s.NZ) {
+      ReadLayerRows<int32_t>(deck, s, k, [](int32_t, const int32_t*) {});
+      continue;
+    }
+    const int32_t kk = static_cast<int32_t>(k);
+    L.nl().sp(1).text("K =").integer(kk, 4).nl().end();
+    if (count == 0) {
+      ReadLayerRows<int32_t>(deck, s, k, [&](int32_t j, const int32_t* row) {
+        for (int32_t i = 1; i <= s.NX; ++i) region(i, j, kk) = row[i - 1];
+        PrintBlockRow(L, s, region, j, kk, cell);
+      });
+    } else {
+      for (int32_t j = 1; j <= s.NY; ++j) PrintBlockRow(L, s, region, j, kk, cell);
     }
   }
 }

@@ -6,7 +6,12 @@
 namespace quarling {
 
 struct GridState {
+  // Active grid. The grid section (or a restart record) sets it within
+  // 1..capacity, so every block loop stays inside the arrays.
   int32_t NX = 0, NY = 0, NZ = 0;
+  // The dimensions as the deck gives them: the dimension checks report these,
+  // and records whose length follows a dimension are read to these lengths.
+  int32_t DeckNX = 0, DeckNY = 0, DeckNZ = 0;
   BlockArray DX, DY, DZ, DZNET;  // ft
   BlockArray DEPTH;              // ft, block centre, positive downwards
   BlockArray PHI;                // porosity, fraction (input only)

@@ -59,6 +59,42 @@ TEST(DeckReader, FreeFormatRules) {
   EXPECT_FALSE(deck.SkipCommentCardOrEnd());
 }
 
+// A record longer than the array: every value is read, the first ones kept.
+TEST(DeckReader, RecordLongerThanTheArrayKeepsItsFirstValues) {
+  std::istringstream in(
+      "1 2 3 2*4\n"
+      "6 7   remark\n"
+      "2000000000*1.5 8 remark\n"
+      "2 3*9 10\n"
+      "next\n");
+  DeckReader deck(in);
+  float a[3] = {-1.0f, -1.0f, -1.0f};
+  deck.ReadRecordArray(a, 7, 2);  // over two lines, the repeat crossing nothing kept
+  EXPECT_EQ(a[0], 1.0f);
+  EXPECT_EQ(a[1], 2.0f);
+  EXPECT_EQ(a[2], -1.0f);
+  EXPECT_EQ(deck.LineNumber(), 2);
+  float big[2] = {};
+  deck.ReadRecordArray(big, 2000000001, 2);  // a huge repeat is passed over at once
+  EXPECT_EQ(big[0], 1.5f);
+  EXPECT_EQ(big[1], 1.5f);
+  EXPECT_EQ(deck.LineNumber(), 3);
+  int32_t n[3] = {};
+  deck.ReadRecordArray(n, 5, 3);  // a repeat that crosses the last kept value
+  EXPECT_EQ(n[0], 2);
+  EXPECT_EQ(n[1], 9);
+  EXPECT_EQ(n[2], 9);
+  EXPECT_EQ(deck.ReadFixedCard(), "next");
+
+  // Values that are not kept must still be numbers.
+  const DeckError e = ErrorOf("1 2 X\n", [](DeckReader& d) {
+    float v[1];
+    d.ReadRecordArray(v, 3, 1);
+  });
+  EXPECT_EQ(e.line, 1);
+  EXPECT_EQ(e.found, "X");
+}
+
 TEST(DeckReader, ReadingErrorsNameTheLineAndTheText) {
   struct Case {
     const char* deck;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/deck_builder.h"
 #include "support/e2e.h"
 
 namespace quarling {
@@ -313,19 +314,25 @@ TEST(RunHeadListing, TitleCardIsCutTo80Characters) {
   EXPECT_EQ(r.listing[43], boxed);
 }
 
-TEST(RunHeadListing, OversizedGridEndsWithTheDimensionMessageAndStatus1) {
+TEST(RunHeadListing, OversizedGridIsCountedAndTheLaterSectionsStillRun) {
   QUARLING_REQUIRE_RELEASED_CAPACITIES();
-  const e2e::RunResult r = e2e::RunDeck(Head(-1, -1) + "GRID\n14 1 1\n");
+  e2e::DeckSpec d;
+  d.nx = 14;  // every record of the deck holds one value, so it reads in step
+  d.recurrent = e2e::Group(10, 0, 1, 1.0f, 1.0f, 1.0f);
+  const e2e::RunResult r = e2e::RunDeck(e2e::BuildDeck(d));
   EXPECT_EQ(r.status, 1);
   const int message = FindLine(r.listing, "-----NO. OF X-DIRECTION BLOCKS CANNOT EXCEED");
   ASSERT_NE(message, -1);
   EXPECT_EQ(r.listing[static_cast<size_t>(message)],
             Columns({{6, "-----NO. OF X-DIRECTION BLOCKS CANNOT EXCEED    13"}}));
   EXPECT_EQ(r.listing[static_cast<size_t>(message - 1)], E);
-  // Nothing of the later sections: the run ends right after the message.
+  // The later sections follow; the only error is the dimension, and the run
+  // ends before the time-step loop.
+  EXPECT_GT(FindLine(r.listing, "***** EMPIRICAL DATA TABLES *****"), message);
+  EXPECT_EQ(FindLine(r.listing, "TIME   STEP   SUMMARY"), -1);
   const std::vector<std::string> end = FatalEnd("        1");
-  ASSERT_EQ(r.listing.size(), static_cast<size_t>(message) + 1 + end.size());
-  ExpectLinesAt(r.listing, static_cast<size_t>(message) + 1, end);
+  ASSERT_GT(r.listing.size(), end.size());
+  ExpectLinesAt(r.listing, r.listing.size() - end.size(), end);
 }
 
 TEST(RunHeadListing, TextWhereANumberBelongsIsADeckErrorOnListingAndConsole) {

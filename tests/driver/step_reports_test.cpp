@@ -2,6 +2,7 @@
 // executable.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -74,17 +75,55 @@ TEST(WellReport, EveryFiveStepsWithTheLayoutOfItsLines) {
             Columns({{5, std::string(49, '*') + "  END OF WELL REPORT  " + std::string(49, '*')}}));
 }
 
+// A closed reservoir with a well report every 5 steps and a summary report
+// every 100: each due report prints only its totals and closing line, and the
+// step lines go on under the one heading printed before step 1.
 TEST(WellReport, NoActiveWellPrintsOnlyTotalsAndTheClosingLine) {
   DeckSpec d;
-  d.nn = 2;
-  d.recurrent = Group(100, 0, 1, 10.0f, 1.0f, 1000.0f);
+  d.nn = 12;
+  d.tol = 0.01f;
+  d.recurrent = "GROUP\n100 0 0\n5 100\n0 0 0 0 0 0\n10. 1. 1000.\n";
   const auto r = e2e::RunDeck(BuildDeck(d));
   ASSERT_EQ(r.status, 0) << r.console;
   EXPECT_TRUE(LinesWith(r.listing, "WELL REPORT FOR TIME STEP NUMBER").empty());
   EXPECT_EQ(LinesWith(r.listing, "END OF WELL REPORT").size(), 2u);
-  EXPECT_EQ(LinesWith(r.listing, "TOTALS").size(), 2u);
-  // Each report is other output: the next summary line starts a new heading page.
-  EXPECT_EQ(LinesWith(r.listing, "*   TIME   STEP   SUMMARY   *").size(), 2u);
+  ASSERT_EQ(LinesWith(r.listing, "*   TIME   STEP   SUMMARY   *").size(), 1u);
+
+  // The step lines 1..12 in order after the heading block.
+  const int heading = LinesWith(r.listing, "*   TIME   STEP   SUMMARY   *")[0];
+  std::vector<int> step_line(13, -1);
+  for (int n = heading; n < static_cast<int>(r.listing.size()); ++n) {
+    const std::string& l = r.listing[n];
+    for (int step = 1; step <= 12; ++step) {
+      char key[32];
+      std::snprintf(key, sizeof key, "%4d%5d.", step, step * 10);
+      if (l.rfind(key, 0) == 0) step_line[step] = n;
+    }
+  }
+  EXPECT_EQ(step_line[1], heading + 10);
+  for (int step = 2; step <= 12; ++step) {
+    SCOPED_TRACE(step);
+    ASSERT_GT(step_line[step], step_line[step - 1]);
+    if (step != 5 && step != 10) {
+      EXPECT_EQ(step_line[step], step_line[step - 1] + 1);
+    }
+  }
+  // Between steps 4 and 5, and 9 and 10: the report of the step about to be
+  // summarised, nothing more.
+  const std::string blank = " ";
+  const std::vector<std::string> report = {
+      Columns({{7, std::string(108, '-')}}),
+      Columns({{13, "TOTALS"}, {50, "      0.0      0.0      0.0"},
+               {91, "     0.0     0.0     0.0"}}),
+      blank, blank, blank, blank,
+      Columns({{5, std::string(49, '*') + "  END OF WELL REPORT  " + std::string(49, '*')}}),
+      blank, blank, blank, blank, blank, blank};
+  for (int step : {5, 10}) {
+    SCOPED_TRACE(step);
+    const std::vector<std::string> between(r.listing.begin() + step_line[step - 1] + 1,
+                                           r.listing.begin() + step_line[step]);
+    EXPECT_EQ(between, report);
+  }
 }
 
 TEST(TimeStepSummary, HeadingOncePerPageAndAfterOtherOutput) {

@@ -179,27 +179,45 @@ TEST(GridSectionsEndToEnd, EveryInputErrorIsReportedBeforeTheFatalLine) {
   EXPECT_EQ(Slice(r.listing, tops, tops_expected.size()), tops_expected);
 }
 
-TEST(GridSectionsEndToEnd, DimensionsOutsideTheCapacityEndTheRun) {
+// Fourteen columns: the dimension message follows the grid section, the later
+// sections read the deck in step on the 13 columns the arrays hold and report
+// their own errors, and the fatal-error line counts them all.
+TEST(GridSectionsEndToEnd, OversizedGridStillReportsTheErrorsOfEverySection) {
   QUARLING_REQUIRE_RELEASED_CAPACITIES();
   const e2e::RunResult r = e2e::RunDeck(ReadDeck("grid_oversized.dat"));
   ASSERT_TRUE(r.listing_exists);
-  EXPECT_EQ(r.status, 1);
-  const int heading = e2e::FindLine(r.listing, "***** INITIALIZATION DATA *****");
-  ASSERT_GE(heading, 0);
+  EXPECT_EQ(r.status, 1) << r.console;
+  EXPECT_EQ(r.console.find("DECK READING ERROR"), std::string::npos) << r.console;
   const std::vector<std::string> expected = {
-      std::string(44, ' ') + "***** INITIALIZATION DATA *****",
-      kB,
-      kB,
-      kB,
+      "     -----GRID BLOCK DZ ERROR AT IJK =    2    1    1",
       "     -----NO. OF X-DIRECTION BLOCKS CANNOT EXCEED    13",
-      kB,
-      "     -----NO. OF Z-DIRECTION BLOCKS MUST BE AT LEAST     1",
-      kB,
-      kB,
-      "     -----FATAL INPUT ERRORS HAVE BEEN DETECTED (# =        2). RUN TERMINATED.-----",
+      "     -----POROSITY ERROR AT IJK =    2    1    1",
+      "     -----FIRST SAT ENTRY FOR ROCK REGION    2 SHOULD EQUAL -0.10.",
+      "     -----INIT SO ERROR AT GRID BLOCK IJK =     3    2    1",
+      "     -----INIT SAT SUM ERROR AT GRID BLOCK IJK =     3    2    1 SUMSAT =    1.40000",
+      "     -----FACT1 ERROR",
+      "     -----BOX MODIFICATION RECORD OUTSIDE THE GRID:    3    2    1    1    1    1",
+      "     -----FATAL INPUT ERRORS HAVE BEEN DETECTED (# =        8). RUN TERMINATED.-----",
   };
-  EXPECT_EQ(Slice(r.listing, heading, expected.size()), expected);
-  EXPECT_EQ(e2e::FindLine(r.listing, "DISTRIBUTION"), -1);
+  EXPECT_EQ(Messages(r.listing), expected);
+  // The dimension message comes right after the depths of the grid section,
+  // after an empty line.
+  const int message = e2e::FindLine(r.listing, "NO. OF X-DIRECTION BLOCKS");
+  ASSERT_GE(message, 2);
+  EXPECT_EQ(r.listing[message - 1], kB);
+  // Row 2 of the block tops: 13 cells; the 14th top of the deck is not kept.
+  std::string tops = " ";
+  for (int i = 1; i <= 13; ++i) tops += "   5000.";
+  EXPECT_EQ(r.listing[message - 2], tops);
+  // Region numbers: 13 of the 14 of each row, read in step (the last one of
+  // row 2 stands on a line of its own in the deck).
+  const int regions = e2e::FindLine(r.listing, "ROCK REGION DISTRIBUTION");
+  ASSERT_GE(regions, 0);
+  const int k1 = e2e::FindLine(r.listing, " K =", regions);
+  ASSERT_GE(k1, 0);
+  std::string row;
+  for (int i = 1; i <= 13; ++i) row += i <= 7 ? "     1" : "     2";
+  EXPECT_EQ(Slice(r.listing, k1 + 2, 2), (std::vector<std::string>{" " + row, " " + row}));
 }
 
 }  // namespace

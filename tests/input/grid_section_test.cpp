@@ -281,15 +281,96 @@ TEST_F(GridSectionTest, ModificationsWithoutReprint) {
   }
 }
 
-TEST_F(GridSectionTest, OversizedOrEmptyDimensionsStopTheSection) {
-  QUARLING_REQUIRE_RELEASED_CAPACITIES();
-  Run("GRID\n14 10 4\nOPTIONS\n-1 -1 -1 -1\n");
-  const std::vector<std::string> expected = {
-      kB, kB, std::string(44, ' ') + "***** INITIALIZATION DATA *****", kB, kB};
-  EXPECT_EQ(Lines(), expected);
-  EXPECT_EQ(state->NX, 14);
-  EXPECT_EQ(deck.ReadFixedCard(), "OPTIONS");
-  EXPECT_EQ(state->FatalErrorCount, 0);  // counted by CheckGridDimensions
+// A deck with the given dimensions whose every record is as long as they
+// say: DX per column, DY as a layer-1 distribution, DZ as a distribution of
+// every layer, DZNET per layer, and a top depth for every block. A value
+// tells its place: I + 100 J + 10000 K. A record's values past the capacity
+// start a line of their own, so a reader that stopped at the capacity would
+// lose step.
+std::string DeckOfDimensions(int32_t nx, int32_t ny, int32_t nz) {
+  auto number = [](int32_t v) { return std::to_string(v) + " "; };
+  auto record = [&](int32_t n, int32_t capacity, auto value) {
+    std::string t;
+    for (int32_t m = 1; m <= n; ++m) t += number(value(m)) + (m == capacity ? "\n" : "");
+    return t + "\n";
+  };
+  auto layer = [&](int32_t k) {
+    std::string t;
+    for (int32_t j = 1; j <= ny; ++j)
+      t += record(nx, MaxNX, [&](int32_t i) { return i + 100 * j + 10000 * k; });
+    return t;
+  };
+  std::string d = "GRID\n" + number(nx) + number(ny) + number(nz) + "\nOPTIONS\n0 1 1 0\n";
+  d += record(nx, MaxNX, [](int32_t i) { return i; }) + layer(0);
+  for (int32_t k = 1; k <= nz; ++k) d += layer(k);
+  d += record(nz, MaxNZ, [](int32_t k) { return 10000 * k; }) + "MODS\n0 0 0 0 0\nDEPTH\n3\n";
+  for (int32_t k = 1; k <= nz; ++k) d += layer(k);
+  return d + "NEXT SECTION\n";
+}
+
+// Dimensions above the capacity: the section reads every record to the
+// deck's length and stores the part within the arrays; the deck stays in step.
+TEST_F(GridSectionTest, OversizedDimensionsAreReadInStepAndStoredWithinTheCapacity) {
+  struct Case {
+    int32_t nx, ny, nz;
+  };
+  const Case cases[] = {{MaxNX + 1, 2, 1}, {3, MaxNY + 1, 2}, {2, 2, MaxNZ + 1}, {MaxNX + 2, 1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.nx) + " " + std::to_string(c.ny) + " " + std::to_string(c.nz));
+    state = NewReservoirState();
+    out.str("");
+    Run(DeckOfDimensions(c.nx, c.ny, c.nz));
+    EXPECT_EQ(deck.ReadFixedCard(), "NEXT SECTION");
+    EXPECT_EQ(state->DeckNX, c.nx);
+    EXPECT_EQ(state->DeckNY, c.ny);
+    EXPECT_EQ(state->DeckNZ, c.nz);
+    EXPECT_EQ(state->NX, std::min(c.nx, MaxNX));
+    EXPECT_EQ(state->NY, std::min(c.ny, MaxNY));
+    EXPECT_EQ(state->NZ, std::min(c.nz, MaxNZ));
+    EXPECT_EQ(state->FatalErrorCount, 0);  // the dimension check is the driver's
+    for (int32_t k = 1; k <= state->NZ; ++k)
+      for (int32_t j = 1; j <= state->NY; ++j)
+        for (int32_t i = 1; i <= state->NX; ++i) {
+          const float place = static_cast<float>(i + 100 * j + 10000 * k);
+          ASSERT_EQ(state->DX(i, j, k), static_cast<float>(i));
+          ASSERT_EQ(state->DY(i, j, k), static_cast<float>(i + 100 * j));
+          ASSERT_EQ(state->DZ(i, j, k), place);
+          ASSERT_EQ(state->DZNET(i, j, k), static_cast<float>(10000 * k));
+          ASSERT_EQ(state->DEPTH(i, j, k), place + 0.5f * place);
+        }
+    // Only stored values are echoed: NX per-column lines, and for DY, DZ and
+    // the depths NZ layers of NY rows of NX cells.
+    const std::vector<std::string> lines = Lines();
+    const auto count = [&](const std::string& text) {
+      return std::count_if(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    EXPECT_EQ(count("GRID SIZE (DX) IN COLUMN"), state->NX);
+    EXPECT_EQ(count("GRID SIZE (DZNET) IN LAYER"), state->NZ);
+    EXPECT_EQ(count(" K ="), 3 * state->NZ);
+    const size_t row_length = 1 + 8 * static_cast<size_t>(state->NX);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [&](const std::string& l) {
+                              return l.size() == row_length && l.find('.') != std::string::npos &&
+                                     l.find("GRID") == std::string::npos;
+                            }),
+              3 * state->NZ * state->NY);
+  }
+}
+
+// A dimension below 1 is held as 1 (the driver reports the value read): the
+// section reads and stores one value per column, row or layer.
+TEST_F(GridSectionTest, DimensionBelowOneIsHeldAsOne) {
+  Run("GRID\n0 1 -2\nOPTIONS\n0 -1 0 0\n100\n50\n20\n10\nMODS\n0 0 0 0 0\n"
+      "DEPTH\n0\n5000\nNEXT SECTION\n");
+  EXPECT_EQ(deck.ReadFixedCard(), "NEXT SECTION");
+  EXPECT_EQ(state->DeckNX, 0);
+  EXPECT_EQ(state->DeckNZ, -2);
+  EXPECT_EQ(state->NX, 1);
+  EXPECT_EQ(state->NZ, 1);
+  EXPECT_EQ(state->DX(1, 1, 1), 100.0f);
+  EXPECT_EQ(state->DZNET(1, 1, 1), 10.0f);
+  EXPECT_EQ(state->DEPTH(1, 1, 1), 5010.0f);
 }
 
 TEST_F(GridSectionTest, DimensionChecks) {
@@ -315,9 +396,9 @@ TEST_F(GridSectionTest, DimensionChecks) {
     SCOPED_TRACE(std::to_string(c.nx) + " " + std::to_string(c.ny) + " " + std::to_string(c.nz));
     state = NewReservoirState();
     out.str("");
-    state->NX = c.nx;
-    state->NY = c.ny;
-    state->NZ = c.nz;
+    state->DeckNX = c.nx;
+    state->DeckNY = c.ny;
+    state->DeckNZ = c.nz;
     EXPECT_EQ(CheckGridDimensions(*state, listing), c.messages.empty());
     EXPECT_EQ(Lines(), c.messages);
     EXPECT_EQ(state->FatalErrorCount, static_cast<int32_t>(c.messages.size() / 2));
