@@ -28,6 +28,7 @@ struct StepLine {
   int step = 0;
   float days = 0, oil = 0, gas = 0, water = 0, gor = 0, wor = 0, gas_inj = 0, water_inj = 0;
   float pressure = 0, oil_balance = 0, gas_balance = 0, water_balance = 0;
+  float sat_change = 0, pres_change = 0;
 };
 
 bool IsStepLine(const std::string& line) {
@@ -56,6 +57,8 @@ std::vector<StepLine> StepLines(const std::vector<std::string>& listing) {
     s.oil_balance = Field(l, 77, 82);
     s.gas_balance = Field(l, 84, 89);
     s.water_balance = Field(l, 91, 96);
+    s.sat_change = Field(l, 107, 112);
+    s.pres_change = Field(l, 124, 129);
     lines.push_back(s);
   }
   return lines;
@@ -123,6 +126,35 @@ TEST(StepControl, StepsToChangeZeroAtStepOneAndTheStepLimit) {
   ASSERT_EQ(r.status, 0) << r.console;
   const auto days = Days(StepLines(r.listing));
   EXPECT_EQ(days, (std::vector<float>{30.0f}));  // the full DeltInit at step 1
+}
+
+// A first group with no steps to its change puts the change time at ETI; the
+// 200-day first step of a waterflood is far too long and must still be cut
+// and repeated until its changes are within DSMAX and DPMAX.
+TEST(StepControl, FirstStepOfAGroupWithoutStepsIsCutLikeAnyStep) {
+  DeckSpec d;
+  d.nn = 4;
+  d.dx = d.dy = 500.0f;
+  d.tol = 0.01f;
+  d.dsmax = 0.04f;
+  d.dpmax = 200.0f;
+  const std::string wells =
+      e2e::NewWells(2, e2e::WellCards("INJ", 1, 1, 1, 1, 2, 0.0f, -500.0f, 0.0f, 0.0f) +
+                           e2e::WellCards("PROD", 2, 3, 3, 1, 1, 400.0f, 0.0f, 0.0f, 0.0f));
+  d.recurrent = Group(0, 1, 100, 200.0f, 0.0f, 1000.0f, wells) +
+                Group(3, 0, 100, 5.0f, 0.0f, 1000.0f);
+  const auto r = e2e::RunDeck(BuildDeck(d));
+  ASSERT_EQ(r.status, 0) << r.console;
+  const auto lines = StepLines(r.listing);
+  ASSERT_EQ(lines.size(), 4u);
+  // 200 days cut by FACT2 = 0.5 four times: 12.5 days, printed rounded.
+  EXPECT_EQ(lines[0].days, 13.0f);
+  for (const auto& l : lines) {
+    EXPECT_LE(l.sat_change, d.dsmax) << "step " << l.step;
+    EXPECT_LE(l.pres_change, d.dpmax) << "step " << l.step;
+    EXPECT_LE(std::fabs(l.oil_balance), 0.1f) << "step " << l.step;
+    EXPECT_LE(std::fabs(l.water_balance), 0.1f) << "step " << l.step;
+  }
 }
 
 TEST(StepControl, EndOfTheDeckAtAGroupIsANormalEnd) {
