@@ -193,12 +193,28 @@ bool FindLargestChanges(Listing& L, ReservoirState& s) {
     if (!finite) return;
     const float p = s.P(i, j, k), so = s.SO(i, j, k), sw = s.SW(i, j, k), sg = s.SG(i, j, k);
     if (!std::isfinite(p) || !std::isfinite(so) || !std::isfinite(sw) || !std::isfinite(sg)) {
+      // The block's state at the start of the step and the step size point
+      // to the input that broke the solution (an extreme block property,
+      // rate or step size).
       ReportFatal(s, L, "PRESSURE OR SATURATION IS NOT A NUMBER IN TIME STEP")
           .integer(s.NSTEP, 5)
           .text(" AT IJK =")
           .integer(i, 5)
           .integer(j, 5)
           .integer(k, 5)
+          .nl()
+          .sp(10)
+          .text("AT THE START OF THE STEP P =")
+          .exp(s.POLD(i, j, k), 11, 4)
+          .text(" SO =")
+          .exp(s.SOOLD(i, j, k), 11, 4)
+          .text(" SW =")
+          .exp(s.SWOLD(i, j, k), 11, 4)
+          .text(" SG =")
+          .exp(s.SGOLD(i, j, k), 11, 4)
+          .text("; STEP SIZE DELT =")
+          .exp(s.DELT, 11, 4)
+          .text(" DAYS")
           .end();
       finite = false;
       return;

@@ -186,6 +186,26 @@ TEST(StepControl, TerminationMessagesEndTheRun) {
   }
 }
 
+// A first step of 1E-40 days (accepted input) overflows 1/DELT and breaks the
+// solution: the message names the block, its state at the start of the step
+// and the step size, and the run ends with exit status 1.
+TEST(StepControl, NotANumberNamesTheBlockItsOldStateAndTheStepSize) {
+  DeckSpec d;
+  d.nn = 2;
+  d.recurrent = Group(2, 1, 100, 1.0e-40f, 0.0f, 1000.0f, kProducer);
+  const auto r = e2e::RunDeck(BuildDeck(d));
+  EXPECT_EQ(r.status, 1);
+  const int n = e2e::FindLine(r.listing, "-----PRESSURE OR SATURATION IS NOT A NUMBER");
+  ASSERT_GE(n, 1);
+  EXPECT_EQ(r.listing[n - 1], " ");
+  EXPECT_EQ(r.listing[n],
+            "     -----PRESSURE OR SATURATION IS NOT A NUMBER IN TIME STEP    1 AT IJK =    1    1    1");
+  EXPECT_EQ(r.listing[n + 1],
+            "          AT THE START OF THE STEP P = 0.2973E+04 SO = 0.8000E+00 SW = 0.2000E+00"
+            " SG = 0.0000E+00; STEP SIZE DELT = 0.1000E-39 DAYS");
+  EXPECT_TRUE(StepLines(r.listing).empty());
+}
+
 // Average pressure of a closed box of undersaturated oil over connate water
 // after producing np STB, from the volume balance
 //   (N - np) Bo(p) + W Bw(p) = PV0 (1 + cr (p - p0)) / 5.615,
