@@ -372,7 +372,7 @@ RunEnding RunSteps(DeckReader& deck, Listing& L, ReservoirState& s, RunFiles& fi
     const RestartStepStart restart = ReadRestartAtStepStart(files, L, s);
     if (restart == RestartStepStart::Failed) return RunEnding::RestartFailure;
     if (restart == RestartStepStart::SkipStep) continue;
-    if (!WriteRestartAtStepStart(files, L, s)) return RunEnding::RestartFailure;
+    if (!WriteRestartAtStepStart(files, L, s)) return RunEnding::RestartWriteFailure;
 
     // Recurrent data and the step size.
     switch (ReadRecurrentData(deck, L, s)) {
@@ -397,10 +397,10 @@ RunEnding RunSteps(DeckReader& deck, Listing& L, ReservoirState& s, RunFiles& fi
       if (s.NSTEP == s.NN + 1) return RunEnding::Normal;
       SaveOldLevelProperties(s);
 
-      if (!RunStages(L, s)) return RunEnding::InputErrors;
+      if (!RunStages(L, s)) return RunEnding::SolutionFailure;
 
       UpdateProperties(L, s);
-      if (!FindLargestChanges(L, s)) return RunEnding::InputErrors;
+      if (!FindLargestChanges(L, s)) return RunEnding::SolutionFailure;
       if (!TestRepeat(s)) break;
     }
 

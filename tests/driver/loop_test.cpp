@@ -204,6 +204,13 @@ TEST(StepControl, NotANumberNamesTheBlockItsOldStateAndTheStepSize) {
             "          AT THE START OF THE STEP P = 0.2973E+04 SO = 0.8000E+00 SW = 0.2000E+00"
             " SG = 0.0000E+00; STEP SIZE DELT = 0.1000E-39 DAYS");
   EXPECT_TRUE(StepLines(r.listing).empty());
+  // The fatal-error line is not taken for an input error.
+  const int reason = e2e::FindLine(r.listing, "-----THE RUN WAS ENDED BY");
+  ASSERT_GT(reason, n);
+  EXPECT_EQ(r.listing[reason],
+            "     -----THE RUN WAS ENDED BY A FAILURE OF THE PRESSURE SOLUTION IN TIME STEP    1, NOT BY"
+            " AN ERROR IN THE INPUT");
+  EXPECT_EQ(e2e::FindLine(r.listing, "-----FATAL INPUT ERRORS HAVE BEEN DETECTED"), reason + 3);
 }
 
 // Average pressure of a closed box of undersaturated oil over connate water
