@@ -496,6 +496,23 @@ bool WriteRestartIfDue(std::FILE* out, Listing& L, ReservoirState& s) {
   return true;
 }
 
+bool CheckRestartRunLimits(Listing& L, ReservoirState& s) {
+  const int32_t errors = s.FatalErrorCount;
+  const bool nn_usable = s.NN >= 1 && s.NN <= MaxTimeSteps;
+  if (!nn_usable) ReportFatal(s, L, "MAX # OF TIME STEPS ERROR").end();
+  if (!(s.TMAX > 0.0f)) ReportFatal(s, L, "TMAX ERROR").end();
+  if (nn_usable && s.IRSTRT > s.NN) {
+    ReportFatal(s, L,
+                "RESTART TIME STEP (IRSTRT) OF A RESTART RUN MUST NOT EXCEED THE MAXIMUM NUMBER OF"
+                " TIME STEPS (NN), IRSTRT =")
+        .integer(s.IRSTRT, 11)
+        .text(", NN =")
+        .integer(s.NN, 11)
+        .end();
+  }
+  return s.FatalErrorCount == errors;
+}
+
 RestartStepStart ReadRestartAtStepStart(RunFiles& files, Listing& L, ReservoirState& s) {
   if (!IsRestartRun(s)) return RestartStepStart::Continue;
   if (s.NSTEP < s.IRSTRT) return RestartStepStart::SkipStep;

@@ -94,6 +94,13 @@ bool ReadRestart(std::FILE* in, Listing& listing, ReservoirState& s);
 // after a fatal message, when the record could not be written.
 bool WriteRestartIfDue(std::FILE* out, Listing& listing, ReservoirState& s);
 
+// A restart run reads no run control: its NN and TMAX are those of its run
+// head. Checks them as run control does (NN within 1..MaxTimeSteps, the
+// length of the step history; TMAX greater than 0) and that the restart step
+// leaves a step to simulate (IRSTRT not beyond NN). Each failure is a fatal
+// message counted in s; true when the run can go on.
+bool CheckRestartRunLimits(Listing& listing, ReservoirState& s);
+
 // The first work of every step of the time-step loop.
 enum class RestartStepStart {
   Continue,  // the step goes on

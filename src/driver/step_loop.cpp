@@ -6,6 +6,7 @@
 #include "deck/messages.h"
 #include "driver/balances.h"
 #include "driver/restart.h"
+#include "driver/run_head.h"
 #include "driver/step_control.h"
 #include "driver/step_reports.h"
 #include "pressure/direct_solver.h"
@@ -366,6 +367,7 @@ void AdvanceDebugCounters(ReservoirState& s) {
 
 RunEnding RunSteps(DeckReader& deck, Listing& L, ReservoirState& s, RunFiles& files) {
   s.FirstStep = s.IREOPT == 1 ? s.IRSTRT : 1;
+  if (IsRestartRun(s) && !CheckRestartRunLimits(L, s)) return RunEnding::InputErrors;
   for (s.NSTEP = s.FirstStep; s.NSTEP <= s.NN + 1; ++s.NSTEP) {
     // Restart read at the restart step of a restart run, then the restart
     // write when the schedule says so: both before the step's recurrent data.
