@@ -302,7 +302,7 @@ class RecordCheck {
   bool Ok() const { return ok_; }
 
   // An integer in low..high.
-  void Int(std::string_view name, int32_t value, int32_t low, int32_t high, Where at = {}) {
+  void Int(std::string_view name, int64_t value, int32_t low, int32_t high, Where at = {}) {
     if (!ok_ || (value >= low && value <= high)) return;
     Begin(name, at).text(" =").integer(value, 11).text(" IS OUTSIDE").integer(low, BoundWidth(low))
         .text(" TO").integer(high, BoundWidth(high));
@@ -326,6 +326,12 @@ class RecordCheck {
   }
   void AtMost(std::string_view name, float value, float high, Where at = {}) {
     if (ok_ && !(value <= high)) Refuse(name, value, " IS ABOVE", high, at);
+  }
+  // A gas or rock-compressibility pressure may lie up to 0.1 psi above PMAX
+  // (a generated or rounded last pressure), measured as the table check does.
+  void NearPmax(std::string_view name, float value, float pmax, Where at = {}) {
+    const float excess = value - pmax;
+    if (ok_ && excess > 0.1f) Refuse(name, value, " IS MORE THAN 0.1 ABOVE PMAX =", pmax, at);
   }
   void Between(std::string_view name, float value, float low, float high, Where at = {}) {
     AtLeast(name, value, low, at);
@@ -418,6 +424,7 @@ void CheckShape(RecordCheck& c, const ReservoirState& v) {
 
 // Block values with a range of their own, inside the grid.
 void CheckBlocks(RecordCheck& c, const ReservoirState& v) {
+  if (!c.Ok()) return;  // the loops below rely on the shape
   // Codes 1 to 11 are the aquifer models; a block carries its run's model or none.
   c.Int("AQMODEL", v.AQMODEL, 0, 11);
   bool aquifer_block = false;
@@ -449,11 +456,14 @@ void CheckBlocks(RecordCheck& c, const ReservoirState& v) {
   }
 }
 
-// Entry n of the step history holds step number n, or 0 before it is filled.
+// The step history holds step numbers (0 before an entry is filled) and
+// elapsed times. A step number decoded from the record is a whole number
+// within the integer range, so it converts exactly.
 void CheckHistory(RecordCheck& c, const ReservoirState& v) {
   for (int32_t n = 0; n < HistoryArray::kSize; ++n) {
-    c.Int(kHistoryNames[HistStep], static_cast<int32_t>(v.StepHistory[HistStep].data[n]), 0,
+    c.Int(kHistoryNames[HistStep], static_cast<int64_t>(v.StepHistory[HistStep].data[n]), 0,
           MaxTimeSteps, AtIndex(n + 1));
+    c.AtLeast(kHistoryNames[HistTime], v.StepHistory[HistTime].data[n], 0.0f, AtIndex(n + 1));
   }
 }
 
@@ -461,6 +471,7 @@ void CheckHistory(RecordCheck& c, const ReservoirState& v) {
 // codes that fit the three columns of the rate card, and a slot either never
 // placed (location 0) or completed in a column of the grid over layers 1..NZ.
 void CheckWells(RecordCheck& c, const ReservoirState& v) {
+  if (!c.Ok()) return;  // the loops below rely on the shape
   for (int32_t w = 1; w <= MaxWells; ++w) {
     c.Int("LIMITCHECK", v.LIMITCHECK(w), 0, 1, AtIndex(w));
     c.Int("WELLKIND", v.WELLKIND(w), -99, 999, AtIndex(w));
@@ -485,6 +496,7 @@ void CheckWells(RecordCheck& c, const ReservoirState& v) {
 // The tables of the regions in use, entry by entry, with the ranges the
 // table section enforces; densities of the PVT regions in use positive.
 void CheckTables(RecordCheck& c, const ReservoirState& v) {
+  if (!c.Ok()) return;  // the loops below rely on the shape
   for (int32_t r = 1; r <= v.NROCK; ++r) {
     for (int32_t n = 1; n <= v.NSAT(r); ++n) {
       const Where at = AtEntry(r, n);
@@ -501,8 +513,6 @@ void CheckTables(RecordCheck& c, const ReservoirState& v) {
     c.Between("SWR", v.SWR(r), 0.0f, 1.0f, AtIndex(r));
   }
   c.AtLeast("PMAX", v.PMAX, 0.0f);
-  // Entries beyond the first may lie up to 0.1 psi above PMAX in the gas table.
-  const float gas_pmax = v.PMAX + 0.1f;
   for (int32_t r = 1; r <= v.NPVT; ++r) {
     for (int32_t n = 1; n <= v.NOIL(r); ++n) {
       const Where at = AtEntry(r, n);
@@ -520,11 +530,17 @@ void CheckTables(RecordCheck& c, const ReservoirState& v) {
     }
     for (int32_t n = 1; n <= v.NGAS(r); ++n) {
       const Where at = AtEntry(r, n);
-      c.Between("PGT", v.PGT(r, n), n == 1 ? 0.0f : v.PGT(r, n - 1), n == 1 ? v.PMAX : gas_pmax, at);
+      c.AtLeast("PGT", v.PGT(r, n), n == 1 ? 0.0f : v.PGT(r, n - 1), at);
+      if (n == 1) {
+        c.AtMost("PGT", v.PGT(r, n), v.PMAX, at);
+      } else {
+        c.NearPmax("PGT", v.PGT(r, n), v.PMAX, at);
+      }
       c.AtLeast("MUG", v.MUG(r, n), SmallestViscosity, at);
       c.AtLeast("BG", v.BG(r, n), SmallestVolumeFactor, at);
       c.AtLeast("PSP", v.PSP(r, n), 0.0f, at);
-      c.Between("PRT", v.PRT(r, n), n == 1 ? 0.0f : v.PRT(r, n - 1), gas_pmax, at);
+      c.AtLeast("PRT", v.PRT(r, n), n == 1 ? 0.0f : v.PRT(r, n - 1), at);
+      c.NearPmax("PRT", v.PRT(r, n), v.PMAX, at);
       c.AtLeast("CR", v.CR(r, n), 0.0f, at);
     }
     c.Above("RHOSCO", v.RHOSCO(r), 0.0f, AtIndex(r));
@@ -628,6 +644,8 @@ void DecodeRestartRecord(const RestartRecord& record, ReservoirState& s) {
 }
 
 bool CheckRestartRecord(Listing& L, ReservoirState& s, const ReservoirState& v) {
+  // The shape first: the later checks loop over the grid, the wells and the
+  // tables it gives, and run only once it is known to be usable.
   RecordCheck check(L, s);
   CheckShape(check, v);
   FiniteWalk finite(check);

@@ -75,10 +75,14 @@ bool RestartRecordCapacitiesMatch(const uint8_t* bytes, size_t size);
 void EncodeRestartRecord(const ReservoirState& s, RestartRecord& record);
 void DecodeRestartRecord(const RestartRecord& record, ReservoirState& s);
 
-// Checks the dimensions, region counts, well count, table entry counts and
-// block region numbers of a decoded record (values) against the capacities.
-// Each value outside them is a fatal message counted in s. True when the
-// record can be used.
+// Checks every value of a decoded record (values) with the ranges the input
+// sections enforce: dimensions, region, well and table counts within the
+// capacities, region maps, every real a finite number, option codes, aquifer
+// codes, the well table inside the table and the grid, the tables of the
+// regions in use as the table section checks them, run control as run
+// control checks it, non-negative times and sizes. The first value outside
+// its range is one fatal message counted in s, naming the value; the record
+// layout is untouched. True when the record can be used.
 bool CheckRestartRecord(Listing& listing, ReservoirState& s, const ReservoirState& values);
 
 // Reading at NSTEP = IRSTRT: reads records from `in` until the one written at
