@@ -493,6 +493,24 @@ void CheckWells(RecordCheck& c, const ReservoirState& v) {
   }
 }
 
+struct LiquidNames {
+  const char *p, *mu, *b, *rs;
+};
+
+// An oil or water table of one region: pressures from 0 up to PMAX, never
+// decreasing; viscosity and volume factor usable; solution ratio not negative.
+void CheckLiquidTable(RecordCheck& c, const LiquidNames& names, const RegionTable& p,
+                      const RegionTable& mu, const RegionTable& b, const RegionTable& rs,
+                      int32_t r, int32_t count, float pmax) {
+  for (int32_t n = 1; n <= count; ++n) {
+    const Where at = AtEntry(r, n);
+    c.Between(names.p, p(r, n), n == 1 ? 0.0f : p(r, n - 1), pmax, at);
+    c.AtLeast(names.mu, mu(r, n), SmallestViscosity, at);
+    c.AtLeast(names.b, b(r, n), SmallestVolumeFactor, at);
+    c.AtLeast(names.rs, rs(r, n), 0.0f, at);
+  }
+}
+
 // The tables of the regions in use, entry by entry, with the ranges the
 // table section enforces; densities of the PVT regions in use positive.
 void CheckTables(RecordCheck& c, const ReservoirState& v) {
@@ -514,20 +532,8 @@ void CheckTables(RecordCheck& c, const ReservoirState& v) {
   }
   c.AtLeast("PMAX", v.PMAX, 0.0f);
   for (int32_t r = 1; r <= v.NPVT; ++r) {
-    for (int32_t n = 1; n <= v.NOIL(r); ++n) {
-      const Where at = AtEntry(r, n);
-      c.Between("POT", v.POT(r, n), n == 1 ? 0.0f : v.POT(r, n - 1), v.PMAX, at);
-      c.AtLeast("MUO", v.MUO(r, n), SmallestViscosity, at);
-      c.AtLeast("BO", v.BO(r, n), SmallestVolumeFactor, at);
-      c.AtLeast("RSO", v.RSO(r, n), 0.0f, at);
-    }
-    for (int32_t n = 1; n <= v.NWAT(r); ++n) {
-      const Where at = AtEntry(r, n);
-      c.Between("PWT", v.PWT(r, n), n == 1 ? 0.0f : v.PWT(r, n - 1), v.PMAX, at);
-      c.AtLeast("MUW", v.MUW(r, n), SmallestViscosity, at);
-      c.AtLeast("BW", v.BW(r, n), SmallestVolumeFactor, at);
-      c.AtLeast("RSW", v.RSW(r, n), 0.0f, at);
-    }
+    CheckLiquidTable(c, {"POT", "MUO", "BO", "RSO"}, v.POT, v.MUO, v.BO, v.RSO, r, v.NOIL(r), v.PMAX);
+    CheckLiquidTable(c, {"PWT", "MUW", "BW", "RSW"}, v.PWT, v.MUW, v.BW, v.RSW, r, v.NWAT(r), v.PMAX);
     for (int32_t n = 1; n <= v.NGAS(r); ++n) {
       const Where at = AtEntry(r, n);
       c.AtLeast("PGT", v.PGT(r, n), n == 1 ? 0.0f : v.PGT(r, n - 1), at);
