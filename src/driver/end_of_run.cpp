@@ -7,9 +7,41 @@ namespace quarling {
 
 void WriteStopLine(std::ostream& console) { console << "Stop - Program terminated." << std::endl; }
 
+namespace {
+
+// What ended a run that counted fatal errors for another reason than its
+// input, so that the fatal-error line that follows is not taken for an input
+// problem; nullptr when the input (or the deck) ended it.
+const char* EndingReason(RunEnding ending) {
+  switch (ending) {
+    case RunEnding::FileError:
+      return "A FILE THAT CANNOT BE OPENED OR USED";
+    case RunEnding::RestartFailure:
+      return "A RESTART RECORD THAT COULD NOT BE READ OR USED";
+    case RunEnding::RestartWriteFailure:
+      return "A RESTART RECORD THAT COULD NOT BE WRITTEN";
+    case RunEnding::SolutionFailure:
+      return "A FAILURE OF THE PRESSURE SOLUTION";
+    case RunEnding::Normal:
+    case RunEnding::InputErrors:
+    case RunEnding::DeckError:
+      break;
+  }
+  return nullptr;
+}
+
+void PrintEndingReason(Listing& L, const ReservoirState& state, const char* reason) {
+  L.nl().sp(5).rep('-', 5).text("THE RUN WAS ENDED BY ").text(reason);
+  if (state.NSTEP >= 1) L.text(" IN TIME STEP").integer(state.NSTEP, 5);
+  L.text(", NOT BY AN ERROR IN THE INPUT").end();
+}
+
+}  // namespace
+
 int EndOfRun(Listing& L, ReservoirState& state, RunFiles& files, RunEnding ending,
              std::ostream& console) {
   if (state.FatalErrorCount >= 1) {
+    if (const char* reason = EndingReason(ending)) PrintEndingReason(L, state, reason);
     L.nl().nl().sp(5).rep('-', 5).text("FATAL INPUT ERRORS HAVE BEEN").text(" DETECTED (# =")
         .integer(state.FatalErrorCount, 9).text("). RUN TERMINATED.").rep('-', 5).nl().end();
   } else if ((ending == RunEnding::Normal || ending == RunEnding::RestartFailure) &&

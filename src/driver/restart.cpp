@@ -4,11 +4,15 @@
 #include <unistd.h>
 
 #include <bit>
+#include <cmath>
+#include <limits>
 #include <string_view>
+#include <type_traits>
 
 #include "deck/file_identity.h"
 #include "deck/messages.h"
 #include "driver/run_head.h"
+#include "input/table_section.h"
 
 namespace quarling {
 
@@ -49,18 +53,18 @@ class RecordWriter {
  public:
   explicit RecordWriter(RestartRecord& record) : bytes_(record.bytes) {}
 
-  void operator()(const int32_t& v) { Word(static_cast<uint32_t>(v)); }
-  void operator()(const float& v) { Word(std::bit_cast<uint32_t>(v)); }
+  void operator()(const int32_t& v, const char* = nullptr) { Word(static_cast<uint32_t>(v)); }
+  void operator()(const float& v, const char* = nullptr) { Word(std::bit_cast<uint32_t>(v)); }
   template <typename T, int32_t N1, int32_t N2, int32_t N3>
-  void operator()(const Array<T, N1, N2, N3>& a) {
+  void operator()(const Array<T, N1, N2, N3>& a, const char*) {
     for (int32_t n = 0; n < a.kSize; ++n) (*this)(a.data[n]);
   }
   template <int32_t N, int32_t M>
-  void operator()(const FixedName<N> (&names)[M]) {
+  void operator()(const FixedName<N> (&names)[M], const char*) {
     for (int32_t m = 0; m < M; ++m)
       for (int32_t c = 0; c < N; ++c) Byte(static_cast<uint8_t>(names[m].text[c]));
   }
-  void StepNumbers(const HistoryArray& h) {
+  void StepNumbers(const HistoryArray& h, const char*) {
     for (int32_t n = 0; n < h.kSize; ++n) (*this)(StepNumberOf(h.data[n]));
   }
   // A value the record holds but this program does not keep.
@@ -95,20 +99,20 @@ class RecordReader {
  public:
   explicit RecordReader(const RestartRecord& record) : bytes_(record.bytes) {}
 
-  void operator()(int32_t& v) { v = static_cast<int32_t>(Word()); }
-  void operator()(float& v) { v = std::bit_cast<float>(Word()); }
+  void operator()(int32_t& v, const char* = nullptr) { v = static_cast<int32_t>(Word()); }
+  void operator()(float& v, const char* = nullptr) { v = std::bit_cast<float>(Word()); }
   template <typename T, int32_t N1, int32_t N2, int32_t N3>
-  void operator()(Array<T, N1, N2, N3>& a) {
+  void operator()(Array<T, N1, N2, N3>& a, const char*) {
     for (int32_t n = 0; n < a.kSize; ++n) (*this)(a.data[n]);
   }
   template <int32_t N, int32_t M>
-  void operator()(FixedName<N> (&names)[M]) {
+  void operator()(FixedName<N> (&names)[M], const char*) {
     for (int32_t m = 0; m < M; ++m) {
       for (int32_t c = 0; c < N; ++c) names[m].text[c] = static_cast<char>(Byte());
       names[m].text[N] = '\0';
     }
   }
-  void StepNumbers(HistoryArray& h) {
+  void StepNumbers(HistoryArray& h, const char*) {
     for (int32_t n = 0; n < h.kSize; ++n) {
       int32_t step = 0;
       (*this)(step);
@@ -137,88 +141,113 @@ class RecordReader {
   int32_t position_ = 0;
 };
 
-// The three blocks, item by item in record order. State is ReservoirState for
-// reading and const ReservoirState for writing.
+// The three blocks, item by item in record order, each item with the name
+// the record checks give it. State is ReservoirState for reading and const
+// ReservoirState for writing and checking.
 template <typename Codec, typename State>
 void CodeBlock1(Codec& c, State& s) {
-  c(s.AQPAR1); c(s.AQPAR2); c(s.AQCOEF); c(s.AQCONST);
-  c(s.AQRATE); c(s.AQCUMSTB); c(s.AQRATESTB); c(s.AQCUM);
-  c(s.AQCODE);
-  c(s.AQPREF); c(s.AQPINIT);
-  c(s.P); c(s.SO); c(s.SW); c(s.SG);
-  c(s.POLD); c(s.SOOLD); c(s.SWOLD); c(s.SGOLD);
-  c(s.LayerCumOil); c(s.LayerCumWater); c(s.LayerCumGas);
-  c(s.TX); c(s.TY); c(s.TZ);
-  c(s.QOLAYER); c(s.QWLAYER); c(s.QGLAYER);
-  c(s.PID); c(s.BHFP); c(s.BHFPCALC);
-  c(s.MOBO); c(s.MOBW); c(s.MOBG);
-  c(s.BOBLOCK); c(s.BWBLOCK); c(s.BGBLOCK);
-  c(s.PV);
-  c(s.CT);
-  c(s.DEPTH);
-  c(s.PBOT); c(s.PBOTOLD);
+  c(s.AQPAR1, "AQPAR1"); c(s.AQPAR2, "AQPAR2"); c(s.AQCOEF, "AQCOEF"); c(s.AQCONST, "AQCONST");
+  c(s.AQRATE, "AQRATE"); c(s.AQCUMSTB, "AQCUMSTB"); c(s.AQRATESTB, "AQRATESTB"); c(s.AQCUM, "AQCUM");
+  c(s.AQCODE, "AQCODE");
+  c(s.AQPREF, "AQPREF"); c(s.AQPINIT, "AQPINIT");
+  c(s.P, "P"); c(s.SO, "SO"); c(s.SW, "SW"); c(s.SG, "SG");
+  c(s.POLD, "POLD"); c(s.SOOLD, "SOOLD"); c(s.SWOLD, "SWOLD"); c(s.SGOLD, "SGOLD");
+  c(s.LayerCumOil, "LAYER CUM OIL"); c(s.LayerCumWater, "LAYER CUM WATER");
+  c(s.LayerCumGas, "LAYER CUM GAS");
+  c(s.TX, "TX"); c(s.TY, "TY"); c(s.TZ, "TZ");
+  c(s.QOLAYER, "QOLAYER"); c(s.QWLAYER, "QWLAYER"); c(s.QGLAYER, "QGLAYER");
+  c(s.PID, "PID"); c(s.BHFP, "BHFP"); c(s.BHFPCALC, "BHFPCALC");
+  c(s.MOBO, "MOBO"); c(s.MOBW, "MOBW"); c(s.MOBG, "MOBG");
+  c(s.BOBLOCK, "BOBLOCK"); c(s.BWBLOCK, "BWBLOCK"); c(s.BGBLOCK, "BGBLOCK");
+  c(s.PV, "PV");
+  c(s.CT, "CT");
+  c(s.DEPTH, "DEPTH");
+  c(s.PBOT, "PBOT"); c(s.PBOTOLD, "PBOTOLD");
 }
+
+// Names of the step history arrays, in their storage order.
+constexpr const char* kHistoryNames[HistoryQuantities] = {
+    "HISTORY STEP",          "HISTORY TIME",          "HISTORY OIL RATE",
+    "HISTORY GAS RATE",      "HISTORY WATER RATE",    "HISTORY GOR",
+    "HISTORY WOR",           "HISTORY GAS INJ RATE",  "HISTORY WATER INJ RATE",
+    "HISTORY PRESSURE",      "HISTORY CUM OIL",       "HISTORY CUM WATER",
+    "HISTORY CUM GAS",       "HISTORY CUM GAS INJ",   "HISTORY CUM WATER INJ",
+    "HISTORY AQUIFER RATE",  "HISTORY AQUIFER CUM",
+};
 
 template <typename Codec, typename State>
 void CodeBlock2(Codec& c, State& s) {
-  c(s.AQREGRATE); c(s.AQREGCUM);
-  c.StepNumbers(s.StepHistory[HistStep]);
-  for (int32_t h = HistStep + 1; h < HistoryQuantities; ++h) c(s.StepHistory[h]);
-  c(s.GORLIMIT); c(s.WORLIMIT); c(s.LAYERGOR); c(s.LAYERWOR);
-  c(s.LIMITCHECK);
-  c(s.WELLKIND);
-  c(s.WELLNAME);
-  c(s.NUMLAYERS); c(s.WELLNUM);
-  c(s.QOSPEC); c(s.QGSPEC); c(s.QWSPEC); c(s.QTSPEC);
-  c(s.WELLI); c(s.WELLJ); c(s.TOPLAYER);
-  c(s.NSAT); c(s.NOIL); c(s.NWAT); c(s.NGAS);
-  c(s.RHOSCO); c(s.RHOSCW); c(s.RHOSCG);
-  c(s.VSLOPE); c(s.BSLOPE); c(s.RSLOPE);
-  c(s.SAT); c(s.KROW); c(s.KRW); c(s.KRG); c(s.KROG); c(s.PCOW); c(s.PCGO);
-  c(s.POT); c(s.MUO); c(s.BO); c(s.DBODP); c(s.RSO); c(s.DRSODP);
-  c(s.PWT); c(s.MUW); c(s.BW); c(s.DBWDP); c(s.RSW);
-  c(s.DRSWDP); c(s.PGT); c(s.PSP); c(s.MUG); c(s.BG); c(s.DBGDP); c(s.PRT); c(s.CR);
+  c(s.AQREGRATE, "AQREGRATE"); c(s.AQREGCUM, "AQREGCUM");
+  c.StepNumbers(s.StepHistory[HistStep], kHistoryNames[HistStep]);
+  for (int32_t h = HistStep + 1; h < HistoryQuantities; ++h) c(s.StepHistory[h], kHistoryNames[h]);
+  c(s.GORLIMIT, "GORLIMIT"); c(s.WORLIMIT, "WORLIMIT"); c(s.LAYERGOR, "LAYERGOR");
+  c(s.LAYERWOR, "LAYERWOR");
+  c(s.LIMITCHECK, "LIMITCHECK");
+  c(s.WELLKIND, "WELLKIND");
+  c(s.WELLNAME, "WELLNAME");
+  c(s.NUMLAYERS, "NUMLAYERS"); c(s.WELLNUM, "WELLNUM");
+  c(s.QOSPEC, "QOSPEC"); c(s.QGSPEC, "QGSPEC"); c(s.QWSPEC, "QWSPEC"); c(s.QTSPEC, "QTSPEC");
+  c(s.WELLI, "WELLI"); c(s.WELLJ, "WELLJ"); c(s.TOPLAYER, "TOPLAYER");
+  c(s.NSAT, "NSAT"); c(s.NOIL, "NOIL"); c(s.NWAT, "NWAT"); c(s.NGAS, "NGAS");
+  c(s.RHOSCO, "RHOSCO"); c(s.RHOSCW, "RHOSCW"); c(s.RHOSCG, "RHOSCG");
+  c(s.VSLOPE, "VSLOPE"); c(s.BSLOPE, "BSLOPE"); c(s.RSLOPE, "RSLOPE");
+  c(s.SAT, "SAT"); c(s.KROW, "KROW"); c(s.KRW, "KRW"); c(s.KRG, "KRG"); c(s.KROG, "KROG");
+  c(s.PCOW, "PCOW"); c(s.PCGO, "PCGO");
+  c(s.POT, "POT"); c(s.MUO, "MUO"); c(s.BO, "BO"); c(s.DBODP, "DBODP"); c(s.RSO, "RSO");
+  c(s.DRSODP, "DRSODP");
+  c(s.PWT, "PWT"); c(s.MUW, "MUW"); c(s.BW, "BW"); c(s.DBWDP, "DBWDP"); c(s.RSW, "RSW");
+  c(s.DRSWDP, "DRSWDP"); c(s.PGT, "PGT"); c(s.PSP, "PSP"); c(s.MUG, "MUG"); c(s.BG, "BG");
+  c(s.DBGDP, "DBGDP"); c(s.PRT, "PRT"); c(s.CR, "CR");
 }
 
 template <typename Codec, typename State>
 void CodeBlock3(Codec& c, State& s) {
-  c(s.NX); c(s.NY); c(s.NZ);
-  c(s.DEBUGSOLN); c(s.DEBUGLSOR); c(s.DEBUGCOMP); c(s.KSOL); c(s.MITER);
-  c(s.UPSTREAMOPTION); c(s.FORMULATIONOPTION); c(s.THRUIN);
-  c(s.FACT1); c(s.FACT2); c(s.OMEGA); c(s.TOL); c(s.TOL1);
-  c(s.WORMAX); c(s.GORMAX); c(s.PAMIN); c(s.PAMAX);
-  c(s.NWELLMAX);
-  c(s.CumWaterInjected); c(s.CumGasInjected);
-  c(s.ETI);
+  c(s.NX, "NX"); c(s.NY, "NY"); c(s.NZ, "NZ");
+  c(s.DEBUGSOLN, "DEBUGSOLN"); c(s.DEBUGLSOR, "DEBUGLSOR"); c(s.DEBUGCOMP, "DEBUGCOMP");
+  c(s.KSOL, "KSOL"); c(s.MITER, "MITER");
+  c(s.UPSTREAMOPTION, "UPSTREAMOPTION"); c(s.FORMULATIONOPTION, "FORMULATIONOPTION");
+  c(s.THRUIN, "THRUIN");
+  c(s.FACT1, "FACT1"); c(s.FACT2, "FACT2"); c(s.OMEGA, "OMEGA"); c(s.TOL, "TOL"); c(s.TOL1, "TOL1");
+  c(s.WORMAX, "WORMAX"); c(s.GORMAX, "GORMAX"); c(s.PAMIN, "PAMIN"); c(s.PAMAX, "PAMAX");
+  c(s.NWELLMAX, "NWELLMAX");
+  c(s.CumWaterInjected, "CUM WATER INJECTED"); c(s.CumGasInjected, "CUM GAS INJECTED");
+  c(s.ETI, "ETI");
   // The oil bubble-point pressure of the tables section is used there only to
   // set PBOT and is not kept; PBOT itself is in block 1.
   c.UnkeptReal();
-  c(s.PMAX);
-  c(s.OilInPlace); c(s.OilInPlacePrev); c(s.WaterInPlace); c(s.WaterInPlacePrev);
-  c(s.FreeGasInPlace); c(s.GasInPlacePrev);
-  c(s.OilBalance); c(s.WaterBalance); c(s.GasBalance);
-  c(s.CumOilBalance); c(s.CumWaterBalance); c(s.CumGasBalance);
-  c(s.InitialOil); c(s.InitialWater); c(s.InitialGas); c(s.InitialSolutionGas);
-  c(s.InitialFreeGas);
-  c(s.PrevDelt); c(s.TotalPoreVolume);
-  c(s.StepOilProduced); c(s.StepWaterProduced); c(s.StepGasProduced);
-  c(s.StepWaterInjected); c(s.StepGasInjected);
-  c(s.PrevAveragePressure); c(s.AveragePressure);
-  c(s.OilRate); c(s.WaterRate); c(s.GasRate); c(s.WaterInjectionRate); c(s.GasInjectionRate);
-  c(s.CumOil); c(s.CumWater); c(s.CumGas);
-  c(s.SolutionGasInPlace); c(s.GasInPlace);
-  c(s.CumWOR); c(s.ProducingWOR); c(s.CumGOR); c(s.ProducingGOR);
-  c(s.DSMAX); c(s.DPMAX);
-  c(s.DEBUGDENSAT); c(s.NextLsorDebugStep); c(s.NextSolnDebugStep); c(s.NextCompDebugStep);
-  c(s.SWR);
-  c(s.DATUMDEPTH); c(s.DATUMGRAD);
-  c(s.MaxSatChange); c(s.MaxPresChange);
-  c(s.AQMODEL);
-  c(s.NTSTEP);
-  c(s.REPRS);
-  c(s.KR3P);
-  c(s.NROCK); c(s.NPVT);
-  c(s.IROCK); c(s.IPVT);
+  c(s.PMAX, "PMAX");
+  c(s.OilInPlace, "OIL IN PLACE"); c(s.OilInPlacePrev, "PREVIOUS OIL IN PLACE");
+  c(s.WaterInPlace, "WATER IN PLACE"); c(s.WaterInPlacePrev, "PREVIOUS WATER IN PLACE");
+  c(s.FreeGasInPlace, "FREE GAS IN PLACE"); c(s.GasInPlacePrev, "PREVIOUS GAS IN PLACE");
+  c(s.OilBalance, "OIL BALANCE"); c(s.WaterBalance, "WATER BALANCE"); c(s.GasBalance, "GAS BALANCE");
+  c(s.CumOilBalance, "CUM OIL BALANCE"); c(s.CumWaterBalance, "CUM WATER BALANCE");
+  c(s.CumGasBalance, "CUM GAS BALANCE");
+  c(s.InitialOil, "INITIAL OIL"); c(s.InitialWater, "INITIAL WATER"); c(s.InitialGas, "INITIAL GAS");
+  c(s.InitialSolutionGas, "INITIAL SOLUTION GAS");
+  c(s.InitialFreeGas, "INITIAL FREE GAS");
+  c(s.PrevDelt, "PREVIOUS DELT"); c(s.TotalPoreVolume, "TOTAL PORE VOLUME");
+  c(s.StepOilProduced, "STEP OIL PRODUCED"); c(s.StepWaterProduced, "STEP WATER PRODUCED");
+  c(s.StepGasProduced, "STEP GAS PRODUCED");
+  c(s.StepWaterInjected, "STEP WATER INJECTED"); c(s.StepGasInjected, "STEP GAS INJECTED");
+  c(s.PrevAveragePressure, "PREVIOUS AVERAGE PRESSURE"); c(s.AveragePressure, "AVERAGE PRESSURE");
+  c(s.OilRate, "OIL RATE"); c(s.WaterRate, "WATER RATE"); c(s.GasRate, "GAS RATE");
+  c(s.WaterInjectionRate, "WATER INJECTION RATE"); c(s.GasInjectionRate, "GAS INJECTION RATE");
+  c(s.CumOil, "CUM OIL"); c(s.CumWater, "CUM WATER"); c(s.CumGas, "CUM GAS");
+  c(s.SolutionGasInPlace, "SOLUTION GAS IN PLACE"); c(s.GasInPlace, "GAS IN PLACE");
+  c(s.CumWOR, "CUM WOR"); c(s.ProducingWOR, "PRODUCING WOR"); c(s.CumGOR, "CUM GOR");
+  c(s.ProducingGOR, "PRODUCING GOR");
+  c(s.DSMAX, "DSMAX"); c(s.DPMAX, "DPMAX");
+  c(s.DEBUGDENSAT, "DEBUGDENSAT"); c(s.NextLsorDebugStep, "NEXT LSOR DEBUG STEP");
+  c(s.NextSolnDebugStep, "NEXT SOLN DEBUG STEP"); c(s.NextCompDebugStep, "NEXT COMP DEBUG STEP");
+  c(s.SWR, "SWR");
+  c(s.DATUMDEPTH, "DATUMDEPTH"); c(s.DATUMGRAD, "DATUMGRAD");
+  c(s.MaxSatChange, "MAX SAT CHANGE"); c(s.MaxPresChange, "MAX PRES CHANGE");
+  c(s.AQMODEL, "AQMODEL");
+  c(s.NTSTEP, "NTSTEP");
+  c(s.REPRS, "REPRS");
+  c(s.KR3P, "KR3P");
+  c(s.NROCK, "NROCK"); c(s.NPVT, "NPVT");
+  c(s.IROCK, "IROCK"); c(s.IPVT, "IPVT");
 }
 
 template <typename Codec, typename State>
@@ -240,56 +269,334 @@ void Dashes(Listing& L, int count) { L.at(10).rep('-', count); }
 constexpr int kReadRuleLength = 110;
 constexpr int kWriteRuleLength = 100;
 
-// One value of a record against its allowed range; a fatal message when
-// outside. A region vector names its region (region 0: a single value).
-bool InRange(Listing& L, ReservoirState& s, std::string_view name, int32_t region, int32_t value,
-             int32_t low, int32_t high) {
-  if (value >= low && value <= high) return true;
-  Listing& line = ReportFatal(s, L, "RESTART RECORD REFUSED AT TIME STEP")
-                      .integer(s.NSTEP, 5)
-                      .text(": ")
-                      .text(name);
-  if (region > 0) line.text("(").integer(region, 1).text(")");
-  line.text(" =").integer(value, 11).text(" IS OUTSIDE").integer(low, 5).text(" TO").integer(high, 5).end();
-  return false;
+// Where a checked value sits: a single value, an element of a vector or a
+// table (named by its indices, "(3)" or "(1,4)"), or a block or face element
+// ("AT IJK =" and its indices).
+struct Where {
+  enum Kind { Single, Vector, Table, Block } kind = Single;
+  int32_t a = 0, b = 0, c = 0;
+};
+
+Where AtIndex(int32_t a) { return {Where::Vector, a, 0, 0}; }
+Where AtEntry(int32_t a, int32_t b) { return {Where::Table, a, b, 0}; }
+Where AtBlock(int32_t i, int32_t j, int32_t k) { return {Where::Block, i, j, k}; }
+
+// The place of element n (0-based, first index fastest) of an array of the
+// given shape.
+template <int32_t N1, int32_t N2, int32_t N3>
+Where ElementAt(int32_t n) {
+  const int32_t i = n % N1 + 1, j = (n / N1) % N2 + 1, k = n / (N1 * N2) + 1;
+  if constexpr (N3 > 1) return AtBlock(i, j, k);
+  if constexpr (N2 > 1) return AtEntry(i, j);
+  return AtIndex(i);
 }
 
-bool RegionCountsInRange(Listing& L, ReservoirState& s, std::string_view name,
-                         const RegionIntVector& counts) {
-  bool ok = true;
-  for (int32_t r = 1; r <= MaxRegions; ++r) {
-    ok = InRange(L, s, name, r, counts(r), 0, MaxTableEntries) && ok;
+// Field width of an integer bound: five positions as long as it fits.
+int BoundWidth(int64_t v) { return v > -10000 && v < 100000 ? 5 : 11; }
+
+// The checks of a decoded record. Each refuses the record with one fatal
+// message naming the value; once one has failed the others do nothing, so
+// the message names the first bad value in the order of the checks.
+class RecordCheck {
+ public:
+  RecordCheck(Listing& listing, ReservoirState& s) : L_(listing), s_(s) {}
+  bool Ok() const { return ok_; }
+
+  // An integer in low..high.
+  void Int(std::string_view name, int64_t value, int32_t low, int32_t high, Where at = {}) {
+    if (!ok_ || (value >= low && value <= high)) return;
+    Begin(name, at).text(" =").integer(value, 11).text(" IS OUTSIDE").integer(low, BoundWidth(low))
+        .text(" TO").integer(high, BoundWidth(high));
+    Finish(at);
   }
-  return ok;
-}
+  // A real that is a finite number.
+  void Finite(std::string_view name, float value, Where at = {}) {
+    if (!ok_ || std::isfinite(value)) return;
+    Begin(name, at).text(" IS NOT A FINITE NUMBER");
+    Finish(at);
+  }
+  // Reals against a bound (the value itself already known to be finite).
+  void AtLeast(std::string_view name, float value, float low, Where at = {}) {
+    if (ok_ && !(value >= low)) Refuse(name, value, " IS BELOW", low, at);
+  }
+  void Above(std::string_view name, float value, float low, Where at = {}) {
+    if (ok_ && !(value > low)) Refuse(name, value, " IS NOT ABOVE", low, at);
+  }
+  void Below(std::string_view name, float value, float high, Where at = {}) {
+    if (ok_ && !(value < high)) Refuse(name, value, " IS NOT BELOW", high, at);
+  }
+  void AtMost(std::string_view name, float value, float high, Where at = {}) {
+    if (ok_ && !(value <= high)) Refuse(name, value, " IS ABOVE", high, at);
+  }
+  // A gas or rock-compressibility pressure may lie up to 0.1 psi above PMAX
+  // (a generated or rounded last pressure), measured as the table check does.
+  void NearPmax(std::string_view name, float value, float pmax, Where at = {}) {
+    const float excess = value - pmax;
+    if (ok_ && excess > 0.1f) Refuse(name, value, " IS MORE THAN 0.1 ABOVE PMAX =", pmax, at);
+  }
+  void Between(std::string_view name, float value, float low, float high, Where at = {}) {
+    AtLeast(name, value, low, at);
+    AtMost(name, value, high, at);
+  }
+  // A refusal with a text of its own after the name.
+  void Fail(std::string_view name, std::string_view text, Where at = {}) {
+    if (!ok_) return;
+    Begin(name, at).text(text);
+    Finish(at);
+  }
 
-// The region number of every active block; one message for the first block
-// outside 1..regions.
-bool BlockRegionsInRange(Listing& L, ReservoirState& s, const char* name,
-                         const BlockIntArray& regions, const ReservoirState& v, int32_t count) {
+ private:
+  Listing& Begin(std::string_view name, const Where& at) {
+    ok_ = false;
+    Listing& line = ReportFatal(s_, L_, "RESTART RECORD REFUSED AT TIME STEP")
+                        .integer(s_.NSTEP, 5)
+                        .text(": ")
+                        .text(name);
+    if (at.kind == Where::Vector) line.text("(").integer(at.a, 1).text(")");
+    if (at.kind == Where::Table) line.text("(").integer(at.a, 1).text(",").integer(at.b, 1).text(")");
+    return line;
+  }
+  void Finish(const Where& at) {
+    if (at.kind == Where::Block) L_.text(" AT IJK =").integer(at.a, 5).integer(at.b, 5).integer(at.c, 5);
+    L_.end();
+  }
+  void Refuse(std::string_view name, float value, std::string_view rule, float bound,
+              const Where& at) {
+    Begin(name, at).text(" =").exp(value, 12, 4).text(rule).exp(bound, 12, 4);
+    Finish(at);
+  }
+
+  Listing& L_;
+  ReservoirState& s_;
+  bool ok_ = true;
+};
+
+// Walks the record in its order and checks that every real it holds is a
+// finite number (integers and names are checked by their ranges below).
+class FiniteWalk {
+ public:
+  explicit FiniteWalk(RecordCheck& check) : check_(check) {}
+
+  void operator()(const int32_t&, const char*) {}
+  void operator()(const float& v, const char* name) { check_.Finite(name, v); }
+  template <typename T, int32_t N1, int32_t N2, int32_t N3>
+  void operator()(const Array<T, N1, N2, N3>& a, const char* name) {
+    if constexpr (std::is_same_v<T, float>) {
+      for (int32_t n = 0; n < a.kSize && check_.Ok(); ++n) {
+        check_.Finite(name, a.data[n], ElementAt<N1, N2, N3>(n));
+      }
+    }
+  }
+  template <int32_t N, int32_t M>
+  void operator()(const FixedName<N> (&)[M], const char*) {}
+  void StepNumbers(const HistoryArray&, const char*) {}
+  void UnkeptReal() {}
+
+ private:
+  RecordCheck& check_;
+};
+
+// The shape of the record: dimensions, region and well counts, table entry
+// counts and the region maps, which every other check and every later loop
+// relies on. A region in use needs a table to look up: two rock table entries
+// at least (the first below 0, the last at 1.05 or above), one PVT entry.
+void CheckShape(RecordCheck& c, const ReservoirState& v) {
+  c.Int("NX", v.NX, 1, MaxNX);
+  c.Int("NY", v.NY, 1, MaxNY);
+  c.Int("NZ", v.NZ, 1, MaxNZ);
+  c.Int("NROCK", v.NROCK, 1, MaxRockRegions);
+  c.Int("NPVT", v.NPVT, 1, MaxPvtRegions);
+  c.Int("NWELLMAX", v.NWELLMAX, 0, MaxWells);
+  for (int32_t r = 1; r <= MaxRegions; ++r) {
+    const bool rock = r <= v.NROCK, pvt = r <= v.NPVT;
+    c.Int("NSAT", v.NSAT(r), rock ? 2 : 0, MaxTableEntries, AtIndex(r));
+    c.Int("NOIL", v.NOIL(r), pvt ? 1 : 0, MaxTableEntries, AtIndex(r));
+    c.Int("NWAT", v.NWAT(r), pvt ? 1 : 0, MaxTableEntries, AtIndex(r));
+    c.Int("NGAS", v.NGAS(r), pvt ? 1 : 0, MaxTableEntries, AtIndex(r));
+  }
+  if (!c.Ok()) return;
   for (int32_t k = 1; k <= v.NZ; ++k)
     for (int32_t j = 1; j <= v.NY; ++j)
       for (int32_t i = 1; i <= v.NX; ++i) {
-        const int32_t r = regions(i, j, k);
-        if (r >= 1 && r <= count) continue;
-        ReportFatal(s, L, "RESTART RECORD REFUSED AT TIME STEP")
-            .integer(s.NSTEP, 5)
-            .text(": ")
-            .text(name)
-            .text(" =")
-            .integer(r, 11)
-            .text(" IS OUTSIDE")
-            .integer(1, 5)
-            .text(" TO")
-            .integer(count, 5)
-            .text(" AT IJK =")
-            .integer(i, 5)
-            .integer(j, 5)
-            .integer(k, 5)
-            .end();
-        return false;
+        c.Int("IROCK", v.IROCK(i, j, k), 1, v.NROCK, AtBlock(i, j, k));
+        c.Int("IPVT", v.IPVT(i, j, k), 1, v.NPVT, AtBlock(i, j, k));
       }
-  return true;
+}
+
+// Block values with a range of their own, inside the grid.
+void CheckBlocks(RecordCheck& c, const ReservoirState& v) {
+  if (!c.Ok()) return;  // the loops below rely on the shape
+  // Codes 1 to 11 are the aquifer models; a block carries its run's model or none.
+  c.Int("AQMODEL", v.AQMODEL, 0, 11);
+  bool aquifer_block = false;
+  for (int32_t k = 1; k <= v.NZ; ++k)
+    for (int32_t j = 1; j <= v.NY; ++j)
+      for (int32_t i = 1; i <= v.NX; ++i) {
+        const int32_t code = v.AQCODE(i, j, k);
+        if (code != 0 && code != v.AQMODEL) {
+          c.Int("AQCODE", code, v.AQMODEL, v.AQMODEL, AtBlock(i, j, k));
+        }
+        aquifer_block = aquifer_block || (code != 0 && code == v.AQMODEL);
+        c.AtLeast("PV", v.PV(i, j, k), 0.0f, AtBlock(i, j, k));
+      }
+  if (v.AQMODEL != 0 && !aquifer_block) {
+    c.Fail("AQMODEL", " IS SET BUT NO GRID BLOCK CARRIES ITS AQUIFER CODE");
+  }
+  // Transmissibilities are never negative (the input refuses them).
+  for (int32_t n = 0; n < FaceXArray::kSize; ++n) {
+    c.AtLeast("TX", v.TX.data[n], 0.0f,
+              ElementAt<FaceXArray::kDim1, FaceXArray::kDim2, FaceXArray::kDim3>(n));
+  }
+  for (int32_t n = 0; n < FaceYArray::kSize; ++n) {
+    c.AtLeast("TY", v.TY.data[n], 0.0f,
+              ElementAt<FaceYArray::kDim1, FaceYArray::kDim2, FaceYArray::kDim3>(n));
+  }
+  for (int32_t n = 0; n < FaceZArray::kSize; ++n) {
+    c.AtLeast("TZ", v.TZ.data[n], 0.0f,
+              ElementAt<FaceZArray::kDim1, FaceZArray::kDim2, FaceZArray::kDim3>(n));
+  }
+}
+
+// The step history holds step numbers (0 before an entry is filled) and
+// elapsed times. A step number decoded from the record is a whole number
+// within the integer range, so it converts exactly.
+void CheckHistory(RecordCheck& c, const ReservoirState& v) {
+  for (int32_t n = 0; n < HistoryArray::kSize; ++n) {
+    c.Int(kHistoryNames[HistStep], static_cast<int64_t>(v.StepHistory[HistStep].data[n]), 0,
+          MaxTimeSteps, AtIndex(n + 1));
+    c.AtLeast(kHistoryNames[HistTime], v.StepHistory[HistTime].data[n], 0.0f, AtIndex(n + 1));
+  }
+}
+
+// The well table as a well update stores it: numbers within the table, kind
+// codes that fit the three columns of the rate card, and a slot either never
+// placed (location 0) or completed in a column of the grid over layers 1..NZ.
+void CheckWells(RecordCheck& c, const ReservoirState& v) {
+  if (!c.Ok()) return;  // the loops below rely on the shape
+  for (int32_t w = 1; w <= MaxWells; ++w) {
+    c.Int("LIMITCHECK", v.LIMITCHECK(w), 0, 1, AtIndex(w));
+    c.Int("WELLKIND", v.WELLKIND(w), -99, 999, AtIndex(w));
+    c.Int("WELLNUM", v.WELLNUM(w), 0, MaxWells, AtIndex(w));
+    for (int32_t ch = 0; ch < WellNameLength; ++ch) {
+      // A name is text of a deck line (a slot never named holds zero bytes).
+      const unsigned char b = static_cast<unsigned char>(v.WELLNAME[w - 1].text[ch]);
+      if (b == '\n' || b == '\r' || b == '\f' || b == '\v') {
+        c.Fail("WELLNAME", " HOLDS A LINE END", AtIndex(w));
+      }
+    }
+    const bool placed = v.WELLI(w) != 0 || v.WELLJ(w) != 0 || v.TOPLAYER(w) != 0 ||
+                        v.NUMLAYERS(w) != 0;
+    if (!placed) continue;
+    c.Int("WELLI", v.WELLI(w), 1, v.NX, AtIndex(w));
+    c.Int("WELLJ", v.WELLJ(w), 1, v.NY, AtIndex(w));
+    c.Int("NUMLAYERS", v.NUMLAYERS(w), 1, v.NZ, AtIndex(w));
+    if (c.Ok()) c.Int("TOPLAYER", v.TOPLAYER(w), 1, v.NZ - v.NUMLAYERS(w) + 1, AtIndex(w));
+  }
+}
+
+struct LiquidNames {
+  const char *p, *mu, *b, *rs;
+};
+
+// An oil or water table of one region: pressures from 0 up to PMAX, never
+// decreasing; viscosity and volume factor usable; solution ratio not negative.
+void CheckLiquidTable(RecordCheck& c, const LiquidNames& names, const RegionTable& p,
+                      const RegionTable& mu, const RegionTable& b, const RegionTable& rs,
+                      int32_t r, int32_t count, float pmax) {
+  for (int32_t n = 1; n <= count; ++n) {
+    const Where at = AtEntry(r, n);
+    c.Between(names.p, p(r, n), n == 1 ? 0.0f : p(r, n - 1), pmax, at);
+    c.AtLeast(names.mu, mu(r, n), SmallestViscosity, at);
+    c.AtLeast(names.b, b(r, n), SmallestVolumeFactor, at);
+    c.AtLeast(names.rs, rs(r, n), 0.0f, at);
+  }
+}
+
+// The tables of the regions in use, entry by entry, with the ranges the
+// table section enforces; densities of the PVT regions in use positive.
+void CheckTables(RecordCheck& c, const ReservoirState& v) {
+  if (!c.Ok()) return;  // the loops below rely on the shape
+  for (int32_t r = 1; r <= v.NROCK; ++r) {
+    for (int32_t n = 1; n <= v.NSAT(r); ++n) {
+      const Where at = AtEntry(r, n);
+      c.Between("SAT", v.SAT(r, n), -0.1f, 1.1f, at);
+      c.Between("KROW", v.KROW(r, n), 0.0f, 1.0f, at);
+      c.Between("KRW", v.KRW(r, n), 0.0f, 1.0f, at);
+      c.Between("KRG", v.KRG(r, n), 0.0f, 1.0f, at);
+      c.Between("KROG", v.KROG(r, n), 0.0f, 1.0f, at);
+      c.AtLeast("PCOW", v.PCOW(r, n), 0.0f, at);
+      c.AtLeast("PCGO", v.PCGO(r, n), 0.0f, at);
+    }
+    c.Below("SAT", v.SAT(r, 1), 0.0f, AtEntry(r, 1));
+    c.AtLeast("SAT", v.SAT(r, v.NSAT(r)), 1.05f, AtEntry(r, v.NSAT(r)));
+    c.Between("SWR", v.SWR(r), 0.0f, 1.0f, AtIndex(r));
+  }
+  c.AtLeast("PMAX", v.PMAX, 0.0f);
+  for (int32_t r = 1; r <= v.NPVT; ++r) {
+    CheckLiquidTable(c, {"POT", "MUO", "BO", "RSO"}, v.POT, v.MUO, v.BO, v.RSO, r, v.NOIL(r), v.PMAX);
+    CheckLiquidTable(c, {"PWT", "MUW", "BW", "RSW"}, v.PWT, v.MUW, v.BW, v.RSW, r, v.NWAT(r), v.PMAX);
+    for (int32_t n = 1; n <= v.NGAS(r); ++n) {
+      const Where at = AtEntry(r, n);
+      c.AtLeast("PGT", v.PGT(r, n), n == 1 ? 0.0f : v.PGT(r, n - 1), at);
+      if (n == 1) {
+        c.AtMost("PGT", v.PGT(r, n), v.PMAX, at);
+      } else {
+        c.NearPmax("PGT", v.PGT(r, n), v.PMAX, at);
+      }
+      c.AtLeast("MUG", v.MUG(r, n), SmallestViscosity, at);
+      c.AtLeast("BG", v.BG(r, n), SmallestVolumeFactor, at);
+      c.AtLeast("PSP", v.PSP(r, n), 0.0f, at);
+      c.AtLeast("PRT", v.PRT(r, n), n == 1 ? 0.0f : v.PRT(r, n - 1), at);
+      c.NearPmax("PRT", v.PRT(r, n), v.PMAX, at);
+      c.AtLeast("CR", v.CR(r, n), 0.0f, at);
+    }
+    c.Above("RHOSCO", v.RHOSCO(r), 0.0f, AtIndex(r));
+    c.Above("RHOSCW", v.RHOSCW(r), 0.0f, AtIndex(r));
+    c.Above("RHOSCG", v.RHOSCG(r), 0.0f, AtIndex(r));
+  }
+}
+
+// A debug step that the loop can reach is advanced by its interval; the sum
+// must stay an integer (the input gives the interval as the first such step,
+// so only a damaged record comes near the limit).
+void CheckDebugStep(RecordCheck& c, const char* interval_name, int32_t interval, int32_t next) {
+  if (next < 1 || next > MaxTimeSteps + 1) return;
+  c.Int(interval_name, interval, std::numeric_limits<int32_t>::min(),
+        std::numeric_limits<int32_t>::max() - next);
+}
+
+// Run control, times and sizes with the ranges run control enforces (its
+// warnings only ask for finite values).
+void CheckRunControl(RecordCheck& c, const ReservoirState& v) {
+  CheckDebugStep(c, "DEBUGSOLN", v.DEBUGSOLN, v.NextSolnDebugStep);
+  CheckDebugStep(c, "DEBUGLSOR", v.DEBUGLSOR, v.NextLsorDebugStep);
+  CheckDebugStep(c, "DEBUGCOMP", v.DEBUGCOMP, v.NextCompDebugStep);
+  c.Int("KSOL", v.KSOL, 1, 4);
+  c.Int("UPSTREAMOPTION", v.UPSTREAMOPTION, 0, 1);
+  c.Int("FORMULATIONOPTION", v.FORMULATIONOPTION, 0, std::numeric_limits<int32_t>::max());
+  // The stabilised formulation divides by its throughput fraction.
+  if (v.FORMULATIONOPTION != 0) c.Above("THRUIN", v.THRUIN, 0.0f);
+  c.AtLeast("FACT1", v.FACT1, 1.0f);
+  c.Above("FACT2", v.FACT2, 0.0f);
+  c.AtMost("FACT2", v.FACT2, 1.0f);
+  c.AtLeast("WORMAX", v.WORMAX, 0.0f);
+  c.AtLeast("GORMAX", v.GORMAX, 0.0f);
+  c.Above("PAMIN", v.PAMIN, 0.0f);
+  c.Above("PAMAX", v.PAMAX, v.PAMIN);
+  c.AtLeast("ETI", v.ETI, 0.0f);
+  c.AtLeast("INITIAL OIL", v.InitialOil, 0.0f);
+  c.AtLeast("INITIAL WATER", v.InitialWater, 0.0f);
+  c.AtLeast("INITIAL GAS", v.InitialGas, 0.0f);
+  c.AtLeast("INITIAL SOLUTION GAS", v.InitialSolutionGas, 0.0f);
+  c.AtLeast("INITIAL FREE GAS", v.InitialFreeGas, 0.0f);
+  c.AtLeast("PREVIOUS DELT", v.PrevDelt, 0.0f);
+  c.AtLeast("TOTAL PORE VOLUME", v.TotalPoreVolume, 0.0f);
+  c.Above("DSMAX", v.DSMAX, 0.0f);
+  c.AtMost("DSMAX", v.DSMAX, 1.0f);
+  c.Above("DPMAX", v.DPMAX, 0.0f);
+  c.AtLeast("MAX SAT CHANGE", v.MaxSatChange, 0.0f);
+  c.AtLeast("MAX PRES CHANGE", v.MaxPresChange, 0.0f);
+  c.Int("NTSTEP", v.NTSTEP, 1, MaxTimeSteps + 1);
 }
 
 enum class RecordRead { Whole, EndOfFile, Partial, Error };
@@ -344,33 +651,18 @@ void DecodeRestartRecord(const RestartRecord& record, ReservoirState& s) {
 }
 
 bool CheckRestartRecord(Listing& L, ReservoirState& s, const ReservoirState& v) {
-  bool ok = true;
-  const bool nx = InRange(L, s, "NX", 0, v.NX, 1, MaxNX);
-  const bool ny = InRange(L, s, "NY", 0, v.NY, 1, MaxNY);
-  const bool nz = InRange(L, s, "NZ", 0, v.NZ, 1, MaxNZ);
-  const bool nrock = InRange(L, s, "NROCK", 0, v.NROCK, 1, MaxRockRegions);
-  const bool npvt = InRange(L, s, "NPVT", 0, v.NPVT, 1, MaxPvtRegions);
-  ok = nx && ny && nz && nrock && npvt;
-  ok = InRange(L, s, "NWELLMAX", 0, v.NWELLMAX, 0, MaxWells) && ok;
-  // The stabilised formulation divides by its throughput fraction.
-  if (v.FORMULATIONOPTION != 0 && !(v.THRUIN > 0.0f)) {
-    ReportFatal(s, L, "RESTART RECORD REFUSED AT TIME STEP")
-        .integer(s.NSTEP, 5)
-        .text(": THRUIN =")
-        .exp(v.THRUIN, 11, 4)
-        .text(" IS NOT GREATER THAN 0 WITH THE STABILISED FORMULATION")
-        .end();
-    ok = false;
-  }
-  ok = RegionCountsInRange(L, s, "NSAT", v.NSAT) && ok;
-  ok = RegionCountsInRange(L, s, "NOIL", v.NOIL) && ok;
-  ok = RegionCountsInRange(L, s, "NWAT", v.NWAT) && ok;
-  ok = RegionCountsInRange(L, s, "NGAS", v.NGAS) && ok;
-  // The region maps index the tables; they can only be checked inside a grid
-  // and against region counts that are themselves usable.
-  if (nx && ny && nz && nrock) ok = BlockRegionsInRange(L, s, "IROCK", v.IROCK, v, v.NROCK) && ok;
-  if (nx && ny && nz && npvt) ok = BlockRegionsInRange(L, s, "IPVT", v.IPVT, v, v.NPVT) && ok;
-  return ok;
+  // The shape first: the later checks loop over the grid, the wells and the
+  // tables it gives, and run only once it is known to be usable.
+  RecordCheck check(L, s);
+  CheckShape(check, v);
+  FiniteWalk finite(check);
+  CodeRecord(finite, v);
+  CheckBlocks(check, v);
+  CheckHistory(check, v);
+  CheckWells(check, v);
+  CheckTables(check, v);
+  CheckRunControl(check, v);
+  return check.Ok();
 }
 
 bool ReadRestart(std::FILE* in, Listing& L, ReservoirState& s) {
@@ -495,6 +787,23 @@ bool WriteRestartIfDue(std::FILE* out, Listing& L, ReservoirState& s) {
   L.nl().nl().end();
   s.RestartWriteIndex = c + 1;
   return true;
+}
+
+bool CheckRestartRunLimits(Listing& L, ReservoirState& s) {
+  const int32_t errors = s.FatalErrorCount;
+  const bool nn_usable = s.NN >= 1 && s.NN <= MaxTimeSteps;
+  if (!nn_usable) ReportFatal(s, L, "MAX # OF TIME STEPS ERROR").end();
+  if (!(s.TMAX > 0.0f)) ReportFatal(s, L, "TMAX ERROR").end();
+  if (nn_usable && s.IRSTRT > s.NN) {
+    ReportFatal(s, L,
+                "RESTART TIME STEP (IRSTRT) OF A RESTART RUN MUST NOT EXCEED THE MAXIMUM NUMBER OF"
+                " TIME STEPS (NN), IRSTRT =")
+        .integer(s.IRSTRT, 11)
+        .text(", NN =")
+        .integer(s.NN, 11)
+        .end();
+  }
+  return s.FatalErrorCount == errors;
 }
 
 RestartStepStart ReadRestartAtStepStart(RunFiles& files, Listing& L, ReservoirState& s) {

@@ -75,10 +75,14 @@ bool RestartRecordCapacitiesMatch(const uint8_t* bytes, size_t size);
 void EncodeRestartRecord(const ReservoirState& s, RestartRecord& record);
 void DecodeRestartRecord(const RestartRecord& record, ReservoirState& s);
 
-// Checks the dimensions, region counts, well count, table entry counts and
-// block region numbers of a decoded record (values) against the capacities.
-// Each value outside them is a fatal message counted in s. True when the
-// record can be used.
+// Checks every value of a decoded record (values) with the ranges the input
+// sections enforce: dimensions, region, well and table counts within the
+// capacities, region maps, every real a finite number, option codes, aquifer
+// codes, the well table inside the table and the grid, the tables of the
+// regions in use as the table section checks them, run control as run
+// control checks it, non-negative times and sizes. The first value outside
+// its range is one fatal message counted in s, naming the value; the record
+// layout is untouched. True when the record can be used.
 bool CheckRestartRecord(Listing& listing, ReservoirState& s, const ReservoirState& values);
 
 // Reading at NSTEP = IRSTRT: reads records from `in` until the one written at
@@ -93,6 +97,13 @@ bool ReadRestart(std::FILE* in, Listing& listing, ReservoirState& s);
 // run writes replaces whatever the file held beyond that position. False,
 // after a fatal message, when the record could not be written.
 bool WriteRestartIfDue(std::FILE* out, Listing& listing, ReservoirState& s);
+
+// A restart run reads no run control: its NN and TMAX are those of its run
+// head. Checks them as run control does (NN within 1..MaxTimeSteps, the
+// length of the step history; TMAX greater than 0) and that the restart step
+// leaves a step to simulate (IRSTRT not beyond NN). Each failure is a fatal
+// message counted in s; true when the run can go on.
+bool CheckRestartRunLimits(Listing& listing, ReservoirState& s);
 
 // The first work of every step of the time-step loop.
 enum class RestartStepStart {

@@ -170,7 +170,13 @@ bool TestRepeat(ReservoirState& s) {
   // a step cut to nothing cannot be taken, so the last positive one stands.
   float delt = s.FACT2 * s.DELT;
   if (delt < s.DeltMin) delt = s.DeltMin;
-  if (s.ETI + delt > s.NextChangeTime) delt = s.NextChangeTime - s.ETI;
+  // The repeat stays inside the report period only when that period still
+  // lies ahead: a first group with no steps to its change sets the change
+  // time to ETI itself, and its step 1 (never clamped when it is chosen) is
+  // then cut by FACT2 like any other step instead of being clamped to 0.
+  if (s.NextChangeTime > s.ETI && s.ETI + delt > s.NextChangeTime) {
+    delt = s.NextChangeTime - s.ETI;
+  }
   if (!(delt > 0.0f)) return false;
   ++s.RepeatCount;
   s.DELT = delt;

@@ -6,6 +6,7 @@
 #include "deck/messages.h"
 #include "driver/balances.h"
 #include "driver/restart.h"
+#include "driver/run_head.h"
 #include "driver/step_control.h"
 #include "driver/step_reports.h"
 #include "pressure/direct_solver.h"
@@ -193,12 +194,28 @@ bool FindLargestChanges(Listing& L, ReservoirState& s) {
     if (!finite) return;
     const float p = s.P(i, j, k), so = s.SO(i, j, k), sw = s.SW(i, j, k), sg = s.SG(i, j, k);
     if (!std::isfinite(p) || !std::isfinite(so) || !std::isfinite(sw) || !std::isfinite(sg)) {
+      // The block's state at the start of the step and the step size point
+      // to the input that broke the solution (an extreme block property,
+      // rate or step size).
       ReportFatal(s, L, "PRESSURE OR SATURATION IS NOT A NUMBER IN TIME STEP")
           .integer(s.NSTEP, 5)
           .text(" AT IJK =")
           .integer(i, 5)
           .integer(j, 5)
           .integer(k, 5)
+          .nl()
+          .sp(10)
+          .text("AT THE START OF THE STEP P =")
+          .exp(s.POLD(i, j, k), 11, 4)
+          .text(" SO =")
+          .exp(s.SOOLD(i, j, k), 11, 4)
+          .text(" SW =")
+          .exp(s.SWOLD(i, j, k), 11, 4)
+          .text(" SG =")
+          .exp(s.SGOLD(i, j, k), 11, 4)
+          .text("; STEP SIZE DELT =")
+          .exp(s.DELT, 11, 4)
+          .text(" DAYS")
           .end();
       finite = false;
       return;
@@ -350,13 +367,14 @@ void AdvanceDebugCounters(ReservoirState& s) {
 
 RunEnding RunSteps(DeckReader& deck, Listing& L, ReservoirState& s, RunFiles& files) {
   s.FirstStep = s.IREOPT == 1 ? s.IRSTRT : 1;
+  if (IsRestartRun(s) && !CheckRestartRunLimits(L, s)) return RunEnding::InputErrors;
   for (s.NSTEP = s.FirstStep; s.NSTEP <= s.NN + 1; ++s.NSTEP) {
     // Restart read at the restart step of a restart run, then the restart
     // write when the schedule says so: both before the step's recurrent data.
     const RestartStepStart restart = ReadRestartAtStepStart(files, L, s);
     if (restart == RestartStepStart::Failed) return RunEnding::RestartFailure;
     if (restart == RestartStepStart::SkipStep) continue;
-    if (!WriteRestartAtStepStart(files, L, s)) return RunEnding::RestartFailure;
+    if (!WriteRestartAtStepStart(files, L, s)) return RunEnding::RestartWriteFailure;
 
     // Recurrent data and the step size.
     switch (ReadRecurrentData(deck, L, s)) {
@@ -381,10 +399,10 @@ RunEnding RunSteps(DeckReader& deck, Listing& L, ReservoirState& s, RunFiles& fi
       if (s.NSTEP == s.NN + 1) return RunEnding::Normal;
       SaveOldLevelProperties(s);
 
-      if (!RunStages(L, s)) return RunEnding::InputErrors;
+      if (!RunStages(L, s)) return RunEnding::SolutionFailure;
 
       UpdateProperties(L, s);
-      if (!FindLargestChanges(L, s)) return RunEnding::InputErrors;
+      if (!FindLargestChanges(L, s)) return RunEnding::SolutionFailure;
       if (!TestRepeat(s)) break;
     }
 

@@ -354,9 +354,12 @@ void GenerateGasTable(DeckReader& deck, Listing& L, ReservoirState& s, int32_t r
         flagged = true;
       }
       // A flagged entry has no integrand: the running integral and the last
-      // integrand carry over unchanged.
-      if (!flagged) {
-        G = (2.0f * P) / (MUG * Z);
+      // integrand carry over unchanged. So has an entry whose viscosity or
+      // z-factor is not positive (a correlation pushed to the edge of its
+      // range); the table check then refuses its viscosity or volume factor.
+      const float mu_z = MUG * Z;
+      if (!flagged && mu_z > 0.0f) {
+        G = (2.0f * P) / mu_z;
         S = ((G + G0) / 2.0f) * DP + S;
       }
     }

@@ -1,5 +1,6 @@
 #include "input/table_section.h"
 
+#include <cmath>
 #include <string_view>
 
 #include "deck/block_input.h"
@@ -8,6 +9,9 @@
 #include "state/lookup.h"
 
 namespace quarling {
+
+bool UsableViscosity(float cp) { return std::isfinite(cp) && cp >= SmallestViscosity; }
+bool UsableVolumeFactor(float b) { return std::isfinite(b) && b >= SmallestVolumeFactor; }
 
 namespace {
 
@@ -327,16 +331,16 @@ struct LiquidMessages {
   std::string_view p, mu, b, rs;
 };
 
-// Pressures from 0 up to PMAX, never decreasing; viscosity, volume factor and
-// solution ratio not negative.
+// Pressures from 0 up to PMAX, never decreasing; viscosity and volume factor
+// usable; solution ratio not negative.
 void ValidateLiquidTable(Listing& L, ReservoirState& s, int32_t ireg, const LiquidTable& t,
                          const LiquidMessages& m) {
   for (int32_t n = 1; n <= t.count(ireg); ++n) {
     const float p = t.p(ireg, n);
     const bool bad_p = n == 1 ? (p < 0.0f || p > s.PMAX) : (t.p(ireg, n - 1) > p || p > s.PMAX);
     if (bad_p) ReportEntry(s, L, m.p, ireg, n);
-    if (t.mu(ireg, n) < 0.0f) ReportEntry(s, L, m.mu, ireg, n);
-    if (t.b(ireg, n) < 0.0f) ReportEntry(s, L, m.b, ireg, n);
+    if (!UsableViscosity(t.mu(ireg, n))) ReportEntry(s, L, m.mu, ireg, n);
+    if (!UsableVolumeFactor(t.b(ireg, n))) ReportEntry(s, L, m.b, ireg, n);
     if (t.rs(ireg, n) < 0.0f) ReportEntry(s, L, m.rs, ireg, n);
   }
 }
@@ -452,8 +456,8 @@ void ValidateGasTable(Listing& L, ReservoirState& s, int32_t ireg) {
     const bool bad_pgt = n == 1 ? (pgt < 0.0f || pgt > s.PMAX)
                                 : (s.PGT(ireg, n - 1) > pgt || AbovePmax(s, pgt));
     if (bad_pgt) ReportEntry(s, L, "PGT ERROR FOR PVT REGION", ireg, n);
-    if (s.MUG(ireg, n) < 0.0f) ReportEntry(s, L, "MUG ERROR FOR PVT REGION", ireg, n);
-    if (s.BG(ireg, n) < 0.0f) ReportEntry(s, L, "BG ERROR FOR PVT REGION", ireg, n);
+    if (!UsableViscosity(s.MUG(ireg, n))) ReportEntry(s, L, "MUG ERROR FOR PVT REGION", ireg, n);
+    if (!UsableVolumeFactor(s.BG(ireg, n))) ReportEntry(s, L, "BG ERROR FOR PVT REGION", ireg, n);
     if (s.CR(ireg, n) < 0.0f) ReportEntry(s, L, "CR ERROR FOR PVT REGION", ireg, n);
     const float prt = s.PRT(ireg, n);
     if (prt < 0.0f || AbovePmax(s, prt)) {

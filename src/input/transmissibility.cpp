@@ -101,6 +101,14 @@ void ComputePoreVolumes(ReservoirState& s) {
         }
 }
 
+bool HasActiveBlock(const ReservoirState& s) {
+  for (int32_t k = 1; k <= s.NZ; ++k)
+    for (int32_t j = 1; j <= s.NY; ++j)
+      for (int32_t i = 1; i <= s.NX; ++i)
+        if (s.PV(i, j, k) > 0.0f) return true;
+  return false;
+}
+
 // One face array's records, addressed by the block's own index; blocks
 // without pore volume keep their (closed) faces. With the print flag 1 the
 // array is printed whether or not it had records.
@@ -155,6 +163,13 @@ void ComputeTransmissibilities(DeckReader& deck, Listing& listing, ReservoirStat
   ModifyFaces(deck, listing, state, nmod_tz, print_mods, state.TZ, kTzLayout);
 
   ValidateFaces(state, listing);
+  // Without a single block that holds fluid there is nothing to simulate
+  // (the average pressure of such a run is 0 at once).
+  if (!HasActiveBlock(state)) {
+    ReportFatal(state, listing,
+                "NO ACTIVE GRID BLOCK: THE PORE VOLUME IS 0 IN EVERY BLOCK (POROSITY OR NET THICKNESS 0)")
+        .end();
+  }
 }
 
 }  // namespace quarling

@@ -134,7 +134,36 @@ struct UpdateList {
   int32_t entries[MaxUpdateEntries];
   int32_t count = 0;
   bool overflow_reported = false;
+  // Slots given a new definition in this group, in deck order.
+  int32_t defined[MaxUpdateEntries];
+  int32_t defined_count = 0;
 };
+
+// A completed layer in a block without pore volume exchanges nothing with the
+// reservoir: its rates stay 0 for the whole run. A warning per such layer of
+// every well defined in the group.
+void WarnLayersWithoutPoreVolume(Listing& L, ReservoirState& s, const UpdateList& list) {
+  for (int32_t e = 0; e < list.defined_count; ++e) {
+    const int32_t n = list.defined[e];
+    WellLayers w;
+    if (!CompletedLayers(s, n, w)) continue;
+    for (int32_t k = w.top; k <= w.bottom; ++k) {
+      if (s.PV(w.i, w.j, k) > 0.0f) continue;
+      ReportWarning(s, L, "WELL ")
+          .chars(StoredName(s, n), WellNameLength)
+          .text(" (NUMBER")
+          .integer(n, 4)
+          .text(") LAYER")
+          .integer(k, 3)
+          .text(" IS IN A BLOCK WITHOUT PORE VOLUME, IJK =")
+          .integer(w.i, 5)
+          .integer(w.j, 5)
+          .integer(k, 5)
+          .text(": IT WILL NOT FLOW")
+          .end();
+    }
+  }
+}
 
 void Append(ReservoirState& s, Listing& L, UpdateList& list, int32_t number) {
   if (list.count < MaxUpdateEntries) {
@@ -231,6 +260,7 @@ void ReadWellDefinition(DeckReader& deck, Listing& L, ReservoirState& s, UpdateL
     s.BLIT(n) = blit;
   }
   if (n > s.NWELLMAX) s.NWELLMAX = n;
+  if (list.defined_count < MaxUpdateEntries) list.defined[list.defined_count++] = n;
 
   Append(s, L, list, s.WELLNUM(n));
   PrintNodeLines(L, s, n);
@@ -290,6 +320,7 @@ void ReadWellUpdate(DeckReader& deck, Listing& L, ReservoirState& s) {
   }
   L.end();
   for (int32_t e = 0; e < list.count; ++e) PrintNodeMessages(L, s, list.entries[e]);
+  WarnLayersWithoutPoreVolume(L, s, list);
 }
 
 }  // namespace quarling

@@ -19,9 +19,10 @@ namespace quarling {
 // negative layer count, a rate change for a slot that was never defined, a
 // negative NNEW or NCHG) is reported as a fatal input error and not stored;
 // the rest of the group is still read so the deck stays in step. The caller
-// ends the run when FatalErrorCount has grown.
+// ends the run when FatalErrorCount has grown. A completed layer of a new
+// well in a block without pore volume is stored, with a warning.
 //
-// Reads NX, NY, NZ; writes the well table members of WellState and NWELLMAX.
+// Reads NX, NY, NZ and PV; writes the well table members of WellState and NWELLMAX.
 void ReadWellUpdate(DeckReader& deck, Listing& listing, ReservoirState& state);
 
 }  // namespace quarling

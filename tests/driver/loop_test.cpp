@@ -28,6 +28,7 @@ struct StepLine {
   int step = 0;
   float days = 0, oil = 0, gas = 0, water = 0, gor = 0, wor = 0, gas_inj = 0, water_inj = 0;
   float pressure = 0, oil_balance = 0, gas_balance = 0, water_balance = 0;
+  float sat_change = 0, pres_change = 0;
 };
 
 bool IsStepLine(const std::string& line) {
@@ -56,6 +57,8 @@ std::vector<StepLine> StepLines(const std::vector<std::string>& listing) {
     s.oil_balance = Field(l, 77, 82);
     s.gas_balance = Field(l, 84, 89);
     s.water_balance = Field(l, 91, 96);
+    s.sat_change = Field(l, 107, 112);
+    s.pres_change = Field(l, 124, 129);
     lines.push_back(s);
   }
   return lines;
@@ -125,6 +128,35 @@ TEST(StepControl, StepsToChangeZeroAtStepOneAndTheStepLimit) {
   EXPECT_EQ(days, (std::vector<float>{30.0f}));  // the full DeltInit at step 1
 }
 
+// A first group with no steps to its change puts the change time at ETI; the
+// 200-day first step of a waterflood is far too long and must still be cut
+// and repeated until its changes are within DSMAX and DPMAX.
+TEST(StepControl, FirstStepOfAGroupWithoutStepsIsCutLikeAnyStep) {
+  DeckSpec d;
+  d.nn = 4;
+  d.dx = d.dy = 500.0f;
+  d.tol = 0.01f;
+  d.dsmax = 0.04f;
+  d.dpmax = 200.0f;
+  const std::string wells =
+      e2e::NewWells(2, e2e::WellCards("INJ", 1, 1, 1, 1, 2, 0.0f, -500.0f, 0.0f, 0.0f) +
+                           e2e::WellCards("PROD", 2, 3, 3, 1, 1, 400.0f, 0.0f, 0.0f, 0.0f));
+  d.recurrent = Group(0, 1, 100, 200.0f, 0.0f, 1000.0f, wells) +
+                Group(3, 0, 100, 5.0f, 0.0f, 1000.0f);
+  const auto r = e2e::RunDeck(BuildDeck(d));
+  ASSERT_EQ(r.status, 0) << r.console;
+  const auto lines = StepLines(r.listing);
+  ASSERT_EQ(lines.size(), 4u);
+  // 200 days cut by FACT2 = 0.5 four times: 12.5 days, printed rounded.
+  EXPECT_EQ(lines[0].days, 13.0f);
+  for (const auto& l : lines) {
+    EXPECT_LE(l.sat_change, d.dsmax) << "step " << l.step;
+    EXPECT_LE(l.pres_change, d.dpmax) << "step " << l.step;
+    EXPECT_LE(std::fabs(l.oil_balance), 0.1f) << "step " << l.step;
+    EXPECT_LE(std::fabs(l.water_balance), 0.1f) << "step " << l.step;
+  }
+}
+
 TEST(StepControl, EndOfTheDeckAtAGroupIsANormalEnd) {
   DeckSpec d;
   d.recurrent = Group(2, 0, 100, 10.0f, 1.0f, 1000.0f);
@@ -152,6 +184,33 @@ TEST(StepControl, TerminationMessagesEndTheRun) {
     ASSERT_GE(n, 0) << c.message;
     EXPECT_EQ(r.listing[n], e2e::Columns({{15, c.message}}));
   }
+}
+
+// A first step of 1E-40 days (accepted input) overflows 1/DELT and breaks the
+// solution: the message names the block, its state at the start of the step
+// and the step size, and the run ends with exit status 1.
+TEST(StepControl, NotANumberNamesTheBlockItsOldStateAndTheStepSize) {
+  DeckSpec d;
+  d.nn = 2;
+  d.recurrent = Group(2, 1, 100, 1.0e-40f, 0.0f, 1000.0f, kProducer);
+  const auto r = e2e::RunDeck(BuildDeck(d));
+  EXPECT_EQ(r.status, 1);
+  const int n = e2e::FindLine(r.listing, "-----PRESSURE OR SATURATION IS NOT A NUMBER");
+  ASSERT_GE(n, 1);
+  EXPECT_EQ(r.listing[n - 1], " ");
+  EXPECT_EQ(r.listing[n],
+            "     -----PRESSURE OR SATURATION IS NOT A NUMBER IN TIME STEP    1 AT IJK =    1    1    1");
+  EXPECT_EQ(r.listing[n + 1],
+            "          AT THE START OF THE STEP P = 0.2973E+04 SO = 0.8000E+00 SW = 0.2000E+00"
+            " SG = 0.0000E+00; STEP SIZE DELT = 0.1000E-39 DAYS");
+  EXPECT_TRUE(StepLines(r.listing).empty());
+  // The fatal-error line is not taken for an input error.
+  const int reason = e2e::FindLine(r.listing, "-----THE RUN WAS ENDED BY");
+  ASSERT_GT(reason, n);
+  EXPECT_EQ(r.listing[reason],
+            "     -----THE RUN WAS ENDED BY A FAILURE OF THE PRESSURE SOLUTION IN TIME STEP    1, NOT BY"
+            " AN ERROR IN THE INPUT");
+  EXPECT_EQ(e2e::FindLine(r.listing, "-----FATAL INPUT ERRORS HAVE BEEN DETECTED"), reason + 3);
 }
 
 // Average pressure of a closed box of undersaturated oil over connate water

@@ -47,7 +47,8 @@ float RealAt(const RestartRecord& r, int32_t offset) {
   return f;
 }
 
-// A small valid state: 2 x 2 x 1 blocks, one region of each kind, one well.
+// A small valid state: 2 x 2 x 1 blocks, one region of each kind with its
+// tables, run control as the input allows it, one well.
 std::unique_ptr<ReservoirState> SmallState() {
   auto s = NewReservoirState();
   s->NX = 2;
@@ -55,12 +56,42 @@ std::unique_ptr<ReservoirState> SmallState() {
   s->NZ = 1;
   s->NROCK = 1;
   s->NPVT = 1;
+  s->IROCK.Fill(1);
+  s->IPVT.Fill(1);
   s->NSAT(1) = 3;
-  s->NOIL(1) = 2;
-  s->NWAT(1) = 2;
-  s->NGAS(1) = 2;
+  const float sat[] = {-0.1f, 0.5f, 1.1f};
+  for (int32_t n = 1; n <= 3; ++n) {
+    s->SAT(1, n) = sat[n - 1];
+    s->KROW(1, n) = s->KRW(1, n) = 0.5f;
+  }
+  s->PMAX = 4000.0f;
+  s->NOIL(1) = s->NWAT(1) = s->NGAS(1) = 2;
+  for (int32_t n = 1; n <= 2; ++n) {
+    const float p = n == 1 ? 14.7f : 4000.0f;
+    s->POT(1, n) = s->PWT(1, n) = s->PGT(1, n) = s->PRT(1, n) = p;
+    s->MUO(1, n) = 1.0f;
+    s->BO(1, n) = 1.2f;
+    s->MUW(1, n) = 0.5f;
+    s->BW(1, n) = 1.0f;
+    s->MUG(1, n) = 0.02f;
+    s->BG(1, n) = 0.005f;
+  }
+  s->RHOSCO(1) = 45.0f;
+  s->RHOSCW(1) = 62.4f;
+  s->RHOSCG(1) = 0.06f;
+  s->KSOL = 2;
+  s->FACT1 = 1.0f;
+  s->FACT2 = 0.5f;
+  s->PAMIN = 100.0f;
+  s->PAMAX = 10000.0f;
+  s->DSMAX = 0.1f;
+  s->DPMAX = 200.0f;
   s->NWELLMAX = 1;
+  s->WELLNUM(1) = 1;
+  s->WELLI(1) = s->WELLJ(1) = s->TOPLAYER(1) = s->NUMLAYERS(1) = 1;
+  s->WELLKIND(1) = 1;
   s->P.Fill(3000.0f);
+  s->PV.Fill(1000.0f);
   s->ETI = 90.0f;
   s->IREOPT = 0;
   s->RestartWriteIndex = 1;
@@ -328,7 +359,7 @@ const RefusedCase kRefused[] = {
     {"NWELLMAX", [](ReservoirState& s) { s.NWELLMAX = 51; },
      "NWELLMAX =         51 IS OUTSIDE    0 TO   50"},
     {"NOIL", [](ReservoirState& s) { s.NOIL(2) = 26; }, "NOIL(2) =         26 IS OUTSIDE    0 TO   25"},
-    {"NSAT", [](ReservoirState& s) { s.NSAT(1) = -1; }, "NSAT(1) =         -1 IS OUTSIDE    0 TO   25"},
+    {"NSAT", [](ReservoirState& s) { s.NSAT(1) = 1; }, "NSAT(1) =          1 IS OUTSIDE    2 TO   25"},
     {"IPVT", [](ReservoirState& s) { s.IPVT(2, 1, 1) = 2; },
      "IPVT =          2 IS OUTSIDE    1 TO    1 AT IJK =    2    1    1"},
     {"IROCK", [](ReservoirState& s) { s.IROCK(1, 2, 1) = 0; },

@@ -311,6 +311,43 @@ TEST(RestartRun, RecordsForSteps10And20ReadForARestartAt20Or30) {
   EXPECT_TRUE(StepLines(r30.listing).empty());
 }
 
+// A restart run reads no run control: the NN and TMAX of its run head are
+// checked as run control checks them, and its restart step must leave a step
+// to simulate; otherwise the run stops before the record is read.
+TEST(RestartRun, LimitsOfTheRestartRunHeadAreChecked) {
+  e2e::TempDir dir;
+  ASSERT_EQ(RunIn(dir, Writer("10", "0.0"), "write").status, 0);
+  const std::string too_many = std::to_string(MaxTimeSteps + 1);
+  struct Case {
+    std::string codes;  // IRNUM IRSTRT NN TMAX
+    std::string message;
+  } cases[] = {
+      {"0 10 " + too_many + " 365.0", "     -----MAX # OF TIME STEPS ERROR"},
+      {"0 10 0 365.0", "     -----MAX # OF TIME STEPS ERROR"},
+      {"0 10 30 0.0", "     -----TMAX ERROR"},
+      {"0 10 9 365.0",
+       "     -----RESTART TIME STEP (IRSTRT) OF A RESTART RUN MUST NOT EXCEED THE MAXIMUM NUMBER OF"
+       " TIME STEPS (NN), IRSTRT =         10, NN =          9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.codes);
+    const e2e::RunResult r = RunIn(dir, WithLine(Restart(10), kCodes, c.codes), "limits");
+    EXPECT_EQ(r.status, 1);
+    const int at = FindLine(r.listing, "     -----");
+    ASSERT_GE(at, 1);
+    EXPECT_EQ(r.listing[static_cast<size_t>(at)], c.message);
+    EXPECT_EQ(Count(r.listing, "     -----"), 2);  // the message and the fatal-error line
+    EXPECT_NE(FindLine(r.listing, "FATAL INPUT ERRORS HAVE BEEN DETECTED (# =        1)."), -1);
+    EXPECT_EQ(FindLine(r.listing, "RESTART DATA READ"), -1);
+    EXPECT_TRUE(StepLines(r.listing).empty());
+    std::remove(dir.File("limits.lst").c_str());
+  }
+  // The restart step may be the last step.
+  const e2e::RunResult last = RunIn(dir, WithLine(Restart(10), kCodes, "0 10 10 365.0"), "last");
+  EXPECT_EQ(last.status, 0) << last.console;
+  EXPECT_EQ(StepLines(last.listing).size(), 1u);
+}
+
 TEST(RestartRun, NoMatchingRecordInFiveReadsEndsTheRun) {
   e2e::TempDir dir;
   const e2e::RunResult w = RunIn(dir, Writer("2 4 6 8 10", "0.0 0.0 0.0 0.0 0.0", 5), "write");

@@ -94,6 +94,24 @@ TEST_F(StepSize, ARepeatNeverCutsTheStepToNothing) {
   EXPECT_EQ(s->RepeatCount, 0);
 }
 
+// The repeat keeps a step inside a report period still ahead, but a change
+// time at ETI itself (a first group with no steps to its change) clamps
+// nothing: step 1 is cut by FACT2 like any step.
+TEST_F(StepSize, RepeatClampsToTheChangeTimeOnlyWhenItLiesAhead) {
+  s->DeltMin = 0.0f;
+  s->MaxSatChange = 0.8f;
+  s->DELT = 200.0f;
+  s->ETI = 50.0f;
+  s->NextChangeTime = 120.0f;
+  ASSERT_TRUE(TestRepeat(*s));
+  EXPECT_EQ(s->DELT, 70.0f);
+  s->DELT = 200.0f;
+  s->NextChangeTime = 50.0f;
+  ASSERT_TRUE(TestRepeat(*s));
+  EXPECT_EQ(s->DELT, 100.0f);
+  EXPECT_EQ(s->StepEndTime, 150.0f);
+}
+
 TEST_F(StepSize, ThroughputRuleSetsStagesAndShortensTheStep) {
   s->NWELLMAX = 1;
   s->WELLNUM(1) = 1;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -473,6 +474,42 @@ TEST(TableSection, PvtMessagesInTheOrderOfTheirTables) {
             }));
   EXPECT_EQ(s.WarningCount, 2);
   EXPECT_EQ(run.next_line, "NEXT SECTION");
+}
+
+// Viscosities and volume factors must be finite and not below the smallest
+// value the run can divide by; 0 and a value so small that mobilities
+// overflow are refused like a negative one, naming region and entry.
+TEST(TableSection, ViscositiesAndVolumeFactorsMustBePositiveAndFinite) {
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* message;
+  } cases[] = {
+      {"4000.0 0.5 1.01 0.0", "4000.0 0.5 0.0 0.0", "BW ERROR FOR PVT REGION    1 AND ENTRY #     2"},
+      {"14.7 0.5 1.02 0.0", "14.7 0.0 1.02 0.0", "MUW ERROR FOR PVT REGION    1 AND ENTRY #     1"},
+      {"2000.0 0.9 1.2 561.5", "2000.0 1.0E-39 1.2 561.5",
+       "MUO ERROR FOR PVT REGION    1 AND ENTRY #     2"},
+      {"2000.0 0.9 1.2 561.5", "2000.0 0.9 1.0E-7 561.5",
+       "BO ERROR FOR PVT REGION    1 AND ENTRY #     2"},
+      {"2000.0 0.018 0.0075", "2000.0 0.00005 0.0075", "MUG ERROR FOR PVT REGION    1 AND ENTRY #     2"},
+      {"4000.0 0.025 0.004", "4000.0 0.025 0.0", "BG ERROR FOR PVT REGION    1 AND ENTRY #     3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    const std::string pvt = Replace(kPvtRegion, c.from, c.to);
+    const SectionRun run = RunSection(std::string("REGIONS\n1 1\n") + kRockRegion + pvt + kNextSection);
+    // The plain region's only other message is its VSLOPE warning.
+    const int slopes = run.Find("SLOPES FOR COMPRESSIBILITY");
+    EXPECT_EQ(Messages(run, 0, slopes),
+              (std::vector<std::string>{"     -----VSLOPE FOR PVT REGION    1 IS NEGATIVE",
+                                        std::string("     -----") + c.message}));
+    EXPECT_GE(run.state->FatalErrorCount, 1);
+  }
+  // The smallest usable values themselves pass.
+  EXPECT_TRUE(UsableViscosity(SmallestViscosity));
+  EXPECT_TRUE(UsableVolumeFactor(SmallestVolumeFactor));
+  EXPECT_FALSE(UsableVolumeFactor(std::numeric_limits<float>::infinity()));
+  EXPECT_FALSE(UsableViscosity(std::numeric_limits<float>::quiet_NaN()));
 }
 
 TEST(TableSection, CompressibilityChecksFollowTheSlopeTables) {

@@ -158,6 +158,29 @@ TEST_F(TransTest, BlockWithoutPoreVolumeIsCutOffAndModificationsSkipIt) {
   EXPECT_EQ(deck.ReadFixedCard(), "NEXT");
 }
 
+// A grid whose every block lacks pore volume (porosity 0, or net thickness 0)
+// has nothing to simulate: one fatal message after the section; a single
+// active block is enough.
+TEST_F(TransTest, AGridWithoutAnyActiveBlockIsAFatalError) {
+  Uniform(2, 2, 1);
+  state->PHI.Fill(0.0f);
+  state->PHI(2, 1, 1) = 0.2f;
+  state->DZNET(2, 1, 1) = 0.0f;
+  Run();
+  EXPECT_EQ(state->FatalErrorCount, 1);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{
+                         kB, "     -----NO ACTIVE GRID BLOCK: THE PORE VOLUME IS 0 IN EVERY BLOCK"
+                             " (POROSITY OR NET THICKNESS 0)"}));
+  EXPECT_EQ(deck.ReadFixedCard(), "NEXT");
+
+  out.str("");
+  state->FatalErrorCount = 0;
+  state->DZNET(2, 1, 1) = 10.0f;
+  Run();
+  EXPECT_EQ(state->FatalErrorCount, 0);
+  EXPECT_TRUE(Lines().empty());
+}
+
 TEST_F(TransTest, PrintFlagOnePrintsAllThreeDistributions) {
   Uniform(2, 1, 2);
   Run("TRANS\n0 0 0 1\nNEXT\n");

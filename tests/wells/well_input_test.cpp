@@ -49,10 +49,12 @@ struct UpdateRun {
   std::vector<std::string> lines;
   std::string next_line;  // the deck line after the group
 
+  // Every block of the grid holds fluid unless a test says otherwise.
   UpdateRun(int nx, int ny, int nz) {
     state->NX = nx;
     state->NY = ny;
     state->NZ = nz;
+    state->PV.Fill(1000.0f);
   }
   void Read(const std::string& group) {
     std::istringstream in(group + "NEXT SECTION\n");
@@ -270,6 +272,28 @@ TEST(ReadWellUpdate, ContinuesAfterARefusedDefinition) {
   EXPECT_EQ(run.state->WELLNUM(6), 6);
   EXPECT_EQ(run.state->WELLNUM(7), 0);
   EXPECT_EQ(run.lines.back(), NodeMessage("  2  2  2", "RATE SPECIFIED WATER INJECTION WELL", 6));
+}
+
+// A completed layer in a block without pore volume never flows: a warning
+// after the node messages names the well, its number and the layer; a rate
+// change of the well does not repeat it.
+TEST(ReadWellUpdate, LayerInABlockWithoutPoreVolumeIsAWarning) {
+  UpdateRun run(3, 3, 2);
+  run.state->PV(2, 3, 2) = 0.0f;
+  run.Read("W\n2 1\nN\n" + Location("DEAD ", 4, 2, 3, 1, 2) + "1. 1.\n500. 500.\n" +
+           Rates("DEAD ", 4, 1, "100.", "", "", "") + Location("LIVE ", 5, 1, 1, 1, 2) +
+           "1. 1.\n500. 500.\n" + Rates("LIVE ", 5, 1, "100.", "", "", "") + "C\n" +
+           Rates("DEAD ", 4, 1, "50.", "", "", ""));
+  const ReservoirState& s = *run.state;
+  EXPECT_EQ(s.FatalErrorCount, 0);
+  EXPECT_EQ(s.WarningCount, 1);
+  EXPECT_EQ(s.WELLNUM(4), 4);  // the well is stored as read
+  ASSERT_GE(run.lines.size(), 2u);
+  EXPECT_EQ(run.lines[run.lines.size() - 2], " ");
+  EXPECT_EQ(run.lines.back(),
+            "     -----WELL DEAD  (NUMBER   4) LAYER  2 IS IN A BLOCK WITHOUT PORE VOLUME, IJK =    2"
+            "    3    2: IT WILL NOT FLOW");
+  EXPECT_EQ(run.next_line, "NEXT SECTION");
 }
 
 }  // namespace
