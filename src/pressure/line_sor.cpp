@@ -76,16 +76,24 @@ void BuildSchedule(const int32_t (&extent)[3], LineSorWork& schedule) {
   }
 }
 
+// The eliminated diagonals w and ratios u of every line. They depend on the
+// coefficients only: the first iteration forms them and the later ones reuse
+// them. With them, the sweep order and the group's work lists.
+struct LineFactors {
+  BlockArray& w;
+  BlockArray& u;
+  LineSorWork& work;
+};
+
 // Solves the G lines of one group side by side: each line's right-hand side
 // with the latest neighbouring pressures, the elimination g(1) = r(1)/d(1),
 // g(i) = (r(i) - a(i) g(i-1))/w(i), the back substitution x(m) = g(m),
 // x(i) = g(i) - u(i) x(i+1), and the over-relaxed update of P; dmax rises to
 // the largest absolute pressure change. With Factor the group also forms its
 // lines' w(1) = d(1), u(i) = c(i)/w(i), w(i+1) = d(i+1) - u(i) a(i+1); it
-// returns false, before dividing by it, at a zero pivot. The factors, the
-// eliminated right-hand sides g and the old pressures q are in f.
+// returns false, before dividing by it, at a zero pivot.
 template <class O, bool Couple1, bool Couple2, bool Factor, int32_t G>
-bool SweepGroup(const ReservoirState& s, float* p, LineSorWork& f, const LineRef* lines,
+bool SweepGroup(const ReservoirState& s, float* p, LineFactors& f, const LineRef* lines,
                 int32_t m, float omega, float omega1, float& dmax) {
   constexpr int32_t step = Stride(O::line);
   const float* lower = LowerCoefficient(s, O::line).data;
@@ -94,8 +102,8 @@ bool SweepGroup(const ReservoirState& s, float* p, LineSorWork& f, const LineRef
   const float* upper1 = UpperCoefficient(s, O::off1).data;
   const float* lower2 = LowerCoefficient(s, O::off2).data;
   const float* upper2 = UpperCoefficient(s, O::off2).data;
-  float (*const q)[MaxLineLength] = f.q;
-  float (*const g)[MaxLineLength] = f.g;
+  float (*const q)[MaxLineLength] = f.work.q;
+  float (*const g)[MaxLineLength] = f.work.g;
   float u_prev[G];
   for (int32_t l = 0; l < m; ++l) {
     for (int32_t n = 0; n < G; ++n) {
@@ -137,12 +145,12 @@ bool SweepGroup(const ReservoirState& s, float* p, LineSorWork& f, const LineRef
 
 // One iteration over all lines; false at a zero pivot (first iteration only).
 template <class O, bool Couple1, bool Couple2, bool Factor>
-bool Sweep(const ReservoirState& s, float* p, LineSorWork& f, int32_t m, float omega,
+bool Sweep(const ReservoirState& s, float* p, LineFactors& f, int32_t m, float omega,
            float omega1, float& dmax) {
   static_assert(LineGroupSize == 4, "one case per group size");
   dmax = 0.0f;
-  for (int32_t n = 0; n < f.groups; ++n) {
-    const LineGroup& g = f.group[n];
+  for (int32_t n = 0; n < f.work.groups; ++n) {
+    const LineGroup& g = f.work.group[n];
     bool ok = true;
     switch (g.count) {
       case 1: ok = SweepGroup<O, Couple1, Couple2, Factor, 1>(s, p, f, g.line, m, omega, omega1, dmax); break;
@@ -156,7 +164,7 @@ bool Sweep(const ReservoirState& s, float* p, LineSorWork& f, int32_t m, float o
 }
 
 template <class O, bool Factor>
-bool SweepLines(const ReservoirState& s, float* p, LineSorWork& f, int32_t m, bool couple1,
+bool SweepLines(const ReservoirState& s, float* p, LineFactors& f, int32_t m, bool couple1,
                 bool couple2, float omega, float omega1, float& dmax) {
   if (couple1) {
     return couple2 ? Sweep<O, true, true, Factor>(s, p, f, m, omega, omega1, dmax)
@@ -255,7 +263,10 @@ int32_t LineSor(const char* name, ReservoirState& s, Listing& listing, int32_t N
   float DMAX = 1.0f;
   float THETA = 0.0f;
   float RHO1 = 0.0f;
-  LineSorWork& work = s.LineSor;
+  // The factors go to the state's work arrays, with the pressures the call
+  // was given.
+  LineFactors factors{s.Work1, s.Work2, s.LineSor};
+  BlockArray& start = s.Work3;
   for (;;) {
     const float DMAX_prev = DMAX;
     const float THETA_prev = THETA;
@@ -269,16 +280,16 @@ int32_t LineSor(const char* name, ReservoirState& s, Listing& listing, int32_t N
     if (m < 1) {
       DMAX = 0.0f;
     } else if (SolverIterations == 1) {
-      BuildSchedule<O>(extent, work);
+      BuildSchedule<O>(extent, s.LineSor);
       // A zero pivot ends the call with the pressures it was given.
-      work.start = s.P;
-      if (!SweepLines<O, true>(s, s.P.data, work, m, couple1, couple2, OMEGA, omega1, DMAX)) {
-        s.P = work.start;
+      start = s.P;
+      if (!SweepLines<O, true>(s, s.P.data, factors, m, couple1, couple2, OMEGA, omega1, DMAX)) {
+        s.P = start;
         ReportZeroPivot<O>(s, listing, name, extent);
         return 0;
       }
     } else {
-      SweepLines<O, false>(s, s.P.data, work, m, couple1, couple2, OMEGA, omega1, DMAX);
+      SweepLines<O, false>(s, s.P.data, factors, m, couple1, couple2, OMEGA, omega1, DMAX);
     }
 
     if (TOL1 != 0.0f) {

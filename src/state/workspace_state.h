@@ -1,7 +1,7 @@
 #pragma once
 // Work storage of the routines whose intermediate arrays grow with the
-// capacities: the pressure assembly's per-block values and the line solvers'
-// factors, sweep order and line arrays. It is part of the state so that
+// capacities: block arrays for intermediate values, the pressure assembly's
+// per-block values, the line solvers' sweep order and line arrays. It is part of the state so that
 // nothing of that size is ever on the stack (an enlarged build would
 // overflow it). The contents mean something only during one call of the
 // routine that uses them; they are not part of the restart record.
@@ -54,20 +54,21 @@ struct LineGroup {
   LineRef line[LineGroupSize];
 };
 
-// A line SOR call's work: the sweep order of the lines in groups, the
-// eliminated diagonals w and ratios u of every line, the pressures the call
-// was given (restored at a zero pivot), and the eliminated right-hand sides
-// and old pressures of the group being solved.
+// A line SOR call's sweep order of the lines in groups, and the eliminated
+// right-hand sides g and old pressures q of the group being solved.
 struct LineSorWork {
   int32_t groups;
   LineGroup group[MaxLines];
-  BlockArray w, u;
-  BlockArray start;
   float g[LineGroupSize][MaxLineLength];
   float q[LineGroupSize][MaxLineLength];
 };
 
 struct WorkspaceState {
+  // Three block arrays for the intermediate values of whichever routine runs
+  // (the input sections' half-block factors and depth sums, the line
+  // solvers' factors and saved pressures); a routine that uses them calls no
+  // other routine that does.
+  BlockArray Work1, Work2, Work3;
   BlockValueArray AssemblyValues;
   LineSorWork LineSor;
   LineArrays Line;  // the direct solver's line, the zero-pivot search of line SOR
