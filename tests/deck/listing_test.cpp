@@ -250,22 +250,32 @@ TEST(ListingFormatSweep, ExactTiesOfFixedPoint) {
   EXPECT_EQ(sweep.mismatches(), 0) << "of " << sweep.count() << " floats";
 }
 
-TEST(ListingFormatSweep, WholeNumbersAndHalves) {
+void SweepHalves(uint32_t first, uint32_t last) {
   FormatSweep sweep;
-  for (uint32_t n = 0; n < (1u << 18); n += kThin) {
-    sweep.CheckEitherSign(static_cast<float>(n) / 2.0f);
-  }
+  for (uint32_t n = first; n < last; n += kThin) sweep.CheckEitherSign(static_cast<float>(n) / 2.0f);
   EXPECT_EQ(sweep.mismatches(), 0) << "of " << sweep.count() << " floats";
 }
+TEST(ListingFormatSweep, WholeNumbersAndHalvesTo32768) { SweepHalves(0, 1u << 16); }
+TEST(ListingFormatSweep, WholeNumbersAndHalvesTo65536) { SweepHalves(1u << 16, 1u << 17); }
+TEST(ListingFormatSweep, WholeNumbersAndHalvesTo98304) { SweepHalves(1u << 17, 3u << 16); }
+TEST(ListingFormatSweep, WholeNumbersAndHalvesTo131072) { SweepHalves(3u << 16, 1u << 18); }
 
 // Random bit patterns over the whole float range, and the special values.
-TEST(ListingFormatSweep, RandomFloatsAndSpecialValues) {
+void SweepRandom(uint32_t seed) {
   FormatSweep sweep;
-  std::mt19937 bits(20261220u);
-  for (uint32_t n = 0; n < 200000 / kThin; ++n) {
+  std::mt19937 bits(seed);
+  for (uint32_t n = 0; n < 100000 / kThin; ++n) {
     const float v = FromBits(bits());
     if (std::isfinite(v)) sweep.Check(v);
   }
+  EXPECT_EQ(sweep.mismatches(), 0) << "of " << sweep.count() << " floats";
+}
+TEST(ListingFormatSweep, RandomFloats) { SweepRandom(20261220u); }
+TEST(ListingFormatSweep, MoreRandomFloats) { SweepRandom(4051u); }
+
+// Zeros of both signs, the extremes and the non-finite values, in every
+// width from 0 up and with every number of decimals.
+TEST(ListingFormatSweep, SpecialValuesInEveryField) {
   const float specials[] = {0.0f,
                             -0.0f,
                             std::numeric_limits<float>::denorm_min(),
@@ -274,8 +284,16 @@ TEST(ListingFormatSweep, RandomFloatsAndSpecialValues) {
                             std::numeric_limits<float>::infinity(),
                             -std::numeric_limits<float>::infinity(),
                             std::numeric_limits<float>::quiet_NaN()};
-  for (float v : specials) sweep.Check(v);
-  EXPECT_EQ(sweep.mismatches(), 0) << "of " << sweep.count() << " floats";
+  for (float v : specials) {
+    reference::Expansion x;
+    reference::Expand(v, x);
+    for (int w = 0; w <= kWide; ++w) {
+      for (int d = -1; d <= 12; ++d) {
+        EXPECT_EQ(Listing::FormatFix(v, w, d), reference::Fix(x, w, d)) << v << " fix " << w << "," << d;
+        EXPECT_EQ(Listing::FormatExp(v, w, d), reference::Exp(x, w, d)) << v << " exp " << w << "," << d;
+      }
+    }
+  }
 }
 
 // More decimals than the direct method takes go through the full expansion.
