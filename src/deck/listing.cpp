@@ -159,6 +159,11 @@ struct NumberText {
   }
 };
 
+// A field of asterisks: the value does not fit.
+void AppendStars(std::string& out, int width) {
+  out.append(width > 0 ? static_cast<size_t>(width) : 0, '*');
+}
+
 // Appends the number right-aligned in `width` positions: with the zero before
 // the point when there is room for it, as asterisks when there is no room.
 void AppendField(std::string& out, const NumberText& n, int width) {
@@ -170,7 +175,7 @@ void AppendField(std::string& out, const NumberText& n, int width) {
     --length;
   }
   if (length > width) {
-    out.append(width > 0 ? static_cast<size_t>(width) : 0, '*');
+    AppendStars(out, width);
     return;
   }
   out.append(static_cast<size_t>(width - length), ' ');
@@ -349,32 +354,27 @@ void ExpText(float value, int decimals, NumberText& n) {
   n.long_body = "." + long_mantissa + std::string(tail_text);
 }
 
-void AppendFix(std::string& out, float value, int width, int decimals) {
+// A real in the form that Text writes (FixText or ExpText); not a number,
+// an infinity or a negative count of decimals prints as asterisks.
+template <void (*Text)(float, int, NumberText&)>
+void AppendReal(std::string& out, float value, int width, int decimals) {
   if (!std::isfinite(value) || decimals < 0) {
-    out.append(width > 0 ? static_cast<size_t>(width) : 0, '*');
+    AppendStars(out, width);
     return;
   }
   NumberText n;
-  FixText(value, decimals, n);
+  Text(value, decimals, n);
   AppendField(out, n, width);
 }
-
-void AppendExp(std::string& out, float value, int width, int decimals) {
-  if (!std::isfinite(value) || decimals < 0) {
-    out.append(width > 0 ? static_cast<size_t>(width) : 0, '*');
-    return;
-  }
-  NumberText n;
-  ExpText(value, decimals, n);
-  AppendField(out, n, width);
-}
+constexpr auto AppendFix = AppendReal<FixText>;
+constexpr auto AppendExp = AppendReal<ExpText>;
 
 void AppendInt(std::string& out, int64_t value, int width) {
   char text[24];
   const auto result = std::to_chars(text, text + sizeof text, value);
   const int64_t length = result.ptr - text;
   if (length > width) {
-    out.append(width > 0 ? static_cast<size_t>(width) : 0, '*');
+    AppendStars(out, width);
     return;
   }
   out.append(static_cast<size_t>(width - length), ' ');
