@@ -61,7 +61,11 @@ class Listing {
   static std::string FormatExp(float value, int width, int decimals);
 
  private:
+  void Open();
   void Put(std::string_view s);
+  void PutRepeated(char c, int count);
+  // Opens the line; true when the cursor is at its end.
+  bool AtEnd();
   void EmitLine();
 
   std::ostream* out_;

@@ -94,29 +94,32 @@ void ReadDepths(DeckReader& deck, Listing& listing, ReservoirState& state) {
   if (depth_option <= 1) {
     // Top of layer 1 per column and row; lower tops follow from the gross
     // thicknesses of the layers above.
-    float top1[MaxNX][MaxNY] = {};
+    // top1 and above use layer 1 of the state's work arrays.
+    BlockArray& top1 = state.Work1;
+    BlockArray& above = state.Work2;
     if (depth_option <= 0) {
       float d = 0.0f;
       deck.ReadRecord(d);
       for (int32_t j = 1; j <= ny; ++j)
-        for (int32_t i = 1; i <= nx; ++i) top1[i - 1][j - 1] = d;
+        for (int32_t i = 1; i <= nx; ++i) top1(i, j, 1) = d;
     } else {
       ReadLayerRows<float>(deck, state, 1, [&](int32_t j, const float* row) {
-        for (int32_t i = 1; i <= nx; ++i) top1[i - 1][j - 1] = row[i - 1];
+        for (int32_t i = 1; i <= nx; ++i) top1(i, j, 1) = row[i - 1];
       });
     }
-    float above[MaxNX][MaxNY] = {};
+    for (int32_t j = 1; j <= ny; ++j)
+      for (int32_t i = 1; i <= nx; ++i) above(i, j, 1) = 0.0f;
     for (int32_t k = 1; k <= nz; ++k)
       for (int32_t j = 1; j <= ny; ++j)
         for (int32_t i = 1; i <= nx; ++i) {
           if (k == 1) {
-            state.DEPTH(i, j, k) = top1[i - 1][j - 1];
+            state.DEPTH(i, j, k) = top1(i, j, 1);
           } else {
             const float dz_above = state.DZ(i, j, k - 1);
-            float top = top1[i - 1][j - 1] + above[i - 1][j - 1];
+            float top = top1(i, j, 1) + above(i, j, 1);
             top = top + dz_above;
             state.DEPTH(i, j, k) = top;
-            above[i - 1][j - 1] = above[i - 1][j - 1] + dz_above;
+            above(i, j, 1) = above(i, j, 1) + dz_above;
           }
         }
   } else if (depth_option == 3) {

@@ -47,7 +47,9 @@ void SetFace(float& face, float d_prev, float a_prev, float d, float a) {
 
 void ComputeFaces(ReservoirState& s) {
   const int32_t nx = s.NX, ny = s.NY, nz = s.NZ;
-  BlockArray ax, ay, az;
+  BlockArray& ax = s.Work1;
+  BlockArray& ay = s.Work2;
+  BlockArray& az = s.Work3;
   for (int32_t k = 1; k <= nz; ++k)
     for (int32_t j = 1; j <= ny; ++j)
       for (int32_t i = 1; i <= nx; ++i) {

@@ -88,18 +88,12 @@ struct TwoPointUpstream {
   }
 };
 
-// What the faces read of one active block: its state, capillary pressures,
-// formation volume factors, and its fluid properties at its own pressure,
-// PVT region and bubble point. The properties are pure functions of those, so
-// each block is evaluated once per assembly and reused on every face it
-// belongs to; the numbers are the same as evaluating them per face.
-struct BlockValues {
-  float p, depth, pcow, pcgo;
-  float bo, bw, bg;
-  float rso, muo, rsw, muw, mug;  // ft3/ft3, cp
-  float rhoo, rhow, rhog;         // reservoir densities, lbm/ft3
-};
-using BlockValueTable = BlockValues[MaxBlocks];
+// What the faces read of one active block (BlockValues, kept in the state's
+// work storage): its state, capillary pressures, formation volume factors,
+// and its fluid properties at its own pressure, PVT region and bubble point.
+// The properties are pure functions of those, so each block is evaluated once
+// per assembly and reused on every face it belongs to; the numbers are the
+// same as evaluating them per face.
 
 // Terms of one face; a face without an active neighbour keeps all of them 0.
 struct FaceTerms {
@@ -279,7 +273,7 @@ void AssembleWithUpstream(const Upstream& upstream, ReservoirState& s, Listing& 
   }
 
   // Pass 2: face terms of every active block.
-  BlockValueTable values;
+  BlockValues* const values = s.AssemblyValues.data;
   for (int32_t k = 1; k <= NZ; ++k) {
     for (int32_t j = 1; j <= NY; ++j) {
       for (int32_t i = 1; i <= NX; ++i) {

@@ -43,7 +43,7 @@ void GAUS1D(ReservoirState& s, Listing& listing, int32_t NX, int32_t NY, int32_t
   auto block_j = [&](int32_t n) { return dj != 0 ? n : 1; };
   auto block_k = [&](int32_t n) { return dk != 0 ? n : 1; };
 
-  LineArrays line{};
+  LineArrays& line = s.Line;
   for (int32_t n = 1; n <= m; ++n) {
     const int32_t i = block_i(n), j = block_j(n), k = block_k(n);
     line.a[n] = (*lower)(i, j, k);

@@ -1,29 +1,15 @@
 #pragma once
 // Tridiagonal elimination without pivoting (Thomas algorithm) of one line of
 // blocks, shared by the direct solver and the line SOR solvers. Arrays are
-// 1-based with room for the longest grid line; on a line of m blocks, a(i) is
-// the coefficient of block i-1 in row i, d(i) the diagonal, c(i) the
-// coefficient of block i+1, r(i) the right-hand side.
-#include <algorithm>
+// 1-based with room for the longest grid line (LineArrays, kept in the
+// state's workspace); on a line of m blocks, a(i) is the coefficient of block
+// i-1 in row i, d(i) the diagonal, c(i) the coefficient of block i+1, r(i)
+// the right-hand side.
 #include <cstdint>
 
-#include "state/capacities.h"
+#include "state/workspace_state.h"
 
 namespace quarling {
-
-inline constexpr int32_t MaxLineLength = std::max({MaxNX, MaxNY, MaxNZ});
-
-// One line's work arrays, indexed 1..MaxLineLength.
-struct LineArrays {
-  float a[MaxLineLength + 1];
-  float d[MaxLineLength + 1];
-  float c[MaxLineLength + 1];
-  float r[MaxLineLength + 1];
-  float w[MaxLineLength + 1];  // eliminated diagonal
-  float u[MaxLineLength + 1];  // ratios c(i)/w(i)
-  float g[MaxLineLength + 1];  // eliminated right-hand side
-  float x[MaxLineLength + 1];  // solution
-};
 
 // Forward elimination of the coefficients: w(1) = d(1); for i = 1..m-1,
 // u(i) = c(i)/w(i), w(i+1) = d(i+1) - u(i)*a(i+1). These depend on the

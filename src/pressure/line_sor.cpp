@@ -40,39 +40,17 @@ using LinesX = Orientation<AxisX, AxisZ, AxisY, AxisY, AxisZ>;
 using LinesY = Orientation<AxisY, AxisZ, AxisX, AxisX, AxisZ>;
 using LinesZ = Orientation<AxisZ, AxisX, AxisY, AxisY, AxisX>;
 
-inline constexpr int32_t MaxLines = std::max({MaxNX * MaxNY, MaxNX * MaxNZ, MaxNY * MaxNZ});
-// Lines solved side by side (see LineSchedule).
-inline constexpr int32_t GroupSize = 4;
-
-// One line: the element number of its first block and the offsets to the
-// two neighbours along each off-line axis. At the ends of an axis the offset
-// is 0: the block itself stands in for the missing neighbour (its
-// coefficient there is 0).
-struct LineRef {
-  int32_t first;
-  int32_t down1, up1, down2, up2;
-};
-
-struct LineGroup {
-  int32_t count;
-  LineRef line[GroupSize];
-};
-
 // Sweep order. Line (a, b) of the outer and middle loops reads the pressures
 // of lines (a, b-1) and (a-1, b) as updated in this iteration and those of
 // (a, b+1) and (a+1, b) as left by the previous one; it is coupled to no
 // other line. All lines with the same a + b therefore see exactly the values
 // they see in the loop order, whatever their order among themselves, once the
 // lines with a smaller a + b are done. A sweep runs the lines by increasing
-// a + b, up to GroupSize of them side by side so that their eliminations
+// a + b, up to LineGroupSize of them side by side so that their eliminations
 // overlap; every number, and so the iterate, is the one the loop order gives.
-struct LineSchedule {
-  int32_t groups = 0;
-  LineGroup group[MaxLines];
-};
-
+// The groups are kept in the state's work storage (LineSorWork).
 template <class O>
-void BuildSchedule(const int32_t (&extent)[3], LineSchedule& schedule) {
+void BuildSchedule(const int32_t (&extent)[3], LineSorWork& schedule) {
   const int32_t outer = extent[O::outer], middle = extent[O::middle];
   schedule.groups = 0;
   for (int32_t diagonal = 2; diagonal <= outer + middle; ++diagonal) {
@@ -80,7 +58,7 @@ void BuildSchedule(const int32_t (&extent)[3], LineSchedule& schedule) {
     for (int32_t a = 1; a <= outer; ++a) {
       const int32_t b = diagonal - a;
       if (b < 1 || b > middle) continue;
-      if (g == nullptr || g->count == GroupSize) {
+      if (g == nullptr || g->count == LineGroupSize) {
         g = &schedule.group[schedule.groups++];
         g->count = 0;
       }
@@ -100,9 +78,11 @@ void BuildSchedule(const int32_t (&extent)[3], LineSchedule& schedule) {
 
 // The eliminated diagonals w and ratios u of every line. They depend on the
 // coefficients only: the first iteration forms them and the later ones reuse
-// them.
+// them. With them, the sweep order and the group's work lists.
 struct LineFactors {
-  BlockArray w, u;
+  BlockArray& w;
+  BlockArray& u;
+  LineSorWork& work;
 };
 
 // Solves the G lines of one group side by side: each line's right-hand side
@@ -122,8 +102,8 @@ bool SweepGroup(const ReservoirState& s, float* p, LineFactors& f, const LineRef
   const float* upper1 = UpperCoefficient(s, O::off1).data;
   const float* lower2 = LowerCoefficient(s, O::off2).data;
   const float* upper2 = UpperCoefficient(s, O::off2).data;
-  float q[G][MaxLineLength];
-  float g[G][MaxLineLength];
+  float (*const q)[MaxLineLength] = f.work.q;
+  float (*const g)[MaxLineLength] = f.work.g;
   float u_prev[G];
   for (int32_t l = 0; l < m; ++l) {
     for (int32_t n = 0; n < G; ++n) {
@@ -165,12 +145,12 @@ bool SweepGroup(const ReservoirState& s, float* p, LineFactors& f, const LineRef
 
 // One iteration over all lines; false at a zero pivot (first iteration only).
 template <class O, bool Couple1, bool Couple2, bool Factor>
-bool Sweep(const ReservoirState& s, float* p, LineFactors& f, const LineSchedule& schedule,
-           int32_t m, float omega, float omega1, float& dmax) {
-  static_assert(GroupSize == 4, "one case per group size");
+bool Sweep(const ReservoirState& s, float* p, LineFactors& f, int32_t m, float omega,
+           float omega1, float& dmax) {
+  static_assert(LineGroupSize == 4, "one case per group size");
   dmax = 0.0f;
-  for (int32_t n = 0; n < schedule.groups; ++n) {
-    const LineGroup& g = schedule.group[n];
+  for (int32_t n = 0; n < f.work.groups; ++n) {
+    const LineGroup& g = f.work.group[n];
     bool ok = true;
     switch (g.count) {
       case 1: ok = SweepGroup<O, Couple1, Couple2, Factor, 1>(s, p, f, g.line, m, omega, omega1, dmax); break;
@@ -184,14 +164,14 @@ bool Sweep(const ReservoirState& s, float* p, LineFactors& f, const LineSchedule
 }
 
 template <class O, bool Factor>
-bool SweepLines(const ReservoirState& s, float* p, LineFactors& f, const LineSchedule& schedule,
-                int32_t m, bool couple1, bool couple2, float omega, float omega1, float& dmax) {
+bool SweepLines(const ReservoirState& s, float* p, LineFactors& f, int32_t m, bool couple1,
+                bool couple2, float omega, float omega1, float& dmax) {
   if (couple1) {
-    return couple2 ? Sweep<O, true, true, Factor>(s, p, f, schedule, m, omega, omega1, dmax)
-                   : Sweep<O, true, false, Factor>(s, p, f, schedule, m, omega, omega1, dmax);
+    return couple2 ? Sweep<O, true, true, Factor>(s, p, f, m, omega, omega1, dmax)
+                   : Sweep<O, true, false, Factor>(s, p, f, m, omega, omega1, dmax);
   }
-  return couple2 ? Sweep<O, false, true, Factor>(s, p, f, schedule, m, omega, omega1, dmax)
-                 : Sweep<O, false, false, Factor>(s, p, f, schedule, m, omega, omega1, dmax);
+  return couple2 ? Sweep<O, false, true, Factor>(s, p, f, m, omega, omega1, dmax)
+                 : Sweep<O, false, false, Factor>(s, p, f, m, omega, omega1, dmax);
 }
 
 // Reports the first zero pivot in the loop order of the lines.
@@ -201,7 +181,7 @@ void ReportZeroPivot(ReservoirState& s, Listing& listing, const char* name,
   const BlockArray& lower = LowerCoefficient(s, O::line);
   const BlockArray& upper = UpperCoefficient(s, O::line);
   const int32_t m = extent[O::line];
-  LineArrays line{};
+  LineArrays& line = s.Line;
   int32_t idx[3];
   for (int32_t a = 1; a <= extent[O::outer]; ++a) {
     for (int32_t b = 1; b <= extent[O::middle]; ++b) {
@@ -283,8 +263,10 @@ int32_t LineSor(const char* name, ReservoirState& s, Listing& listing, int32_t N
   float DMAX = 1.0f;
   float THETA = 0.0f;
   float RHO1 = 0.0f;
-  LineSchedule schedule;
-  LineFactors factors;
+  // The factors go to the state's work arrays, with the pressures the call
+  // was given.
+  LineFactors factors{s.Work1, s.Work2, s.LineSor};
+  BlockArray& start = s.Work3;
   for (;;) {
     const float DMAX_prev = DMAX;
     const float THETA_prev = THETA;
@@ -298,18 +280,16 @@ int32_t LineSor(const char* name, ReservoirState& s, Listing& listing, int32_t N
     if (m < 1) {
       DMAX = 0.0f;
     } else if (SolverIterations == 1) {
-      BuildSchedule<O>(extent, schedule);
+      BuildSchedule<O>(extent, s.LineSor);
       // A zero pivot ends the call with the pressures it was given.
-      const BlockArray start = s.P;
-      if (!SweepLines<O, true>(s, s.P.data, factors, schedule, m, couple1, couple2, OMEGA, omega1,
-                               DMAX)) {
+      start = s.P;
+      if (!SweepLines<O, true>(s, s.P.data, factors, m, couple1, couple2, OMEGA, omega1, DMAX)) {
         s.P = start;
         ReportZeroPivot<O>(s, listing, name, extent);
         return 0;
       }
     } else {
-      SweepLines<O, false>(s, s.P.data, factors, schedule, m, couple1, couple2, OMEGA, omega1,
-                           DMAX);
+      SweepLines<O, false>(s, s.P.data, factors, m, couple1, couple2, OMEGA, omega1, DMAX);
     }
 
     if (TOL1 != 0.0f) {

@@ -10,7 +10,6 @@ namespace {
 constexpr int32_t kCells = 101;               // columns 21 to 121
 constexpr int32_t kLinesPerScale = 10;        // a scale line every tenth line
 constexpr int32_t kLabelIntervals = 5;        // value labels at YMIN + j (YMAX - YMIN) / 5
-constexpr float kEndMarker = 100000000.0f;    // time after the last point
 constexpr int32_t kPointCapacity = HistoryArray::kSize;
 
 void PrintRuler(Listing& L) {
@@ -19,20 +18,81 @@ void PrintRuler(Listing& L) {
   L.text("+").end();
 }
 
+// The points of a plot, one at a time in time order, read straight from the
+// lists (no copy of them is made): each time snapped to the nearest multiple
+// of DT, halfway going up; every run of points on one snapped time becomes
+// one point with the run's average value; points on time 0 are dropped. The
+// snapped times never decrease, so the points on one time are always
+// consecutive.
+class PlotPoints {
+ public:
+  PlotPoints(const HistoryArray& X, const HistoryArray& Y, int32_t count, float DT)
+      : X_(X), Y_(Y), count_(count), DT_(DT), half_(DT / 2.0f) {}
+
+  // The next point; false when there is none.
+  bool Next(float& x, float& y) {
+    for (;;) {
+      if (!pending_) {
+        if (next_ > count_) return false;
+        pendingTime_ = Snap(X_(next_));
+        pending_ = true;
+      }
+      // A run starts at point next_, whose snapped time is pendingTime_.
+      const float time = pendingTime_;
+      float sum = Y_(next_);
+      int32_t length = 1;
+      pending_ = false;
+      ++next_;
+      while (next_ <= count_) {
+        const float snapped = Snap(X_(next_));
+        if (snapped != time) {
+          pendingTime_ = snapped;
+          pending_ = true;
+          break;
+        }
+        sum = sum + Y_(next_);
+        ++length;
+        ++next_;
+      }
+      const float average = sum / static_cast<float>(length);
+      if (time == previous_) continue;
+      previous_ = time;
+      x = time;
+      y = average;
+      return true;
+    }
+  }
+
+ private:
+  // The multiple of DT nearest to t (halfway going up), searched upwards from
+  // the last one found.
+  float Snap(float t) {
+    while (t >= s_ + half_) {
+      const float next = s_ + DT_;
+      if (next == s_) break;  // DT too small to advance s any further
+      s_ = next;
+    }
+    return s_;
+  }
+
+  const HistoryArray& X_;
+  const HistoryArray& Y_;
+  const int32_t count_;
+  const float DT_, half_;
+  float s_ = 0.0f;          // last snapped time
+  int32_t next_ = 1;        // first point not yet part of a run
+  bool pending_ = false;    // point next_ is snapped already, to pendingTime_
+  float pendingTime_ = 0.0f;
+  float previous_ = 0.0f;   // time of the last point returned
+};
+
 }  // namespace
 
 void PrintLinePrinterPlot(Listing& L, int32_t n, const HistoryArray& X, const HistoryArray& Y,
                           std::string_view timeTitle, std::string_view valueTitle, float XMIN,
                           float XMAX, float YMIN, float YMAX, float requestedInterval,
                           int32_t NL) {
-  // Work lists, 1-based, with room for the end marker.
-  float x[kPointCapacity + 2];
-  float y[kPointCapacity + 2];
   int32_t count = std::clamp<int32_t>(n, 0, kPointCapacity);
-  for (int32_t i = 1; i <= count; ++i) {
-    x[i] = X(i);
-    y[i] = Y(i);
-  }
 
   // Time per line. A requested interval is kept when it needs no more lines
   // than asked for; the number of intervals then follows from it.
@@ -61,50 +121,17 @@ void PrintLinePrinterPlot(Listing& L, int32_t n, const HistoryArray& X, const Hi
   const int64_t nlr = intervals + 1;
 
   // Without a positive time per line no point has a line to fall on (and the
-  // snapping below would never advance).
+  // snapping would never advance).
   if (!(DT > 0.0f) || !std::isfinite(DT)) count = 0;
   const float half = DT / 2.0f;
 
-  if (count > 0) {
-    // Snap each time to the nearest multiple of DT, halfway going up.
-    float s = 0.0f;
-    for (int32_t i = 1; i <= count; ++i) {
-      while (x[i] >= s + half) {
-        const float next = s + DT;
-        if (next == s) break;  // DT too small to advance s any further
-        s = next;
-      }
-      x[i] = s;
-    }
-    // Every run of points on one line takes the run's average value.
-    for (int32_t i = 1; i <= count;) {
-      int32_t last = i;
-      float sum = y[i];
-      while (last < count && x[last + 1] == x[i]) {
-        ++last;
-        sum = sum + y[last];
-      }
-      const float average = sum / static_cast<float>(last - i + 1);
-      for (int32_t m = i; m <= last; ++m) y[m] = average;
-      i = last + 1;
-    }
-    // Keep the first point of each run; points on time 0 are dropped.
-    float previous = 0.0f;
-    int32_t kept = 0;
-    for (int32_t i = 1; i <= count; ++i) {
-      if (x[i] == previous) continue;
-      ++kept;
-      x[kept] = x[i];
-      y[kept] = y[i];
-      previous = x[i];
-    }
-    count = kept;
-  }
-  x[count + 1] = kEndMarker;
-  int32_t k = 1;
-  while (k <= count && x[k] < XMIN) ++k;
+  // The first point at or after XMIN.
+  PlotPoints points(X, Y, count, DT);
+  float px = 0.0f, py = 0.0f;
+  bool point = points.Next(px, py);
+  while (point && px < XMIN) point = points.Next(px, py);
 
-  // Heading, value labels and the upper ruler.
+// Heading, value labels and the upper ruler.
   L.text("1").end();
   L.sp(30).text("FIELDWIDE PERFORMANCE RESULTS: ").chars(valueTitle, 25).end();
   const float yrange = YMAX - YMIN;
@@ -128,9 +155,9 @@ void PrintLinePrinterPlot(Listing& L, int32_t n, const HistoryArray& X, const Hi
     std::fill(cells, cells + kCells, ' ');
     float t = static_cast<float>(line - 1) * DT;
     t = XMIN + t;
-    if (k <= count && std::fabs(x[k] - t) < half) {
+    if (point && std::fabs(px - t) < half) {
       if (yrange != 0.0f) {
-        float q = 100.0f * (y[k] - YMIN);
+        float q = 100.0f * (py - YMIN);
         q = q / yrange;
         q = q + 1.5f;
         if (q >= 1.0f) {
@@ -138,7 +165,7 @@ void PrintLinePrinterPlot(Listing& L, int32_t n, const HistoryArray& X, const Hi
           cells[p - 1] = '*';
         }
       }
-      ++k;
+      point = points.Next(px, py);
     }
     ++c;
     if (line == middle) {

@@ -11,7 +11,7 @@
 namespace quarling {
 
 // Plots points 1..n of X (times, increasing) and Y (values); n is limited to
-// the capacity of the lists, which are copied and not changed.
+// the capacity of the lists, which are read and not changed.
 //
 // DT, the time per line, is requestedInterval when that is not 0 and divides
 // the range into no more than NL intervals (NL then becomes that count), and

@@ -2,6 +2,7 @@
 // ReservoirState: the one body of data that every routine works on. It is
 // created once at start-up (zeroed, with the initial values below) and lives
 // for the whole run; nothing is allocated or resized afterwards.
+#include <cstddef>
 #include <memory>
 
 #include "state/aquifer_state.h"
@@ -15,6 +16,7 @@
 #include "state/step_state.h"
 #include "state/table_state.h"
 #include "state/well_state.h"
+#include "state/workspace_state.h"
 
 namespace quarling {
 
@@ -28,9 +30,16 @@ struct ReservoirState : GridState,
                         AquiferState,
                         InfluxState,
                         DriverState,
-                        StepState {
+                        StepState,
+                        WorkspaceState {
   int32_t FatalErrorCount = 0;
   int32_t WarningCount = 0;
+
+  // A state is allocated as zeroed memory (calloc). Zero bytes are a valid
+  // state of this plain record, so a new state is zeroed once, and a large
+  // one only page by page as it is first used.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p) noexcept;
 };
 
 // A new state: every member zero, IROCK = IPVT = 1 in every block, NROCK = NPVT = 3.

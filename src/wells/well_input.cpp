@@ -208,10 +208,12 @@ void ReadWellDefinition(DeckReader& deck, Listing& L, ReservoirState& s, UpdateL
   }
 
   const int32_t values = layers < MaxLayerValues ? layers : MaxLayerValues;
-  float pid[MaxLayerValues];
-  float bhfp[MaxLayerValues];
-  std::memset(pid, 0, sizeof pid);
-  std::memset(bhfp, 0, sizeof bhfp);
+  // The two records go to the state's work arrays (MaxLayerValues floats each).
+  static_assert(MaxLayerValues <= BlockArray::kSize);
+  float* const pid = s.Work1.data;
+  float* const bhfp = s.Work2.data;
+  std::memset(pid, 0, sizeof(float) * static_cast<size_t>(values));
+  std::memset(bhfp, 0, sizeof(float) * static_cast<size_t>(values));
   deck.ReadRecordArray(pid, values);
   deck.ReadRecordArray(bhfp, values);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <sstream>
 
 #include "pressure/direct_solver.h"
@@ -267,12 +268,12 @@ TEST(LineSor, OverRelaxationFactorIsReestimated) {
   for (int32_t j = 1; j <= 4; ++j) {
     for (int32_t i = 1; i <= 4; ++i) s->P(i, j, 1) = KnownSolution(i, j, 1) + 0.3f;
   }
-  const BlockArray before = s->P;
+  const auto before = std::make_unique<BlockArray>(s->P);
   const SolveResult run = Solve(kSolvers[0], *s, 1.0f, 1.0e-9f, 10.0f, 1);
   ASSERT_EQ(run.iterations, 1);
   float dmax = 0.0f;
   for (int32_t j = 1; j <= 4; ++j) {
-    for (int32_t i = 1; i <= 4; ++i) dmax = std::fmax(dmax, std::fabs(s->P(i, j, 1) - before(i, j, 1)));
+    for (int32_t i = 1; i <= 4; ++i) dmax = std::fmax(dmax, std::fabs(s->P(i, j, 1) - (*before)(i, j, 1)));
   }
   ASSERT_GT(dmax, 0.0f);
   ASSERT_LT(dmax, 1.0f);
@@ -320,7 +321,7 @@ TEST(LineSor, ZeroPivotIsFatalAndLeavesThePressures) {
   BuildKnownSystem(*s, 3, 2, 1);
   s->E(2, 2, 1) = 0.0f;
   s->AW(2, 2, 1) = s->AE(2, 2, 1) = s->AS(2, 2, 1) = s->AN(2, 2, 1) = 0.0f;
-  const BlockArray before = s->P;
+  const auto before = std::make_unique<BlockArray>(s->P);
   // LSORY's lines along y start with the zero row of block (2,2,1) after (2,1,1).
   std::ostringstream out;
   Listing listing(out);
@@ -333,7 +334,7 @@ TEST(LineSor, ZeroPivotIsFatalAndLeavesThePressures) {
   EXPECT_EQ(Lines(out), (std::vector<std::string>{
                             " ", "     -----ZERO PIVOT IN LSORZ ELIMINATION AT IJK =    2    2    1",
                             " "}));
-  for (int32_t n = 0; n < BlockArray::kSize; ++n) EXPECT_EQ(s->P.data[n], before.data[n]);
+  for (int32_t n = 0; n < BlockArray::kSize; ++n) EXPECT_EQ(s->P.data[n], before->data[n]);
 }
 
 }  // namespace

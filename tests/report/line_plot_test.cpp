@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <utility>
 
 #include "report/listing_capture.h"
@@ -38,20 +39,24 @@ struct Plot {
   int32_t nl = 50;
 
   Lines Print() const {
-    HistoryArray x{}, y{};
+    // The lists are the size of the step history: kept off the stack.
+    const auto x = std::make_unique<HistoryArray>();
+    const auto y = std::make_unique<HistoryArray>();
     int32_t n = 0;
     for (const auto& [t, v] : points) {
       ++n;
-      x(n) = t;
-      y(n) = v;
+      (*x)(n) = t;
+      (*y)(n) = v;
     }
-    const HistoryArray xcopy = x, ycopy = y;
+    const auto xcopy = std::make_unique<HistoryArray>(*x);
+    const auto ycopy = std::make_unique<HistoryArray>(*y);
     ListingCapture c;
-    PrintLinePrinterPlot(c.L, n, x, y, "TIME: DAYS", kTitle, xmin, xmax, ymin, ymax, interval, nl);
+    PrintLinePrinterPlot(c.L, n, *x, *y, "TIME: DAYS", kTitle, xmin, xmax, ymin, ymax, interval,
+                         nl);
     // The caller's lists are not changed.
     for (int32_t i = 1; i <= n; ++i) {
-      EXPECT_EQ(x(i), xcopy(i));
-      EXPECT_EQ(y(i), ycopy(i));
+      EXPECT_EQ((*x)(i), (*xcopy)(i));
+      EXPECT_EQ((*y)(i), (*ycopy)(i));
     }
     return c.Lines();
   }
