@@ -2,73 +2,13 @@
 
 #include <cmath>
 
-#include "state/lookup.h"
+#include "flow/debug_line.h"
 
 namespace quarling {
 
 namespace {
 
-// a / b, or 0 where the divisor is 0 (a block of a region without tables).
-float Ratio(float a, float b) { return b != 0.0f ? a / b : 0.0f; }
-
-}  // namespace
-
-BlockFluid EvaluateBlockFluid(const ReservoirState& s, int32_t i, int32_t j, int32_t k) {
-  const int32_t r = s.IPVT(i, j, k);
-  const float p = s.P(i, j, k);
-  const float pb = s.PBOT(i, j, k);
-  BlockFluid f;
-  f.rso = UndersaturatedLookup(r, pb, s.RSLOPE(r), s.POT, s.RSO, s.NOIL(r), p);
-  f.rsw = LinearLookup(r, s.PWT, s.RSW, s.NWAT(r), p);
-  f.bo = UndersaturatedLookup(r, pb, s.BSLOPE(r), s.POT, s.BO, s.NOIL(r), p);
-  f.bw = LinearLookup(r, s.PWT, s.BW, s.NWAT(r), p);
-  f.bg = LinearLookup(r, s.PGT, s.BG, s.NGAS(r), p);
-
-  float dbodp = StepLookup(r, s.POT, s.DBODP, s.NOIL(r), p);
-  float drsodp = StepLookup(r, s.POT, s.DRSODP, s.NOIL(r), p);
-  const float dbwdp = StepLookup(r, s.PWT, s.DBWDP, s.NWAT(r), p);
-  const float drswdp = StepLookup(r, s.PWT, s.DRSWDP, s.NWAT(r), p);
-  const float dbgdp = StepLookup(r, s.PGT, s.DBGDP, s.NGAS(r), p);
-  if (pb < p) {  // undersaturated oil
-    dbodp = s.BSLOPE(r);
-    drsodp = s.RSLOPE(r);
-  }
-  f.co = -Ratio(dbodp - f.bg * drsodp, f.bo);
-  f.cw = -Ratio(dbwdp - f.bg * drswdp, f.bw);
-  f.cg = -Ratio(dbgdp, f.bg);
-  f.cr = LinearLookup(r, s.PRT, s.CR, s.NGAS(r), p);
-  return f;
-}
-
-float TotalCompressibility(const ReservoirState& s, int32_t i, int32_t j, int32_t k,
-                           const BlockFluid& f) {
-  return s.SO(i, j, k) * f.co + s.SW(i, j, k) * f.cw + s.SG(i, j, k) * f.cg + f.cr;
-}
-
-void PrintDebugValues(Listing& listing, int32_t i, int32_t j, int32_t k, const float* values,
-                      int count) {
-  listing.sp(1).integer(i, 3).integer(j, 3).integer(k, 3);
-  for (int n = 0; n < count; ++n) {
-    if (n > 0 && n % 8 == 0) listing.nl();
-    listing.exp(values[n], 15, 6);
-  }
-  listing.end();
-}
-
-void AccumulateVolumes(ReservoirState& s, int32_t i, int32_t j, int32_t k, const BlockFluid& f) {
-  const float pv = s.PV(i, j, k);
-  const float so = s.SO(i, j, k);
-  const float sw = s.SW(i, j, k);
-  const float sg = s.SG(i, j, k);
-  s.OilVolumeSum += Ratio(pv * so, f.bo);
-  s.WaterVolumeSum += Ratio(pv * sw, f.bw);
-  s.FreeGasVolumeSum += Ratio(pv * sg, f.bg);
-  s.SolutionGasVolumeSum += pv * (Ratio(f.rso * so, f.bo) + Ratio(f.rsw * sw, f.bw));
-}
-
-namespace {
-
-void SetInPlaceFromSums(ReservoirState& s) {
+void SetInPlaceFromSums(StepState& s) {
   s.OilInPlace = s.OilVolumeSum * BarrelsPerCubicFoot;
   s.WaterInPlace = s.WaterVolumeSum * BarrelsPerCubicFoot;
   s.FreeGasInPlace = s.FreeGasVolumeSum * 0.001f;
@@ -76,65 +16,79 @@ void SetInPlaceFromSums(ReservoirState& s) {
   s.GasInPlace = s.FreeGasInPlace + s.SolutionGasInPlace;
 }
 
-void PrintVolumeLines(Listing& listing, float oil, float water, float solution_gas,
-                      float free_gas) {
+// Initial fluid volumes of a layer or of the reservoir: oil and water in
+// million STB, solution and free gas in billion SCF.
+struct InitialVolumes {
+  float oil = 0.0f, water = 0.0f, solution_gas = 0.0f, free_gas = 0.0f;
+};
+
+void PrintVolumeLines(Listing& listing, const InitialVolumes& v) {
   listing.nl()
-      .at(20).text("OIL IN PLACE (MILLION STB)").at(65).fix(oil, 10, 4).nl()
-      .at(20).text("WATER IN PLACE (MILLION STB)").at(65).fix(water, 10, 4).nl()
-      .at(20).text("SOLUTION GAS IN PLACE (BILLION SCF)").at(65).fix(solution_gas, 10, 4).nl()
-      .at(20).text("FREE GAS IN PLACE (BILLION SCF)").at(65).fix(free_gas, 10, 4).nl();
+      .at(20).text("OIL IN PLACE (MILLION STB)").at(65).fix(v.oil, 10, 4).nl()
+      .at(20).text("WATER IN PLACE (MILLION STB)").at(65).fix(v.water, 10, 4).nl()
+      .at(20).text("SOLUTION GAS IN PLACE (BILLION SCF)").at(65).fix(v.solution_gas, 10, 4).nl()
+      .at(20).text("FREE GAS IN PLACE (BILLION SCF)").at(65).fix(v.free_gas, 10, 4).nl();
+}
+
+// Layer K of the initial fluid volumes: every block's BOBLOCK, BWBLOCK, BGBLOCK
+// and CT at its pressure, its share of the volume sums and of the total pore
+// volume, and the layer's volumes at the old-level saturations (which equal
+// the initial state here).
+InitialVolumes InitialLayer(Listing& listing, ReservoirState& s, int32_t k, VolumeSums& sums,
+                            float& total_pore_volume) {
+  InitialVolumes layer;
+  for (int32_t j = 1; j <= s.NY; ++j) {
+    for (int32_t i = 1; i <= s.NX; ++i) {
+      const float pv = s.PV(i, j, k);
+      total_pore_volume += pv;
+      const BlockFluid f = EvaluateBlockFluid(s, s, i, j, k);
+      s.BOBLOCK(i, j, k) = f.bo;
+      s.BWBLOCK(i, j, k) = f.bw;
+      s.BGBLOCK(i, j, k) = f.bg;
+      AccumulateVolumes(sums, pv, s.SO(i, j, k), s.SW(i, j, k), s.SG(i, j, k), f);
+      s.CT(i, j, k) = TotalCompressibility(s, i, j, k, f);
+      const float so = s.SOOLD(i, j, k);
+      const float sw = s.SWOLD(i, j, k);
+      const float sg = s.SGOLD(i, j, k);
+      layer.oil += QuotientOrZero(so * pv * BarrelsPerCubicFoot * 1.0e-6f, f.bo);
+      layer.water += QuotientOrZero(sw * pv * BarrelsPerCubicFoot * 1.0e-6f, f.bw);
+      layer.solution_gas +=
+          (QuotientOrZero(sw * pv * f.rsw, f.bw) + QuotientOrZero(so * pv * f.rso, f.bo)) * 1.0e-9f;
+      layer.free_gas += QuotientOrZero(sg * pv * 1.0e-9f, f.bg);
+      if (s.DEBUGCOMP != 0) {
+        PrintDebugLine(listing, i, j, k, {pv, s.CT(i, j, k), f.bo, so, f.bw, sw, f.bg, sg});
+      }
+    }
+  }
+  return layer;
 }
 
 }  // namespace
 
 void ComputeInitialVolumes(Listing& listing, ReservoirState& s) {
   listing.text("1").nl().at(15).text("******* INITIAL FLUID VOLUMES *******").nl().end();
-  s.TotalPoreVolume = 0.0f;
-  s.OilVolumeSum = 0.0f;
-  s.WaterVolumeSum = 0.0f;
-  s.FreeGasVolumeSum = 0.0f;
-  s.SolutionGasVolumeSum = 0.0f;
-  float total_oil = 0.0f, total_water = 0.0f, total_solution = 0.0f, total_free = 0.0f;
+  VolumeSums sums;
+  float total_pore_volume = 0.0f;
+  InitialVolumes total;
   for (int32_t k = 1; k <= s.NZ; ++k) {
-    float oil = 0.0f, water = 0.0f, solution = 0.0f, free_gas = 0.0f;
-    for (int32_t j = 1; j <= s.NY; ++j) {
-      for (int32_t i = 1; i <= s.NX; ++i) {
-        const float pv = s.PV(i, j, k);
-        s.TotalPoreVolume += pv;
-        const BlockFluid f = EvaluateBlockFluid(s, i, j, k);
-        s.BOBLOCK(i, j, k) = f.bo;
-        s.BWBLOCK(i, j, k) = f.bw;
-        s.BGBLOCK(i, j, k) = f.bg;
-        AccumulateVolumes(s, i, j, k, f);
-        s.CT(i, j, k) = TotalCompressibility(s, i, j, k, f);
-        const float so = s.SOOLD(i, j, k);
-        const float sw = s.SWOLD(i, j, k);
-        const float sg = s.SGOLD(i, j, k);
-        oil += Ratio(so * pv * BarrelsPerCubicFoot * 1.0e-6f, f.bo);
-        water += Ratio(sw * pv * BarrelsPerCubicFoot * 1.0e-6f, f.bw);
-        solution += (Ratio(sw * pv * f.rsw, f.bw) + Ratio(so * pv * f.rso, f.bo)) * 1.0e-9f;
-        free_gas += Ratio(sg * pv * 1.0e-9f, f.bg);
-        if (s.DEBUGCOMP != 0) {
-          const float values[8] = {pv, s.CT(i, j, k), f.bo, so, f.bw, sw, f.bg, sg};
-          PrintDebugValues(listing, i, j, k, values, 8);
-        }
-      }
-    }
+    const InitialVolumes layer = InitialLayer(listing, s, k, sums, total_pore_volume);
     listing.nl().at(15).text("LAYER").integer(k, 3).text(" INITIAL FLUID VOLUMES:");
-    PrintVolumeLines(listing, oil, water, solution, free_gas);
+    PrintVolumeLines(listing, layer);
     listing.end();
-    total_oil += oil;
-    total_water += water;
-    total_solution += solution;
-    total_free += free_gas;
+    total.oil += layer.oil;
+    total.water += layer.water;
+    total.solution_gas += layer.solution_gas;
+    total.free_gas += layer.free_gas;
   }
-  s.InitialOil = total_oil;
-  s.InitialWater = total_water;
-  s.InitialSolutionGas = total_solution;
-  s.InitialFreeGas = total_free;
+  s.TotalPoreVolume = total_pore_volume;
+  StoreVolumeSums(sums, s);
+  s.InitialOil = total.oil;
+  s.InitialWater = total.water;
+  s.InitialSolutionGas = total.solution_gas;
+  s.InitialFreeGas = total.free_gas;
   s.InitialGas = s.InitialSolutionGas + s.InitialFreeGas;
   listing.nl().at(15).text("TOTAL INITIAL FLUID VOLUMES IN RESERVOIR:");
-  PrintVolumeLines(listing, s.InitialOil, s.InitialWater, s.InitialSolutionGas, s.InitialFreeGas);
+  PrintVolumeLines(listing, total);
   listing.end();
 
   SetInPlaceFromSums(s);
@@ -143,7 +97,14 @@ void ComputeInitialVolumes(Listing& listing, ReservoirState& s) {
   s.GasBalance = 0.0f;
 }
 
-void UpdateInPlace(ReservoirState& s) {
+void StoreVolumeSums(const VolumeSums& sums, StepState& s) {
+  s.OilVolumeSum = sums.oil;
+  s.WaterVolumeSum = sums.water;
+  s.FreeGasVolumeSum = sums.free_gas;
+  s.SolutionGasVolumeSum = sums.solution_gas;
+}
+
+void UpdateInPlace(StepState& s) {
   s.OilInPlacePrev = s.OilInPlace;
   s.WaterInPlacePrev = s.WaterInPlace;
   s.GasInPlacePrev = s.GasInPlace;
@@ -156,55 +117,47 @@ float BalancePercent(float expected, float in_place) {
   return (in_place / expected - 1.0f) * 100.0f;
 }
 
-void ComputeFieldBalances(ReservoirState& s) {
-  const float delt = s.DELT;
+namespace {
+
+// The block sums of a step: the pore-volume weighted pressures at the new and
+// the old level, and the produced and injected volumes (gas in SCF).
+struct StepSums {
+  float pressure = 0.0f, pressure_old = 0.0f;
+  float oil = 0.0f, water = 0.0f, gas = 0.0f, water_injected = 0.0f, gas_injected = 0.0f;
+};
+
+StepSums SumBlocks(const GridState& g, const BlockState& b, const WellState& w,
+                   const AquiferState& a, float delt) {
   const float c = BarrelsPerCubicFoot * delt;
-  float sum = 0.0f, sum_old = 0.0f;
-  s.StepOilProduced = 0.0f;
-  s.StepWaterProduced = 0.0f;
-  s.StepGasProduced = 0.0f;
-  s.StepWaterInjected = 0.0f;
-  s.StepGasInjected = 0.0f;
-  for (int32_t k = 1; k <= s.NZ; ++k) {
-    for (int32_t j = 1; j <= s.NY; ++j) {
-      for (int32_t i = 1; i <= s.NX; ++i) {
-        const float pv = s.PV(i, j, k);
-        sum += s.P(i, j, k) * pv;
-        sum_old += s.POLD(i, j, k) * pv;
-        s.StepOilProduced += s.QOBLOCK(i, j, k) * c;
-        const float qw = s.QWBLOCK(i, j, k);
+  StepSums sums;
+  for (int32_t k = 1; k <= g.NZ; ++k) {
+    for (int32_t j = 1; j <= g.NY; ++j) {
+      for (int32_t i = 1; i <= g.NX; ++i) {
+        const float pv = g.PV(i, j, k);
+        sums.pressure += b.P(i, j, k) * pv;
+        sums.pressure_old += b.POLD(i, j, k) * pv;
+        sums.oil += w.QOBLOCK(i, j, k) * c;
+        const float qw = w.QWBLOCK(i, j, k);
         if (qw > 0.0f) {
-          s.StepWaterProduced += qw * c;
-          if (s.AQMODEL != 0) s.StepWaterInjected += s.AQRATE(i, j, k) * c;
+          sums.water += qw * c;
+          if (a.AQMODEL != 0) sums.water_injected += a.AQRATE(i, j, k) * c;
         } else {
-          s.StepWaterInjected += (s.AQRATE(i, j, k) + qw) * c;
+          sums.water_injected += (a.AQRATE(i, j, k) + qw) * c;
         }
-        const float qg = s.QGBLOCK(i, j, k);
+        const float qg = w.QGBLOCK(i, j, k);
         if (qg > 0.0f) {
-          s.StepGasProduced += qg * delt;
+          sums.gas += qg * delt;
         } else if (qg < 0.0f) {
-          s.StepGasInjected += qg * delt;
+          sums.gas_injected += qg * delt;
         }
       }
     }
   }
-  s.CumOil += s.StepOilProduced;
-  s.CumWater += s.StepWaterProduced;
-  s.CumGas += s.StepGasProduced * 0.001f;
-  s.CumWaterInjected += s.StepWaterInjected;
-  s.CumGasInjected += s.StepGasInjected * 0.001f;
-  s.StepGasProduced = s.StepGasProduced * 0.001f;
-  s.StepGasInjected = s.StepGasInjected * 0.001f;
+  return sums;
+}
 
-  s.OilRate = Ratio(s.StepOilProduced, delt);
-  s.WaterRate = Ratio(s.StepWaterProduced, delt);
-  s.GasRate = Ratio(s.StepGasProduced, delt);
-  s.WaterInjectionRate = Ratio(s.StepWaterInjected, delt);
-  s.GasInjectionRate = Ratio(s.StepGasInjected, delt);
-
-  s.AveragePressure = Ratio(sum, s.TotalPoreVolume);
-  s.PrevAveragePressure = Ratio(sum_old, s.TotalPoreVolume);
-
+// Step and cumulative balances, and the producing and cumulative ratios.
+void ComputeBalancesAndRatios(StepState& s) {
   s.OilBalance = BalancePercent(s.OilInPlacePrev - s.StepOilProduced, s.OilInPlace);
   s.WaterBalance = BalancePercent(s.WaterInPlacePrev - s.StepWaterProduced - s.StepWaterInjected,
                                   s.WaterInPlace);
@@ -230,6 +183,37 @@ void ComputeFieldBalances(ReservoirState& s) {
     s.CumGOR = s.CumGas / s.CumOil * 1000.0f;
     s.CumWOR = s.CumWater / s.CumOil;
   }
+}
+
+}  // namespace
+
+void ComputeFieldBalances(const GridState& grid, const BlockState& blocks, const WellState& wells,
+                          const AquiferState& aquifer, StepState& s) {
+  const float delt = s.DELT;
+  const StepSums sums = SumBlocks(grid, blocks, wells, aquifer, delt);
+  s.StepOilProduced = sums.oil;
+  s.StepWaterProduced = sums.water;
+  s.StepGasProduced = sums.gas;
+  s.StepWaterInjected = sums.water_injected;
+  s.StepGasInjected = sums.gas_injected;
+
+  s.CumOil += s.StepOilProduced;
+  s.CumWater += s.StepWaterProduced;
+  s.CumGas += s.StepGasProduced * 0.001f;
+  s.CumWaterInjected += s.StepWaterInjected;
+  s.CumGasInjected += s.StepGasInjected * 0.001f;
+  s.StepGasProduced = s.StepGasProduced * 0.001f;
+  s.StepGasInjected = s.StepGasInjected * 0.001f;
+
+  s.OilRate = QuotientOrZero(s.StepOilProduced, delt);
+  s.WaterRate = QuotientOrZero(s.StepWaterProduced, delt);
+  s.GasRate = QuotientOrZero(s.StepGasProduced, delt);
+  s.WaterInjectionRate = QuotientOrZero(s.StepWaterInjected, delt);
+  s.GasInjectionRate = QuotientOrZero(s.StepGasInjected, delt);
+
+  s.AveragePressure = QuotientOrZero(sums.pressure, s.TotalPoreVolume);
+  s.PrevAveragePressure = QuotientOrZero(sums.pressure_old, s.TotalPoreVolume);
+  ComputeBalancesAndRatios(s);
 }
 
 }  // namespace quarling

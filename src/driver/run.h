@@ -22,6 +22,18 @@ namespace quarling {
 RunEnding StartRun(DeckReader& deck, Listing& listing, ReservoirState& state, RunFiles& files,
                    std::ostream& console);
 
+// How far a run goes: all of it, or through its first recurrent-data group
+// with its well update group and no time step (a restart run stops before
+// that group, since its state would come from a restart record).
+enum class RunExtent { WholeRun, FirstGroup };
+
+// The one run sequence once the deck and the listing are open: a new state,
+// the start of the run, the results files, the time-step loop (or the first
+// group), a deck reading error at any point reported and counted, and the
+// end-of-run sequence. Returns the exit status.
+int RunOnStreams(std::istream& deck_text, std::ostream& listing_text, RunFiles& files,
+                 std::ostream& console, RunExtent extent);
+
 int RunProgram(int argc, char** argv, std::istream& console_in, std::ostream& console_out);
 
 }  // namespace quarling

@@ -197,6 +197,88 @@ bool TestRepeat(ReservoirState& s) {
   return true;
 }
 
+namespace {
+
+// The change of largest absolute size and its block; the first block wins ties.
+struct Largest {
+  float value = 0.0f;
+  int32_t block[3] = {1, 1, 1};
+  bool seen = false;
+  void Offer(float change, int32_t i, int32_t j, int32_t k) {
+    if (!seen || std::fabs(change) > std::fabs(value)) {
+      value = change;
+      block[0] = i;
+      block[1] = j;
+      block[2] = k;
+      seen = true;
+    }
+  }
+};
+
+void TakeBlock(int32_t* dst, const int32_t* src) {
+  dst[0] = src[0];
+  dst[1] = src[1];
+  dst[2] = src[2];
+}
+
+}  // namespace
+
+bool FindLargestChanges(const GridState& g, const BlockState& b, StepState& s,
+                        BlockIndex& not_a_number) {
+  Largest dp, dso, dsw, dsg;
+  for (int32_t k = 1; k <= g.NZ; ++k) {
+    for (int32_t j = 1; j <= g.NY; ++j) {
+      for (int32_t i = 1; i <= g.NX; ++i) {
+        const float p = b.P(i, j, k), so = b.SO(i, j, k), sw = b.SW(i, j, k), sg = b.SG(i, j, k);
+        if (!std::isfinite(p) || !std::isfinite(so) || !std::isfinite(sw) || !std::isfinite(sg)) {
+          not_a_number = {i, j, k};
+          return false;
+        }
+        dp.Offer(p - b.POLD(i, j, k), i, j, k);
+        dso.Offer(so - b.SOOLD(i, j, k), i, j, k);
+        dsw.Offer(sw - b.SWOLD(i, j, k), i, j, k);
+        dsg.Offer(sg - b.SGOLD(i, j, k), i, j, k);
+      }
+    }
+  }
+  s.MaxPresChange = std::fabs(dp.value);
+  TakeBlock(s.MaxPresBlock, dp.block);
+  s.MaxSatChange = std::fabs(dso.value);
+  TakeBlock(s.MaxSatBlock, dso.block);
+  if (!(std::fabs(dsg.value) < s.MaxSatChange)) {
+    s.MaxSatChange = std::fabs(dsg.value);
+    TakeBlock(s.MaxSatBlock, dsg.block);
+  }
+  if (!(std::fabs(dsw.value) < s.MaxSatChange)) {
+    s.MaxSatChange = std::fabs(dsw.value);
+    TakeBlock(s.MaxSatBlock, dsw.block);
+  }
+  return true;
+}
+
+void ReportNotANumber(Listing& L, ReservoirState& s, const BlockIndex& b) {
+  ReportFatal(s, L, "PRESSURE OR SATURATION IS NOT A NUMBER IN TIME STEP")
+      .integer(s.NSTEP, 5)
+      .text(" AT IJK =")
+      .integer(b.i, 5)
+      .integer(b.j, 5)
+      .integer(b.k, 5)
+      .nl()
+      .sp(10)
+      .text("AT THE START OF THE STEP P =")
+      .exp(s.POLD(b.i, b.j, b.k), 11, 4)
+      .text(" SO =")
+      .exp(s.SOOLD(b.i, b.j, b.k), 11, 4)
+      .text(" SW =")
+      .exp(s.SWOLD(b.i, b.j, b.k), 11, 4)
+      .text(" SG =")
+      .exp(s.SGOLD(b.i, b.j, b.k), 11, 4)
+      .text("; STEP SIZE DELT =")
+      .exp(s.DELT, 11, 4)
+      .text(" DAYS")
+      .end();
+}
+
 bool TestTermination(Listing& listing, const ReservoirState& s) {
   // A field maximum of 0 asks for the per-rock-region maxima of the well
   // limits; it sets no field limit here.

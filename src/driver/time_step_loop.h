@@ -1,8 +1,6 @@
 #pragma once
-// The time-step loop: advances the state step by step until the run is to
-// end, and says why it ended.
-#include <ostream>
-
+// The time-step loop: advances the state one IMPES step after another until
+// the run is to end, and says why it ended.
 #include "deck/deck_reader.h"
 #include "deck/listing.h"
 #include "driver/run_ending.h"
@@ -11,7 +9,9 @@
 
 namespace quarling {
 
-RunEnding RunTimeStepLoop(DeckReader& deck, Listing& listing, ReservoirState& state, RunFiles& files,
-                          std::ostream& console);
+// Runs the steps from FirstStep until the run is to end; the restart records
+// are read from and written to the run's restart files.
+RunEnding RunTimeStepLoop(DeckReader& deck, Listing& listing, ReservoirState& state,
+                          RunFiles& files);
 
 }  // namespace quarling

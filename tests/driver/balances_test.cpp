@@ -47,7 +47,7 @@ TEST_F(FieldBalances, WaterProductionAndInjectionWithAquifer) {
   s->QWBLOCK(2, 1, 1) = -500.0f;  // injected
   s->AQMODEL = 1;
   s->AQRATE(2, 1, 1) = -200.0f;   // influx
-  ComputeFieldBalances(*s);
+  ComputeFieldBalances(*s, *s, *s, *s, *s);
   const float c = BarrelsPerCubicFoot * 2.0f;
   EXPECT_FLOAT_EQ(s->StepWaterProduced, 1000.0f * c);
   EXPECT_NEAR(s->StepWaterProduced, 356.19f, 0.01f);
@@ -65,7 +65,7 @@ TEST_F(FieldBalances, GasSplitsIntoProductionAndInjectionInMcf) {
   s->QGBLOCK(1, 1, 1) = 5000.0f;   // SCF/D
   s->QGBLOCK(2, 1, 1) = -3000.0f;
   s->QOBLOCK(1, 1, 1) = 561.5f;    // ft3/D, 100 STB/D
-  ComputeFieldBalances(*s);
+  ComputeFieldBalances(*s, *s, *s, *s, *s);
   EXPECT_FLOAT_EQ(s->StepGasProduced, 10.0f);   // MCF
   EXPECT_FLOAT_EQ(s->StepGasInjected, -6.0f);
   EXPECT_FLOAT_EQ(s->CumGas, 10.0f);
@@ -76,7 +76,7 @@ TEST_F(FieldBalances, GasSplitsIntoProductionAndInjectionInMcf) {
 
 TEST_F(FieldBalances, NoPoreVolumeGivesZeroAveragePressure) {
   s->TotalPoreVolume = 0.0f;
-  ComputeFieldBalances(*s);
+  ComputeFieldBalances(*s, *s, *s, *s, *s);
   EXPECT_EQ(s->AveragePressure, 0.0f);
 }
 

@@ -22,8 +22,9 @@
 #include "driver/run_files.h"
 #include "driver/run_head.h"
 #include "driver/step_control.h"
-#include "driver/step_loop.h"
+#include "driver/pressure_step.h"
 #include "driver/time_step_loop.h"
+#include "flow/saturations.h"
 #include "pressure/line_sor.h"
 #include "pressure/pressure_equation.h"
 #include "state/state.h"
@@ -164,7 +165,7 @@ void Stage(ReservoirState& s, Listing& L, bool solve) {
                                s.PrevDelt, s.NextLsorDebugStep, s.NSTEP);
   }
   ComputeImplicitWellRates(s, s.NWELLMAX);
-  UpdateSaturations(L, s);
+  UpdateSaturations({s, s, s, s, s, s.DELT}, s, nullptr);
 }
 
 TEST(Stabilised, LastOfThreeStagesIsAFullUpdateOnStageTwoSaturations) {
@@ -180,12 +181,12 @@ TEST(Stabilised, LastOfThreeStagesIsAFullUpdateOnStageTwoSaturations) {
   SaveOldLevelProperties(s);
   s.StageIndex = 0;
   Stage(s, L, true);
-  WeightStage(s);
+  WeightStage(s, s, StageWeight(s.StageIndex, s.StageCount), s);
   Stage(s, L, false);
-  WeightStage(s);
+  WeightStage(s, s, StageWeight(s.StageIndex, s.StageCount), s);
   const BlockArray so2 = s.SO;
   Stage(s, L, false);  // weight 1: the update stands as it is
-  ApplyGasDisappearance(s);
+  ApplyGasDisappearance(s, s);
 
   const ReservoirState& l = *loop.s;
   float moved = 0.0f, staged = 0.0f;

@@ -44,7 +44,7 @@ inline InProcess RunInProcess(const std::string& deck_text,
   if (r.ending == RunEnding::Normal) {
     if (adjust) adjust(*r.s);
     deck.SkipCommentCard();
-    r.ending = RunTimeStepLoop(deck, L, *r.s, files, console);
+    r.ending = RunTimeStepLoop(deck, L, *r.s, files);
   }
   r.listing = out.str();
   return r;

@@ -1,0 +1,61 @@
+#pragma once
+// The fluid of one block for the balances: formation volume factors,
+// solution ratios and compressibilities at the block's pressure in its PVT
+// region, the block's total compressibility, and its share of the fluids in
+// place.
+#include <cstdint>
+
+#include "state/block_state.h"
+#include "state/lookup.h"
+#include "state/table_state.h"
+
+namespace quarling {
+
+// Properties of one block evaluated at its pressure in its PVT region.
+struct BlockFluid {
+  float bo = 0, bw = 0, bg = 0;  // formation volume factors at P
+  float rso = 0, rsw = 0;        // solution ratios at P, ft3/ft3
+  float co = 0, cw = 0, cg = 0;  // phase compressibilities at P, 1/psi
+  float cr = 0;                  // rock compressibility at P, 1/psi
+};
+
+// a / b, or 0 where the divisor is 0 (a block of a region without tables).
+inline float QuotientOrZero(float a, float b) { return b != 0.0f ? a / b : 0.0f; }
+
+// CR of PVT region r at pressure p (the rock compressibility table, with the
+// gas table's entry count).
+inline float RockCompressibility(const TableState& tables, int32_t r, float p) {
+  return LinearLookup(r, tables.PRT, tables.CR, tables.NGAS(r), p);
+}
+
+// BO, BW, BG, RSO and RSW at P (undersaturated lookups for the oil with the
+// block's bubble point), then the slopes at P (the undersaturated slopes when
+// PBOT < P) and the phase and rock compressibilities.
+BlockFluid EvaluateBlockFluid(const TableState& tables, const BlockState& blocks, int32_t i,
+                              int32_t j, int32_t k);
+
+// CT = SO * CO + SW * CW + SG * CG + CR with the block's current saturations.
+inline float TotalCompressibility(const BlockState& blocks, int32_t i, int32_t j, int32_t k,
+                                  const BlockFluid& f) {
+  return blocks.SO(i, j, k) * f.co + blocks.SW(i, j, k) * f.cw + blocks.SG(i, j, k) * f.cg + f.cr;
+}
+
+// The volume sums of the fluids in place, ft3 and SCF as the tables give them.
+struct VolumeSums {
+  float oil = 0.0f;           // PV * SO / BO
+  float water = 0.0f;         // PV * SW / BW
+  float free_gas = 0.0f;      // PV * SG / BG
+  float solution_gas = 0.0f;  // PV * (RSO * SO / BO + RSW * SW / BW)
+};
+
+// Adds one block of pore volume pv and saturations so, sw, sg to the sums,
+// with the given properties.
+inline void AccumulateVolumes(VolumeSums& sums, float pv, float so, float sw, float sg,
+                              const BlockFluid& f) {
+  sums.oil += QuotientOrZero(pv * so, f.bo);
+  sums.water += QuotientOrZero(pv * sw, f.bw);
+  sums.free_gas += QuotientOrZero(pv * sg, f.bg);
+  sums.solution_gas += pv * (QuotientOrZero(f.rso * so, f.bo) + QuotientOrZero(f.rsw * sw, f.bw));
+}
+
+}  // namespace quarling
