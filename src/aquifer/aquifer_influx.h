@@ -16,7 +16,11 @@
 #include <cstdint>
 
 #include "deck/listing.h"
+#include "state/aquifer_state.h"
+#include "state/block_state.h"
+#include "state/influx_state.h"
 #include "state/state.h"
+#include "state/table_state.h"
 
 namespace quarling {
 
@@ -58,15 +62,36 @@ float InfiniteAquiferPDPrime(float td);
 void AddAquiferTerms(ReservoirState& state, int32_t nx, int32_t ny, int32_t nz, float delt,
                      float eti);
 
+// The influx routines' view of the state: the aquifer data and the influx
+// bookkeeping they write, the block pressures and the rock regions they read.
+struct AquiferView {
+  AquiferState& aquifer;
+  InfluxState& influx;
+  const BlockState& blocks;  // P, POLD
+  const TableState& tables;  // IROCK, NROCK
+};
+
+inline AquiferView AquiferViewOf(ReservoirState& s) { return AquiferView{s, s, s, s}; }
+
 // Right after the pressure solution: clears AQREGRATE and sets AQRATE of every
 // aquifer block from the new pressures P. Keeps nx, ny, nz and delt for the
 // accumulation of the step.
-void ComputeAquiferInflux(ReservoirState& state, int32_t nx, int32_t ny, int32_t nz, float delt);
+void ComputeAquiferInflux(const AquiferView& view, int32_t nx, int32_t ny, int32_t nz, float delt);
+inline void ComputeAquiferInflux(ReservoirState& s, int32_t nx, int32_t ny, int32_t nz,
+                                 float delt) {
+  ComputeAquiferInflux(AquiferViewOf(s), nx, ny, nz, delt);
+}
 
 // Once per accepted step: adds the step's influx to AQCUM, sets AQRATESTB and
 // AQCUMSTB, fills AQREGRATE and AQREGCUM by rock region, and stores the field
-// rate (MSTB/D) and cumulative (MMSTB) as entry nstep of the step history.
-void AccumulateAquiferInflux(ReservoirState& state, int32_t nstep);
+// rate (MSTB/D) and cumulative (MMSTB) as entry nstep of the two step-history
+// arrays.
+void AccumulateAquiferInflux(const AquiferView& view, HistoryArray& rate_history,
+                             HistoryArray& cum_history, int32_t nstep);
+inline void AccumulateAquiferInflux(ReservoirState& s, int32_t nstep) {
+  AccumulateAquiferInflux(AquiferViewOf(s), s.StepHistory[HistAquiferRate],
+                          s.StepHistory[HistAquiferCum], nstep);
+}
 
 // The summary report's aquifer lines, for every rock region R = 1..NROCK,
 // whether or not the region has an aquifer:
@@ -74,6 +99,9 @@ void AccumulateAquiferInflux(ReservoirState& state, int32_t nstep);
 //    AQUIFER INFLUX RATE (STB/D) =fix(9,1)   CUM. AQUIFER INFLUX (STB)    =exp(10,4)
 //   and two empty lines, with AQREGRATE(R) and AQREGCUM(R) (0 in a run without
 //   aquifer, negative for influx into the reservoir).
-void PrintAquiferSummary(Listing& listing, const ReservoirState& state);
+void PrintAquiferSummary(Listing& listing, const AquiferState& aquifer, int32_t nrock);
+inline void PrintAquiferSummary(Listing& listing, const ReservoirState& s) {
+  PrintAquiferSummary(listing, s, s.NROCK);
+}
 
 }  // namespace quarling

@@ -4,7 +4,10 @@
 // their layer rates follow from the solved pressures.
 #include <cstdint>
 
+#include "state/flow_state.h"
 #include "state/state.h"
+#include "state/well_state.h"
+#include "wells/well_layers.h"
 
 namespace quarling {
 
@@ -32,6 +35,15 @@ void AddImplicitWellTerms(ReservoirState& state, int32_t nwellmax);
 // layer whose BHFP lies above the block pressure flows into the reservoir. The
 // rates of all implicit wells are then added to QOBLOCK, QWBLOCK, QGBLOCK.
 // Runs right after the pressure solve, before the saturation update.
-void ComputeImplicitWellRates(ReservoirState& state, int32_t nwellmax);
+// Reads the reservoir (P, POLD, PBOT, IPVT and the PVT tables), BOBLOCK,
+// BWBLOCK, BGBLOCK and the well table; writes QOLAYER, QWLAYER, QGLAYER and
+// QOBLOCK, QWBLOCK, QGBLOCK.
+void ComputeImplicitWellRates(const WellReservoir& reservoir, const FlowState& flow,
+                              WellState& wells, int32_t nwellmax);
+
+// The same on the whole state.
+inline void ComputeImplicitWellRates(ReservoirState& s, int32_t nwellmax) {
+  ComputeImplicitWellRates(WellReservoir{s, s, s}, s, s, nwellmax);
+}
 
 }  // namespace quarling
