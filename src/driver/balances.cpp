@@ -3,8 +3,12 @@
 #include <cmath>
 
 #include "flow/debug_line.h"
+#include "state/divide.h"
+#include "state/units.h"
 
 namespace quarling {
+
+using units::BarrelsPerCubicFoot;
 
 namespace {
 
@@ -50,11 +54,11 @@ InitialVolumes InitialLayer(Listing& listing, ReservoirState& s, int32_t k, Volu
       const float so = s.SOOLD(i, j, k);
       const float sw = s.SWOLD(i, j, k);
       const float sg = s.SGOLD(i, j, k);
-      layer.oil += QuotientOrZero(so * pv * BarrelsPerCubicFoot * 1.0e-6f, f.bo);
-      layer.water += QuotientOrZero(sw * pv * BarrelsPerCubicFoot * 1.0e-6f, f.bw);
+      layer.oil += DivideOrZero(so * pv * BarrelsPerCubicFoot * 1.0e-6f, f.bo);
+      layer.water += DivideOrZero(sw * pv * BarrelsPerCubicFoot * 1.0e-6f, f.bw);
       layer.solution_gas +=
-          (QuotientOrZero(sw * pv * f.rsw, f.bw) + QuotientOrZero(so * pv * f.rso, f.bo)) * 1.0e-9f;
-      layer.free_gas += QuotientOrZero(sg * pv * 1.0e-9f, f.bg);
+          (DivideOrZero(sw * pv * f.rsw, f.bw) + DivideOrZero(so * pv * f.rso, f.bo)) * 1.0e-9f;
+      layer.free_gas += DivideOrZero(sg * pv * 1.0e-9f, f.bg);
       if (s.DEBUGCOMP != 0) {
         PrintDebugLine(listing, i, j, k, {pv, s.CT(i, j, k), f.bo, so, f.bw, sw, f.bg, sg});
       }
@@ -205,14 +209,14 @@ void ComputeFieldBalances(const GridState& grid, const BlockState& blocks, const
   s.StepGasProduced = s.StepGasProduced * 0.001f;
   s.StepGasInjected = s.StepGasInjected * 0.001f;
 
-  s.OilRate = QuotientOrZero(s.StepOilProduced, delt);
-  s.WaterRate = QuotientOrZero(s.StepWaterProduced, delt);
-  s.GasRate = QuotientOrZero(s.StepGasProduced, delt);
-  s.WaterInjectionRate = QuotientOrZero(s.StepWaterInjected, delt);
-  s.GasInjectionRate = QuotientOrZero(s.StepGasInjected, delt);
+  s.OilRate = DivideOrZero(s.StepOilProduced, delt);
+  s.WaterRate = DivideOrZero(s.StepWaterProduced, delt);
+  s.GasRate = DivideOrZero(s.StepGasProduced, delt);
+  s.WaterInjectionRate = DivideOrZero(s.StepWaterInjected, delt);
+  s.GasInjectionRate = DivideOrZero(s.StepGasInjected, delt);
 
-  s.AveragePressure = QuotientOrZero(sums.pressure, s.TotalPoreVolume);
-  s.PrevAveragePressure = QuotientOrZero(sums.pressure_old, s.TotalPoreVolume);
+  s.AveragePressure = DivideOrZero(sums.pressure, s.TotalPoreVolume);
+  s.PrevAveragePressure = DivideOrZero(sums.pressure_old, s.TotalPoreVolume);
   ComputeBalancesAndRatios(s);
 }
 

@@ -10,9 +10,6 @@
 
 namespace quarling {
 
-// Barrels per cubic foot: the single-precision value of 1/5.615.
-inline constexpr float BarrelsPerCubicFoot = 0.1780944f;
-
 // Once, at step 1 before the first solve: sets BOBLOCK, BWBLOCK, BGBLOCK and CT,
 // prints the initial fluid volumes by layer and in total, and initialises the
 // in-place values.

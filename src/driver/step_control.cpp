@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "deck/messages.h"
-#include "state/lookup.h"
+#include "state/fluid.h"
 #include "wells/well_input.h"
 #include "wells/well_layers.h"
 
@@ -100,19 +100,16 @@ ScheduleResult ReadRecurrentData(DeckReader& deck, Listing& listing, ReservoirSt
 
 void ApplyThroughputRule(ReservoirState& s) {
   s.THROUGHPUT.Fill(0.0f);
+  const PvtTables pvt(s);
   WellLayers layers;
   for (int32_t w = 1; w <= s.NWELLMAX; ++w) {
     const int32_t n = s.WELLNUM(w);
     if (!ValidWellKey(n) || !CompletedLayers(s, w, layers)) continue;
     const int32_t i = layers.i, j = layers.j;
     for (int32_t k = layers.top; k <= layers.bottom; ++k) {
-      const int32_t r = s.IPVT(i, j, k);
-      const float p = s.P(i, j, k);
-      const float bo = UndersaturatedLookup(r, s.PBOT(i, j, k), s.BSLOPE(r), s.POT, s.BO, s.NOIL(r), p);
-      const float bw = LinearLookup(r, s.PWT, s.BW, s.NWAT(r), p);
-      const float bg = LinearLookup(r, s.PGT, s.BG, s.NGAS(r), p);
+      const Fluid f = pvt.at<FluidPart::Volumes>(s.P(i, j, k), s.IPVT(i, j, k), s.PBOT(i, j, k));
       s.THROUGHPUT(i, j, k) +=
-          s.DELT * (s.QOLAYER(n, k) * bo + s.QWLAYER(n, k) * bw + s.QGLAYER(n, k) * bg);
+          s.DELT * (s.QOLAYER(n, k) * f.bo + s.QWLAYER(n, k) * f.bw + s.QGLAYER(n, k) * f.bg);
     }
   }
   s.MaxThroughputRatio = 0.0f;

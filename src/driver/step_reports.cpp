@@ -4,12 +4,14 @@
 #include <cstring>
 #include <string_view>
 
-#include "driver/balances.h"
 #include "driver/run_head.h"
 #include "report/summary_report.h"
+#include "state/units.h"
 #include "wells/well_layers.h"
 
 namespace quarling {
+
+using units::BarrelsPerCubicFoot;
 
 bool ReportDue(const ReservoirState& s, int32_t every, int32_t& counter) {
   if (s.ChangeTimeCount <= 0) {

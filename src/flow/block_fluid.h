@@ -6,7 +6,8 @@
 #include <cstdint>
 
 #include "state/block_state.h"
-#include "state/lookup.h"
+#include "state/divide.h"
+#include "state/fluid.h"
 #include "state/table_state.h"
 
 namespace quarling {
@@ -19,18 +20,14 @@ struct BlockFluid {
   float cr = 0;                  // rock compressibility at P, 1/psi
 };
 
-// a / b, or 0 where the divisor is 0 (a block of a region without tables).
-inline float QuotientOrZero(float a, float b) { return b != 0.0f ? a / b : 0.0f; }
-
-// CR of PVT region r at pressure p (the rock compressibility table, with the
-// gas table's entry count).
-inline float RockCompressibility(const TableState& tables, int32_t r, float p) {
-  return LinearLookup(r, tables.PRT, tables.CR, tables.NGAS(r), p);
+// CR of a block in PVT region r at pressure p.
+inline float RockCompressibility(const PvtTables& pvt, int32_t r, float p) {
+  return pvt.at<FluidPart::RockCr>(p, r, 0.0f).cr;
 }
 
-// BO, BW, BG, RSO and RSW at P (undersaturated lookups for the oil with the
-// block's bubble point), then the slopes at P (the undersaturated slopes when
-// PBOT < P) and the phase and rock compressibilities.
+// BO, BW, BG, RSO and RSW at P (on the undersaturated curve above the block's
+// bubble point), the slopes at P (the undersaturated slopes when PBOT < P)
+// and from them the phase compressibilities, and the rock compressibility.
 BlockFluid EvaluateBlockFluid(const TableState& tables, const BlockState& blocks, int32_t i,
                               int32_t j, int32_t k);
 
@@ -52,10 +49,10 @@ struct VolumeSums {
 // with the given properties.
 inline void AccumulateVolumes(VolumeSums& sums, float pv, float so, float sw, float sg,
                               const BlockFluid& f) {
-  sums.oil += QuotientOrZero(pv * so, f.bo);
-  sums.water += QuotientOrZero(pv * sw, f.bw);
-  sums.free_gas += QuotientOrZero(pv * sg, f.bg);
-  sums.solution_gas += pv * (QuotientOrZero(f.rso * so, f.bo) + QuotientOrZero(f.rsw * sw, f.bw));
+  sums.oil += DivideOrZero(pv * so, f.bo);
+  sums.water += DivideOrZero(pv * sw, f.bw);
+  sums.free_gas += DivideOrZero(pv * sg, f.bg);
+  sums.solution_gas += pv * (DivideOrZero(f.rso * so, f.bo) + DivideOrZero(f.rsw * sw, f.bw));
 }
 
 }  // namespace quarling

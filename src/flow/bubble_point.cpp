@@ -1,8 +1,8 @@
 #include "flow/bubble_point.h"
 
-#include "flow/block_fluid.h"
 #include "flow/block_order.h"
-#include "state/lookup.h"
+#include "state/divide.h"
+#include "state/fluid.h"
 
 namespace quarling {
 
@@ -11,14 +11,13 @@ void UpdateBubblePoint(const TableState& t, BlockState& b, int32_t i, int32_t j,
   const float p = b.P(i, j, k);
   const float pb = b.PBOT(i, j, k);
   const float pt = p < pb ? p : pb;
-  const float bot = LinearLookup(r, t.POT, t.BO, t.NOIL(r), pt);
-  const float rst = LinearLookup(r, t.POT, t.RSO, t.NOIL(r), pt);
-  const float bgt = LinearLookup(r, t.PGT, t.BG, t.NGAS(r), pt);
+  const PvtTables pvt(t);
+  const Fluid at_pt = pvt.atSaturated<FluidPart::Bo | FluidPart::Rso | FluidPart::Bg>(pt, r);
   float drs = 0.0f;
   const float so = b.SO(i, j, k);
   // The solution gas-oil ratio the block's free gas would add if dissolved.
-  if (so > 0.0f) drs = QuotientOrZero(b.SG(i, j, k) * bot, bgt * so);
-  b.PBOT(i, j, k) = LinearLookup(r, t.RSO, t.POT, t.NOIL(r), rst + drs);
+  if (so > 0.0f) drs = DivideOrZero(b.SG(i, j, k) * at_pt.bo, at_pt.bg * so);
+  b.PBOT(i, j, k) = pvt.bubblePoint(at_pt.rso + drs, r);
 }
 
 void UpdateAllBubblePoints(const GridState& grid, const TableState& tables, BlockState& blocks) {

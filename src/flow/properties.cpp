@@ -7,10 +7,10 @@ namespace quarling {
 
 VolumeSums UpdateProperties(const TableState& t, const BlockState& b, GridState& g, FlowState& f,
                             Listing* dump) {
+  const PvtTables pvt(t);
   VolumeSums sums;
   ForBlocksIJK(g, [&](int32_t i, int32_t j, int32_t k) {
-    const int32_t r = t.IPVT(i, j, k);
-    const float cr_old = RockCompressibility(t, r, b.POLD(i, j, k));
+    const float cr_old = RockCompressibility(pvt, t.IPVT(i, j, k), b.POLD(i, j, k));
     const BlockFluid fluid = EvaluateBlockFluid(t, b, i, j, k);
     g.PV(i, j, k) = g.PV(i, j, k) * (1.0f + cr_old * (b.P(i, j, k) - b.POLD(i, j, k)));
     f.BOBLOCK(i, j, k) = fluid.bo;

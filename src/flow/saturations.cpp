@@ -4,7 +4,8 @@
 #include "flow/block_order.h"
 #include "flow/bubble_point.h"
 #include "flow/debug_line.h"
-#include "state/lookup.h"
+#include "state/divide.h"
+#include "state/fluid.h"
 
 namespace quarling {
 
@@ -62,14 +63,14 @@ void PrintBlockDump(Listing& L, const ExplicitUpdateInputs& in, const BlockState
   PrintDebugLine(L, i, j, k, {f.GRAVO(i, j, k), w.QOBLOCK(i, j, k), f.GRAVW(i, j, k),
                               w.QWBLOCK(i, j, k)});
   PrintDebugLine(L, i, j, k, {flows.oil, flows.water, in.delt});
-  const float oil_now = QuotientOrZero(pv * b.SO(i, j, k), n.bo);
-  const float oil_old = QuotientOrZero(pv * b.SOOLD(i, j, k), f.BOBLOCK(i, j, k));
+  const float oil_now = DivideOrZero(pv * b.SO(i, j, k), n.bo);
+  const float oil_old = DivideOrZero(pv * b.SOOLD(i, j, k), f.BOBLOCK(i, j, k));
   PrintDebugLine(L, i, j, k, {oil_now, oil_old, oil_now - oil_old});
-  const float water_now = QuotientOrZero(pv * b.SW(i, j, k), n.bw);
-  const float water_old = QuotientOrZero(pv * b.SWOLD(i, j, k), f.BWBLOCK(i, j, k));
+  const float water_now = DivideOrZero(pv * b.SW(i, j, k), n.bw);
+  const float water_old = DivideOrZero(pv * b.SWOLD(i, j, k), f.BWBLOCK(i, j, k));
   PrintDebugLine(L, i, j, k, {water_now, water_old, water_now - water_old});
-  const float gas_now = QuotientOrZero(pv * b.SG(i, j, k), n.bg);
-  const float gas_old = QuotientOrZero(pv * b.SGOLD(i, j, k), f.BGBLOCK(i, j, k));
+  const float gas_now = DivideOrZero(pv * b.SG(i, j, k), n.bg);
+  const float gas_old = DivideOrZero(pv * b.SGOLD(i, j, k), f.BGBLOCK(i, j, k));
   PrintDebugLine(L, i, j, k, {gas_now, gas_old, gas_now - gas_old, f.GRAVG(i, j, k),
                               w.QGBLOCK(i, j, k)});
 }
@@ -80,7 +81,7 @@ void UpdateBlock(const ExplicitUpdateInputs& in, BlockState& b, int32_t i, int32
   const float pv = in.grid.PV(i, j, k);
   const FlowState& f = in.flow;
   const WellState& w = in.wells;
-  const float water_in = QuotientOrZero(pv * b.SWOLD(i, j, k), f.BWBLOCK(i, j, k)) +
+  const float water_in = DivideOrZero(pv * b.SWOLD(i, j, k), f.BWBLOCK(i, j, k)) +
                          (f.GRAVW(i, j, k) - (w.QWBLOCK(i, j, k) + in.aquifer.AQRATE(i, j, k)) +
                           flows.water) * in.delt;
   float sw = water_in * n.bw / n.vp;
@@ -90,7 +91,7 @@ void UpdateBlock(const ExplicitUpdateInputs& in, BlockState& b, int32_t i, int32
     b.SO(i, j, k) = 0.0f;
     return;
   }
-  const float oil_in = QuotientOrZero(pv * b.SOOLD(i, j, k), f.BOBLOCK(i, j, k)) +
+  const float oil_in = DivideOrZero(pv * b.SOOLD(i, j, k), f.BOBLOCK(i, j, k)) +
                        (f.GRAVO(i, j, k) - w.QOBLOCK(i, j, k) + flows.oil) * in.delt;
   float so = oil_in * n.bo / n.vp;
   float sg = 1.0f - (so + sw);
@@ -106,17 +107,18 @@ void UpdateBlock(const ExplicitUpdateInputs& in, BlockState& b, int32_t i, int32
 }  // namespace
 
 float UpdateSaturations(const ExplicitUpdateInputs& in, BlockState& b, Listing* dump) {
-  const TableState& t = in.tables;
+  const PvtTables pvt(in.tables);
   float total_pore_volume = 0.0f;
   ForBlocksKJI(in.grid, [&](int32_t i, int32_t j, int32_t k) {
-    const int32_t r = t.IPVT(i, j, k);
+    const int32_t r = in.tables.IPVT(i, j, k);
     const float p = b.P(i, j, k);
     const float pold = b.POLD(i, j, k);
-    const float cr = RockCompressibility(t, r, pold);
+    const float cr = RockCompressibility(pvt, r, pold);
+    const Fluid at_p = pvt.at<FluidPart::Volumes>(p, r, b.PBOT(i, j, k));
     NewLevel n;
-    n.bo = UndersaturatedLookup(r, b.PBOT(i, j, k), t.BSLOPE(r), t.POT, t.BO, t.NOIL(r), p);
-    n.bw = LinearLookup(r, t.PWT, t.BW, t.NWAT(r), p);
-    n.bg = LinearLookup(r, t.PGT, t.BG, t.NGAS(r), p);
+    n.bo = at_p.bo;
+    n.bw = at_p.bw;
+    n.bg = at_p.bg;
     n.vp = in.grid.PV(i, j, k) * (1.0f + cr * (p - pold));
     total_pore_volume += n.vp;
     const BlockFlows flows = FlowsInto(in, b.P, i, j, k);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "state/state.h"
+#include "state/units.h"
 
 namespace quarling {
 namespace {
@@ -48,7 +49,7 @@ TEST_F(FieldBalances, WaterProductionAndInjectionWithAquifer) {
   s->AQMODEL = 1;
   s->AQRATE(2, 1, 1) = -200.0f;   // influx
   ComputeFieldBalances(*s, *s, *s, *s, *s);
-  const float c = BarrelsPerCubicFoot * 2.0f;
+  const float c = units::BarrelsPerCubicFoot * 2.0f;
   EXPECT_FLOAT_EQ(s->StepWaterProduced, 1000.0f * c);
   EXPECT_NEAR(s->StepWaterProduced, 356.19f, 0.01f);
   EXPECT_NEAR(s->WaterRate, 178.09f, 0.01f);
