@@ -12,16 +12,18 @@
 // record size follows from the capacities alone.
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "deck/listing.h"
+#include "driver/restart_items.h"
 #include "driver/run_files.h"
 #include "state/state.h"
 
 namespace quarling {
 
 namespace restart_layout {
-inline constexpr int32_t kWord = 4;  // one integer or real
+inline constexpr int32_t kWord = restart_items::kWord;  // one integer or real
 inline constexpr int32_t kBlockArray = MaxBlocks * kWord;
 inline constexpr int32_t kWellLayerArray = WellLayerArray::kSize * kWord;
 inline constexpr int32_t kFaceArrays =
@@ -33,21 +35,11 @@ inline constexpr int32_t kWellNames = MaxWells * WellNameLength;
 inline constexpr int32_t kHistoryArray = MaxTimeSteps * kWord;
 }  // namespace restart_layout
 
-// Block 1: aquifer block arrays, block state, layer cumulatives, connections,
-// well-layer arrays, evaluated block properties, depths and bubble points.
-inline constexpr int32_t RestartBlock1Bytes =
-    27 * restart_layout::kBlockArray + 12 * restart_layout::kWellLayerArray +
-    restart_layout::kFaceArrays;
-// Block 2: aquifer region sums, the step history, the well table and the
-// region tables.
-inline constexpr int32_t RestartBlock2Bytes =
-    12 * restart_layout::kRegionVector + HistoryQuantities * restart_layout::kHistoryArray +
-    15 * restart_layout::kWellVector + restart_layout::kWellNames +
-    26 * restart_layout::kRegionTable;
-// Block 3: dimensions, run control, balances and the region maps.
-inline constexpr int32_t RestartBlock3Bytes =
-    81 * restart_layout::kWord + 2 * restart_layout::kRegionVector +
-    2 * restart_layout::kBlockArray;
+// The sizes of the three blocks, from their items (driver/restart_items.h).
+inline constexpr int32_t RestartBlock1Bytes = restart_items::BlockBytes(restart_items::kBlock1);
+inline constexpr int32_t RestartBlock2Bytes = restart_items::BlockBytes(restart_items::kBlock2);
+inline constexpr int32_t RestartBlock3Bytes = restart_items::BlockBytes(restart_items::kBlock3);
+
 // A build with other capacities than the released ones writes its record
 // behind a header that names them: a four-byte mark and the nine capacities.
 // A record of the released layout has no header, so a released build keeps
@@ -85,19 +77,6 @@ void DecodeRestartRecord(const RestartRecord& record, ReservoirState& s);
 // layout is untouched. True when the record can be used.
 bool CheckRestartRecord(Listing& listing, ReservoirState& s, const ReservoirState& values);
 
-// Reading at NSTEP = IRSTRT: reads records from `in` until the one written at
-// the beginning of this step. False, after its message, when no record
-// matches within five reads, the file ends before a whole record, a record
-// cannot be used or the file cannot be read; nothing of a refused or
-// incomplete record reaches the state.
-bool ReadRestart(std::FILE* in, Listing& listing, ReservoirState& s);
-
-// Writing at the beginning of a step, when the awaited schedule entry is due:
-// the record goes to `out` at its current position, and the first record a
-// run writes replaces whatever the file held beyond that position. False,
-// after a fatal message, when the record could not be written.
-bool WriteRestartIfDue(std::FILE* out, Listing& listing, ReservoirState& s);
-
 // A restart run reads no run control: its NN and TMAX are those of its run
 // head. Checks them as run control does (NN within 1..MaxTimeSteps, the
 // length of the step history; TMAX greater than 0) and that the restart step
@@ -111,11 +90,46 @@ enum class RestartStepStart {
   SkipStep,  // a restart run before its restart step: the step does nothing
   Failed,    // the restart read failed; the run ends
 };
-// In a restart run: nothing before IRSTRT, the restart read at IRSTRT.
-RestartStepStart ReadRestartAtStepStart(RunFiles& files, Listing& listing, ReservoirState& s);
-// In every run with restart files: the restart write when due. False when the
-// run is to end.
-bool WriteRestartAtStepStart(RunFiles& files, Listing& listing, ReservoirState& s);
+
+// The restart reading and writing of a run, with the byte image of one record
+// and a scratch state. A record read is first decoded into the scratch state
+// and checked; only a usable record is decoded into the run's state. The
+// time-step loop holds one for the run, allocated before the first step.
+class RestartStore {
+ public:
+  RestartStore();
+  ~RestartStore();
+  RestartStore(const RestartStore&) = delete;
+  RestartStore& operator=(const RestartStore&) = delete;
+
+  // Reading at NSTEP = IRSTRT: reads records from `in` until the one written
+  // at the beginning of this step. False, after its message, when no record
+  // matches within five reads, the file ends before a whole record, a record
+  // cannot be used or the file cannot be read; nothing of a refused or
+  // incomplete record reaches the state.
+  bool Read(std::FILE* in, Listing& listing, ReservoirState& s);
+
+  // Writing at the beginning of a step, when the awaited schedule entry is
+  // due: the record goes to `out` at its current position, and the first
+  // record a run writes replaces whatever the file held beyond that position.
+  // False, after a fatal message, when the record could not be written.
+  bool WriteIfDue(std::FILE* out, Listing& listing, ReservoirState& s);
+
+  // In a restart run: nothing before IRSTRT, the restart read at IRSTRT from
+  // file 24.
+  RestartStepStart ReadAtStepStart(RunFiles& files, Listing& listing, ReservoirState& s);
+  // In every run with restart files: the restart write to file 25 when due.
+  // False when the run is to end.
+  bool WriteAtStepStart(RunFiles& files, Listing& listing, ReservoirState& s);
+
+ private:
+  // One read of the restart step: true when a whole record of this build's
+  // capacities was read into the record buffer, after the message otherwise.
+  bool ReadRecord(std::FILE* in, Listing& listing, ReservoirState& s);
+
+  std::unique_ptr<RestartRecord> record_;
+  std::unique_ptr<ReservoirState> scratch_;
+};
 
 // True when the two restart file names lead to the same file (one name, the
 // same existing file under two names, or the same directory entry not yet

@@ -181,14 +181,15 @@ void ReportAndRollOver(Listing& L, ReservoirState& s, RunFiles& files) {
 RunEnding RunTimeStepLoop(DeckReader& deck, Listing& L, ReservoirState& s, RunFiles& files) {
   s.FirstStep = s.IREOPT == 1 ? s.IRSTRT : 1;
   if (IsRestartRun(s) && !CheckRestartRunLimits(L, s)) return RunEnding::InputErrors;
+  RestartStore restart;  // the record buffer and scratch state of the run
   for (s.NSTEP = s.FirstStep; s.NSTEP <= s.NN + 1; ++s.NSTEP) {
     // Steps 1 and 2: the restart read at the restart step of a restart run,
     // then the restart write when the schedule says so, both before the
     // step's recurrent data.
-    const RestartStepStart restart = ReadRestartAtStepStart(files, L, s);
-    if (restart == RestartStepStart::Failed) return RunEnding::RestartFailure;
-    if (restart == RestartStepStart::SkipStep) continue;
-    if (!WriteRestartAtStepStart(files, L, s)) return RunEnding::RestartWriteFailure;
+    const RestartStepStart start = restart.ReadAtStepStart(files, L, s);
+    if (start == RestartStepStart::Failed) return RunEnding::RestartFailure;
+    if (start == RestartStepStart::SkipStep) continue;
+    if (!restart.WriteAtStepStart(files, L, s)) return RunEnding::RestartWriteFailure;
     // Steps 3 and 4.
     if (const StepEnd end = ReadRecurrentDataAndStepSize(deck, L, s)) return *end;
     // Steps 5 to 19.

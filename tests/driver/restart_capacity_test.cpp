@@ -34,7 +34,7 @@ TEST(RestartCapacities, ARecordOfAnotherBuildIsRefused) {
   s->NSTEP = s->IRSTRT = 10;
   std::ostringstream out;
   Listing L(out);
-  EXPECT_FALSE(ReadRestart(in, L, *s));
+  EXPECT_FALSE(RestartStore().Read(in, L, *s));
   std::fclose(in);
   EXPECT_EQ(s->FatalErrorCount, 1);
   EXPECT_NE(out.str().find("WAS WRITTEN BY A BUILD WITH OTHER CAPACITIES"), std::string::npos)

@@ -253,7 +253,7 @@ class RestartFile : public ::testing::Test {
     std::rewind(file_);
     s.NSTEP = nstep;
     Listing L(out_);
-    return ReadRestart(file_, L, s);
+    return RestartStore().Read(file_, L, s);
   }
   std::vector<std::string> Listed() const { return Lines(out_.str()); }
 
@@ -392,7 +392,7 @@ TEST(RestartRead, AFileThatCannotBeReadIsAFatalError) {
   s->NSTEP = 10;
   std::ostringstream out;
   Listing L(out);
-  EXPECT_FALSE(ReadRestart(nullptr, L, *s));
+  EXPECT_FALSE(RestartStore().Read(nullptr, L, *s));
   EXPECT_EQ(s->FatalErrorCount, 1);
   EXPECT_NE(out.str().find("-----RESTART INPUT FILE CANNOT BE READ (RECORD  1, TIME STEP   10)"),
             std::string::npos);
@@ -434,7 +434,7 @@ TEST(RestartWrite, ScheduleEntryIsDueByStepTimeOrBoth) {
     ASSERT_NE(f, nullptr);
     std::ostringstream out;
     Listing L(out);
-    EXPECT_TRUE(WriteRestartIfDue(f, L, *s));
+    EXPECT_TRUE(RestartStore().WriteIfDue(f, L, *s));
     const long size = std::ftell(f);
     std::fclose(f);
     EXPECT_EQ(size, c.due ? RestartRecordBytes : 0);
@@ -457,15 +457,15 @@ TEST(RestartWrite, EntriesAreAwaitedInOrderAndTheMessageNamesStepAndTime) {
   // Time 200 comes first but entry 2 is not awaited yet.
   s->NSTEP = 5;
   s->ETI = 200.0f;
-  EXPECT_TRUE(WriteRestartIfDue(f, L, *s));
+  EXPECT_TRUE(RestartStore().WriteIfDue(f, L, *s));
   EXPECT_EQ(s->RestartWriteIndex, 1);
   s->NSTEP = 10;
   s->ETI = 90.0f;
-  EXPECT_TRUE(WriteRestartIfDue(f, L, *s));
+  EXPECT_TRUE(RestartStore().WriteIfDue(f, L, *s));
   EXPECT_EQ(s->RestartWriteIndex, 2);
   s->NSTEP = 21;
   s->ETI = 200.0f;
-  EXPECT_TRUE(WriteRestartIfDue(f, L, *s));
+  EXPECT_TRUE(RestartStore().WriteIfDue(f, L, *s));
   EXPECT_EQ(s->RestartWriteIndex, 3);
   EXPECT_EQ(std::ftell(f), 2L * RestartRecordBytes);
   std::fclose(f);
@@ -485,7 +485,7 @@ TEST(RestartWrite, NothingBeyondTheLastScheduleEntry) {
   s->NSTEP = 10;
   std::ostringstream out;
   Listing L(out);
-  EXPECT_TRUE(WriteRestartIfDue(nullptr, L, *s));
+  EXPECT_TRUE(RestartStore().WriteIfDue(nullptr, L, *s));
   EXPECT_EQ(out.str(), "");
   EXPECT_EQ(s->RestartWriteIndex, MaxRestartRecords + 1);
 }
@@ -504,12 +504,12 @@ TEST(RestartWrite, FirstRecordOfARunReplacesTheOldContents) {
   std::ostringstream out;
   Listing L(out);
   s->NSTEP = 10;
-  EXPECT_TRUE(WriteRestartIfDue(f, L, *s));
+  EXPECT_TRUE(RestartStore().WriteIfDue(f, L, *s));
   struct stat info;
   ASSERT_EQ(::fstat(::fileno(f), &info), 0);
   EXPECT_EQ(info.st_size, RestartRecordBytes);
   s->NSTEP = 20;
-  EXPECT_TRUE(WriteRestartIfDue(f, L, *s));
+  EXPECT_TRUE(RestartStore().WriteIfDue(f, L, *s));
   std::fclose(f);
   const std::string bytes = dir.Read("RST");
   ASSERT_EQ(bytes.size(), 2u * RestartRecordBytes);
@@ -529,7 +529,7 @@ TEST(RestartWrite, AFailedWriteIsAFatalError) {
   s->RestartSteps[1] = 10;
   std::ostringstream out;
   Listing L(out);
-  EXPECT_FALSE(WriteRestartIfDue(f, L, *s));
+  EXPECT_FALSE(RestartStore().WriteIfDue(f, L, *s));
   std::fclose(f);
   EXPECT_EQ(s->FatalErrorCount, 1);
   EXPECT_EQ(s->RestartWriteIndex, 2);
