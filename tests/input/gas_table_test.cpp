@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "input/gas_table.h"
+#include "support/section.h"
 
 namespace quarling {
 namespace {
@@ -20,17 +21,10 @@ class GasTableTest : public ::testing::Test {
   // listing lines.
   std::vector<std::string> Generate(const std::string& records, float pmax, int32_t region = 1) {
     state->PMAX = pmax;
-    std::istringstream in(records);
-    DeckReader deck(in);
-    std::ostringstream out;
-    Listing L(out);
-    GenerateGasTable(deck, L, *state, region);
-    remaining.clear();
-    std::getline(in, remaining);
-    std::vector<std::string> lines;
-    std::istringstream text(out.str());
-    for (std::string line; std::getline(text, line);) lines.push_back(line);
-    return lines;
+    testing::SectionOutput r = testing::ReadSection(
+        records, [&](DeckReader& deck, Listing& L) { GenerateGasTable(deck, L, *state, region); });
+    remaining = testing::FirstLine(r.rest);
+    return r.lines;
   }
 
   static int Find(const std::vector<std::string>& lines, const std::string& line) {
