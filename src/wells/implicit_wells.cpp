@@ -1,6 +1,7 @@
 #include "wells/implicit_wells.h"
 
 #include "state/lookup.h"
+#include "state/region.h"
 #include "wells/well_layers.h"
 
 namespace quarling {
@@ -12,15 +13,6 @@ constexpr float kFt3PerBarrel = 5.615f;
 // a / b where the tables allow b (a formation volume factor) to be 0; the term
 // then contributes nothing instead of an infinite coefficient or rate.
 inline float Quotient(float a, float b) { return b != 0.0f ? a / b : 0.0f; }
-
-// Region vectors read through a block's PVT region; a number outside the
-// tables reads as 0 (the lookups then return 0 as well).
-inline float RegionEntry(const RegionVector& v, int32_t r) {
-  return (r >= 1 && r <= MaxRegions) ? v(r) : 0.0f;
-}
-inline int32_t RegionEntry(const RegionIntVector& v, int32_t r) {
-  return (r >= 1 && r <= MaxRegions) ? v(r) : 0;
-}
 
 // Solution gas-oil and gas-water ratios (ft3/ft3) of a block at pressure p.
 float SolutionGasOil(const ReservoirState& s, int32_t i, int32_t j, int32_t k, float p) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "state/lookup.h"
+#include "state/region.h"
 #include "state/relperm.h"
 #include "wells/well_layers.h"
 
@@ -22,15 +23,6 @@ constexpr float kMinimumPid = 0.0001f;
 // a viscosity or a product of them) the tables allow to be 0; the term then
 // contributes nothing instead of an infinite rate.
 inline float Quotient(float a, float b) { return b != 0.0f ? a / b : 0.0f; }
-
-// Region vectors read through a region number; a number outside the tables
-// reads as 0 (the table section only stores numbers 1..NROCK, 1..NPVT).
-inline float RegionEntry(const RegionVector& v, int32_t r) {
-  return (r >= 1 && r <= MaxRegions) ? v(r) : 0.0f;
-}
-inline int32_t RegionEntry(const RegionIntVector& v, int32_t r) {
-  return (r >= 1 && r <= MaxRegions) ? v(r) : 0;
-}
 
 // Fluid properties of a block at pressure p: oil through the undersaturated
 // lookup with the block's bubble point, water and gas by linear lookup, all in
