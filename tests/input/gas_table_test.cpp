@@ -51,9 +51,9 @@ TEST_F(GasTableTest, TwoEntryTableListing) {
   const float P[3] = {0.0f, 14.7f, 514.7f};
   for (int n = 1; n <= 2; ++n) {
     int32_t ierr;
-    ZANDC(200.0f, tpc, P[n], ppc, 0, 0, Z[n], CG[n], ierr);
+    ZFactorAndCompressibility(200.0f, tpc, P[n], ppc, 0, 0, Z[n], CG[n], ierr);
     ASSERT_EQ(ierr, 0);
-    VISCY(660.0f / tpc, P[n] / ppc, 0.7f, 200.0f, 0, 0, 0, ratio[n], MUG[n], ierr);
+    GasViscosity(660.0f / tpc, P[n] / ppc, 0.7f, 200.0f, 0, 0, 0, ratio[n], MUG[n], ierr);
     ASSERT_EQ(ierr, 0);
   }
   EXPECT_NEAR(ratio[1], 1.0f, 1e-6f);  // 14.7 psia is below the first chart pressure
@@ -118,7 +118,7 @@ TEST_F(GasTableTest, PseudoCriticalsFromComposition) {
   EXPECT_NE(Find(lines, " PSEUDO-CRITICAL PRESSURE, PSIA     =    667.80"), -1);
   float Z, CG;
   int32_t ierr;
-  ZANDC(150.0f, 343.04f, 2014.7f, 667.8f, 0, 0, Z, CG, ierr);
+  ZFactorAndCompressibility(150.0f, 343.04f, 2014.7f, 667.8f, 0, 0, Z, CG, ierr);
   const float bg = Z * 610.0f * 0.004675f / 2014.7f * 5.6146f;
   EXPECT_NEAR(state->BG(1, 3), bg, 1e-6f * bg);
 
