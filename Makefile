@@ -40,8 +40,11 @@ bench:
 	@/usr/bin/time -f "  wall %e s, peak memory %M KB" $(BUILD)-bench/quarling \
 	  tests/decks/bench_full_capacity.dat $(BUILD)-bench/bench_full_capacity.lst < /dev/null > /dev/null
 
+# Every build directory made here, by .ci/run (build-asan, build-large) and by
+# fuzz/run.sh (FUZZ_BUILD, build-fuzz unless given).
+FUZZ_BUILD ?= build-fuzz
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-bench
+	rm -rf $(BUILD) $(BUILD)-bench build-asan build-large $(FUZZ_BUILD)
 
 # Fuzzing (clang with libFuzzer): each fuzz target runs FUZZ_SECONDS seconds.
 FUZZ_SECONDS ?= 60

@@ -49,8 +49,8 @@ float LagrangeInterpolate4(float x, float x1, float x2, float x3, float x4, floa
   return ((t1 - t2) + t3) - t4;
 }
 
-void ZANDC(float TEMP, float TPC, float P, float PPC, float H2S, float CO2, float& Z, float& CG,
-           int32_t& IERR) {
+void ZFactorAndCompressibility(float TEMP, float TPC, float P, float PPC, float H2S, float CO2,
+                               float& Z, float& CG, int32_t& IERR) {
   Z = 0.0f;
   CG = 0.0f;
   IERR = 1;
@@ -123,8 +123,8 @@ void ZANDC(float TEMP, float TPC, float P, float PPC, float H2S, float CO2, floa
   CG = CPR / PPCC;
 }
 
-void VISCY(float TPR, float PPR, float GASGRAV, float TEMP, float H2S, float CO2, float N2,
-           float& RATIO, float& MUG, int32_t& IERR) {
+void GasViscosity(float TPR, float PPR, float GASGRAV, float TEMP, float H2S, float CO2, float N2,
+                  float& RATIO, float& MUG, int32_t& IERR) {
   RATIO = 0.0f;
   MUG = 0.0f;
   IERR = 1;
@@ -206,17 +206,45 @@ void ReportGasErrors(ReservoirState& state, Listing& L, std::string_view text, i
       .end();
 }
 
-}  // namespace
-
-void GenerateGasTable(DeckReader& deck, Listing& L, ReservoirState& s, int32_t region) {
+// The records of gas option 1: PCRITOPTION NGAS TEMP GASGRAV and the
+// composition Y(1..12) (index 0 unused).
+struct GasRecords {
   int32_t PCRITOPTION = 0;
   int32_t NG = 0;
   float TEMP = 0.0f;
   float GASGRAV = 0.0f;
-  deck.ReadRecord(PCRITOPTION, NG, TEMP, GASGRAV);
   float Y[gd::ComponentCount + 1] = {};
-  deck.ReadRecordArray(&Y[1], gd::ComponentCount);
-  if (PCRITOPTION >= 4) {
+};
+
+// What every entry of the table is computed from.
+struct GasConditions {
+  float TEMP = 0.0f, GASGRAV = 0.0f;     // deg F, air = 1
+  float TPC = 0.0f, PPC = 0.0f;          // pseudo-criticals, deg R and psia
+  float YH2S = 0.0f, YCO2 = 0.0f, YN2 = 0.0f;  // mole percent
+};
+
+// The values carried from entry to entry: the z-factor, compressibility and
+// viscosity of the last entry evaluated (an entry at zero or negative pressure
+// keeps them), the pseudo-pressure integral and its last integrand.
+struct GasTableWalk {
+  float Z = 0.0f, CG = 0.0f, MUG = 0.0f;
+  float S = 0.0f, G = 0.0f, G0 = 0.0f;
+};
+
+// The error flags of the two correlations at one entry.
+struct GasEntryFlags {
+  int32_t z_error = 0;
+  int32_t viscosity_error = 0;
+  bool Flagged() const { return z_error != 0 || viscosity_error != 0; }
+};
+
+// Reads the records; the third record, present for PCRITOPTION >= 4, replaces
+// the C7+ critical constants for the rest of the run.
+GasRecords ReadGasRecords(DeckReader& deck, ReservoirState& s) {
+  GasRecords r;
+  deck.ReadRecord(r.PCRITOPTION, r.NG, r.TEMP, r.GASGRAV);
+  deck.ReadRecordArray(&r.Y[1], gd::ComponentCount);
+  if (r.PCRITOPTION >= 4) {
     float pc = 0.0f;
     float tc = 0.0f;
     float ignored = 0.0f;
@@ -225,49 +253,54 @@ void GenerateGasTable(DeckReader& deck, Listing& L, ReservoirState& s, int32_t r
     s.C7PLUSPC = pc;
     s.C7PLUSTC = tc;
   }
+  return r;
+}
 
-  // The pressure step needs two entries at least, and the table has
-  // MaxTableEntries places. The count is kept within 1..MaxTableEntries so
-  // that the rest of the section reads and checks a table of that size.
-  if (NG < 2 || NG > MaxTableEntries) {
-    ReportFatal(s, L, "NUMBER OF GAS TABLE ENTRIES FOR PVT REGION")
-        .integer(region, 5)
-        .text(" IS")
-        .integer(NG, 5)
-        .text(", NOT 2 TO")
-        .integer(MaxTableEntries, 3)
-        .end();
-    NG = NG < 1 ? 1 : (NG > MaxTableEntries ? MaxTableEntries : NG);
+// The pressure step needs two entries at least, and the table has
+// MaxTableEntries places. The count is kept within 1..MaxTableEntries so that
+// the rest of the section reads and checks a table of that size.
+int32_t CheckedEntryCount(ReservoirState& s, Listing& L, int32_t region, int32_t NG) {
+  if (NG >= 2 && NG <= MaxTableEntries) return NG;
+  ReportFatal(s, L, "NUMBER OF GAS TABLE ENTRIES FOR PVT REGION")
+      .integer(region, 5)
+      .text(" IS")
+      .integer(NG, 5)
+      .text(", NOT 2 TO")
+      .integer(MaxTableEntries, 3)
+      .end();
+  return NG < 1 ? 1 : (NG > MaxTableEntries ? MaxTableEntries : NG);
+}
+
+// Mole percents and pseudo-critical properties: from the gas gravity for
+// PCRITOPTION <= 2, otherwise the mole-fraction weighted component constants.
+GasConditions ComputeGasConditions(const GasRecords& r, const ReservoirState& s) {
+  GasConditions c;
+  c.TEMP = r.TEMP;
+  c.GASGRAV = r.GASGRAV;
+  c.YH2S = 100.0f * r.Y[gd::H2S];
+  c.YCO2 = 100.0f * r.Y[gd::CO2];
+  c.YN2 = 100.0f * r.Y[gd::N2];
+  if (r.PCRITOPTION <= 2) {
+    c.TPC = gd::TpcSlope * r.GASGRAV + gd::TpcIntercept;
+    c.PPC = gd::PpcIntercept - gd::PpcSlope * r.GASGRAV;
+    return c;
   }
-  s.NGAS(region) = NG;
-
-  const float P1 = gd::StandardPressure;
-  float DP = 0.0f;
-  if (NG >= 2) DP = (s.PMAX - P1) / static_cast<float>(NG - 1);
-
-  const float YH2S = 100.0f * Y[gd::H2S];
-  const float YCO2 = 100.0f * Y[gd::CO2];
-  const float YN2 = 100.0f * Y[gd::N2];
-
-  float TPC = 0.0f;
-  float PPC = 0.0f;
-  if (PCRITOPTION <= 2) {
-    TPC = gd::TpcSlope * GASGRAV + gd::TpcIntercept;
-    PPC = gd::PpcIntercept - gd::PpcSlope * GASGRAV;
-  } else {
-    for (int32_t c = 1; c <= gd::ComponentCount; ++c) {
-      float tc = gd::ComponentTC[c];
-      float pc = gd::ComponentPC[c];
-      if (c == gd::C7PLUS && s.C7PLUSREPLACED != 0) {
-        tc = s.C7PLUSTC;
-        pc = s.C7PLUSPC;
-      }
-      TPC = TPC + tc * Y[c];
-      PPC = PPC + pc * Y[c];
+  for (int32_t k = 1; k <= gd::ComponentCount; ++k) {
+    float tc = gd::ComponentTC[k];
+    float pc = gd::ComponentPC[k];
+    if (k == gd::C7PLUS && s.C7PLUSREPLACED != 0) {
+      tc = s.C7PLUSTC;
+      pc = s.C7PLUSPC;
     }
+    c.TPC = c.TPC + tc * r.Y[k];
+    c.PPC = c.PPC + pc * r.Y[k];
   }
+  return c;
+}
 
-  // Composition and pseudo-critical properties.
+// Composition and pseudo-critical properties.
+void PrintGasConditions(Listing& L, const GasRecords& r, const GasConditions& c) {
+  const float* Y = r.Y;
   L.nl().nl().nl().sp(8).rep('*', 4).text(" REAL GAS PROPERTIES ").rep('*', 4).nl().nl().end();
   L.nl()
       .sp(1)
@@ -285,18 +318,19 @@ void GenerateGasTable(DeckReader& deck, Listing& L, ReservoirState& s, int32_t r
   L.sp(4).text("C1").sp(5).text("C2").sp(5).text("C3").sp(4).text("IC4").sp(4).text("NC4");
   L.sp(4).text("IC5").sp(4).text("NC5").sp(5).text("C6").sp(4).text("C7+").end();
   L.sp(1).fix(Y[4], 6, 4);
-  for (int32_t c = 5; c <= gd::ComponentCount; ++c) L.sp(2).fix(Y[c], 5, 4);
+  for (int32_t k = 5; k <= gd::ComponentCount; ++k) L.sp(2).fix(Y[k], 5, 4);
   L.end();
   L.nl().end();
-  L.text("0").text("RESERVOIR TEMPERATURE, DEGREES F   =").fix(TEMP, 10, 2).nl();
-  L.sp(1).text("GAS GRAVITY                        =").fix(GASGRAV, 10, 4).nl();
-  L.sp(1).text("PSEUDO-CRITICAL TEMP., DEGREES R   =").fix(TPC, 10, 2).nl();
-  L.sp(1).text("PSEUDO-CRITICAL PRESSURE, PSIA     =").fix(PPC, 10, 2).nl();
-  L.sp(1).text("MOLE PERCENT - HYDROGEN SULFIDE    =").fix(YH2S, 10, 2).nl();
-  L.sp(1).text("MOLE PERCENT - CARBON DIOXIDE      =").fix(YCO2, 10, 2).nl();
-  L.sp(1).text("MOLE PERCENT - NITROGEN            =").fix(YN2, 10, 2).nl().nl().end();
+  L.text("0").text("RESERVOIR TEMPERATURE, DEGREES F   =").fix(c.TEMP, 10, 2).nl();
+  L.sp(1).text("GAS GRAVITY                        =").fix(c.GASGRAV, 10, 4).nl();
+  L.sp(1).text("PSEUDO-CRITICAL TEMP., DEGREES R   =").fix(c.TPC, 10, 2).nl();
+  L.sp(1).text("PSEUDO-CRITICAL PRESSURE, PSIA     =").fix(c.PPC, 10, 2).nl();
+  L.sp(1).text("MOLE PERCENT - HYDROGEN SULFIDE    =").fix(c.YH2S, 10, 2).nl();
+  L.sp(1).text("MOLE PERCENT - CARBON DIOXIDE      =").fix(c.YCO2, 10, 2).nl();
+  L.sp(1).text("MOLE PERCENT - NITROGEN            =").fix(c.YN2, 10, 2).nl().nl().end();
+}
 
-  // Gas table heading.
+void PrintGasTableHeading(Listing& L) {
   L.text("0")
       .text("PRESSURE")
       .sp(4)
@@ -322,75 +356,94 @@ void GenerateGasTable(DeckReader& deck, Listing& L, ReservoirState& s, int32_t r
       .text("(CP)")
       .nl()
       .end();
+}
 
-  // Entries from 14.7 psia upwards; the pseudo-pressure integral of 2P/(mu Z)
-  // by the trapezoidal rule.
+// The correlations at a positive pressure P, and the trapezoidal step of the
+// pseudo-pressure integral of 2P/(mu Z) over the pressure step DP.
+GasEntryFlags EvaluateGasEntry(const GasConditions& c, float P, float DP, GasTableWalk& w) {
+  GasEntryFlags flags;
+  // Reduced state on the uncorrected pseudo-criticals for the viscosity
+  // chart; zero pseudo-criticals give a state outside its range.
+  const float TPR = c.TPC != 0.0f ? (c.TEMP + gd::RankineOffset) / c.TPC : 0.0f;
+  const float PPR = c.PPC != 0.0f ? P / c.PPC : 0.0f;
+  ZFactorAndCompressibility(c.TEMP, c.TPC, P, c.PPC, c.YH2S, c.YCO2, w.Z, w.CG, flags.z_error);
+  float RATIO = 0.0f;
+  GasViscosity(TPR, PPR, c.GASGRAV, c.TEMP, c.YH2S, c.YCO2, c.YN2, RATIO, w.MUG,
+               flags.viscosity_error);
+  // A flagged entry has no integrand: the running integral and the last
+  // integrand carry over unchanged. So has an entry whose viscosity or
+  // z-factor is not positive (a correlation pushed to the edge of its range);
+  // the table check then refuses its viscosity or volume factor.
+  const float mu_z = w.MUG * w.Z;
+  if (!flags.Flagged() && mu_z > 0.0f) {
+    w.G = (2.0f * P) / mu_z;
+    w.S = ((w.G + w.G0) / 2.0f) * DP + w.S;
+  }
+  return flags;
+}
+
+void PrintGasEntry(Listing& L, const ReservoirState& s, int32_t region, int32_t N,
+                   const GasTableWalk& w) {
+  L.sp(1)
+      .fix(s.PGT(region, N), 7, 1)
+      .sp(5)
+      .exp(s.PSP(region, N), 13, 7)
+      .sp(3)
+      .fix(w.Z, 6, 3)
+      .sp(2)
+      .exp(s.BG(region, N), 10, 4)
+      .sp(2)
+      .exp(w.CG, 10, 4)
+      .sp(2)
+      .fix(s.MUG(region, N), 7, 6)
+      .end();
+}
+
+// Entries N = 1..NG from 14.7 psia upwards in steps of (PMAX - 14.7)/(NG - 1),
+// the pressures accumulated by repeated addition. Each entry's messages and
+// row are printed as it is computed.
+void FillGasTable(Listing& L, ReservoirState& s, int32_t region, int32_t NG,
+                  const GasConditions& c) {
+  const float P1 = gd::StandardPressure;
+  float DP = 0.0f;
+  if (NG >= 2) DP = (s.PMAX - P1) / static_cast<float>(NG - 1);
   float P = P1;
-  float S = 0.0f;
-  float G0 = 0.0f;
-  float G = 0.0f;
-  float Z = 0.0f;
-  float CG = 0.0f;
-  float MUG = 0.0f;
+  GasTableWalk w;
   for (int32_t N = 1; N <= NG; ++N) {
     s.BG(region, N) = 0.0f;
-    bool flagged = false;
-    if (P > 0.0f) {
-      // Reduced state on the uncorrected pseudo-criticals for the viscosity
-      // chart; zero pseudo-criticals give a state outside its range.
-      const float TPR = TPC != 0.0f ? (TEMP + gd::RankineOffset) / TPC : 0.0f;
-      const float PPR = PPC != 0.0f ? P / PPC : 0.0f;
-      int32_t IERR = 0;
-      ZANDC(TEMP, TPC, P, PPC, YH2S, YCO2, Z, CG, IERR);
-      if (IERR != 0) {
-        ReportGasErrors(s, L, "ZANDC ERRORS (IERR =", IERR);
-        flagged = true;
-      }
-      float RATIO = 0.0f;
-      IERR = 0;
-      VISCY(TPR, PPR, GASGRAV, TEMP, YH2S, YCO2, YN2, RATIO, MUG, IERR);
-      if (IERR != 0) {
-        ReportGasErrors(s, L, "VISCY ERRORS (IERR =", IERR);
-        flagged = true;
-      }
-      // A flagged entry has no integrand: the running integral and the last
-      // integrand carry over unchanged. So has an entry whose viscosity or
-      // z-factor is not positive (a correlation pushed to the edge of its
-      // range); the table check then refuses its viscosity or volume factor.
-      const float mu_z = MUG * Z;
-      if (!flagged && mu_z > 0.0f) {
-        G = (2.0f * P) / mu_z;
-        S = ((G + G0) / 2.0f) * DP + S;
-      }
+    GasEntryFlags flags;
+    if (P > 0.0f) flags = EvaluateGasEntry(c, P, DP, w);
+    if (flags.z_error != 0) ReportGasErrors(s, L, "ZANDC ERRORS (IERR =", flags.z_error);
+    if (flags.viscosity_error != 0) {
+      ReportGasErrors(s, L, "VISCY ERRORS (IERR =", flags.viscosity_error);
     }
-    if (P <= P1) S = 0.0f;
-    s.PSP(region, N) = S;
-    s.MUG(region, N) = MUG;
+    if (P <= P1) w.S = 0.0f;
+    s.PSP(region, N) = w.S;
+    s.MUG(region, N) = w.MUG;
     s.PGT(region, N) = P;
     P = P + DP;
-    G0 = G;
-    if (s.PGT(region, N) != 0.0f && !flagged) {
-      float bg = Z * (TEMP + gd::RankineOffset);
+    w.G0 = w.G;
+    if (s.PGT(region, N) != 0.0f && !flags.Flagged()) {
+      float bg = w.Z * (c.TEMP + gd::RankineOffset);
       bg = bg * gd::BgFactor;
       s.BG(region, N) = bg / s.PGT(region, N);
     }
-    L.sp(1)
-        .fix(s.PGT(region, N), 7, 1)
-        .sp(5)
-        .exp(s.PSP(region, N), 13, 7)
-        .sp(3)
-        .fix(Z, 6, 3)
-        .sp(2)
-        .exp(s.BG(region, N), 10, 4)
-        .sp(2)
-        .exp(CG, 10, 4)
-        .sp(2)
-        .fix(s.MUG(region, N), 7, 6)
-        .end();
+    PrintGasEntry(L, s, region, N, w);
   }
-
   // Reservoir barrels per SCF to reservoir ft3 per SCF.
   for (int32_t N = 1; N <= NG; ++N) s.BG(region, N) = gd::CubicFeetPerBarrel * s.BG(region, N);
+}
+
+}  // namespace
+
+void GenerateGasTable(DeckReader& deck, Listing& L, ReservoirState& s, int32_t region) {
+  const GasRecords records = ReadGasRecords(deck, s);
+  const int32_t NG = CheckedEntryCount(s, L, region, records.NG);
+  s.NGAS(region) = NG;
+  const GasConditions conditions = ComputeGasConditions(records, s);
+  PrintGasConditions(L, records, conditions);
+  PrintGasTableHeading(L);
+  FillGasTable(L, s, region, NG, conditions);
 }
 
 }  // namespace quarling

@@ -19,13 +19,15 @@ void GenerateGasTable(DeckReader& deck, Listing& L, ReservoirState& state, int32
 // Z-factor and gas compressibility (1/psia) at TEMP (deg F) and P (psia) for
 // pseudo-critical TPC (deg R) and PPC (psia), with the sour-gas correction for
 // H2S and CO2 (mole percent). IERR = 0 good, 1 outside the valid range (Z = CG = 0).
-void ZANDC(float TEMP, float TPC, float P, float PPC, float H2S, float CO2, float& Z, float& CG,
-           int32_t& IERR);
+// Its error message still names it by its old name, ZANDC.
+void ZFactorAndCompressibility(float TEMP, float TPC, float P, float PPC, float H2S, float CO2,
+                               float& Z, float& CG, int32_t& IERR);
 
 // Gas viscosity: ratio of viscosity at pressure to viscosity at one
 // atmosphere, and viscosity MUG (cp). IERR = 0 good, 1 outside the valid range.
-void VISCY(float TPR, float PPR, float GASGRAV, float TEMP, float H2S, float CO2, float N2,
-           float& RATIO, float& MUG, int32_t& IERR);
+// Its error message still names it by its old name, VISCY.
+void GasViscosity(float TPR, float PPR, float GASGRAV, float TEMP, float H2S, float CO2, float N2,
+                  float& RATIO, float& MUG, int32_t& IERR);
 
 // The cubic through (x1,y1)..(x4,y4) evaluated at x.
 float LagrangeInterpolate4(float x, float x1, float x2, float x3, float x4, float y1, float y2,

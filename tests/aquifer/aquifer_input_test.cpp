@@ -12,6 +12,7 @@
 #include "deck/deck_reader.h"
 #include "deck/listing.h"
 #include "state/state.h"
+#include "support/section.h"
 
 namespace quarling {
 namespace {
@@ -49,14 +50,10 @@ struct AquiferFixture {
   }
 
   void Read(const std::string& deck) {
-    std::istringstream in(deck);
-    std::ostringstream out;
-    DeckReader reader(in);
-    Listing listing(out);
-    ReadAquiferSection(reader, listing, *state);
-    std::istringstream text(out.str());
-    for (std::string line; std::getline(text, line);) lines.push_back(line);
-    remaining.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    testing::SectionOutput r = testing::ReadSection(
+        deck, [&](DeckReader& reader, Listing& listing) { ReadAquiferSection(reader, listing, *state); });
+    lines = r.lines;
+    remaining = r.rest;
   }
 
   bool Has(const std::string& line) const {

@@ -14,6 +14,7 @@
 
 #include "deck/listing.h"
 #include "state/state.h"
+#include "support/listing_capture.h"
 
 namespace quarling {
 namespace {
@@ -434,13 +435,9 @@ TEST(AquiferPhysics, SteadyStateAquiferSettlesWhereInfluxEqualsWithdrawal) {
 }
 
 std::vector<std::string> PrintLines(const ReservoirState& s) {
-  std::ostringstream out;
-  Listing listing(out);
-  PrintAquiferSummary(listing, s);
-  std::vector<std::string> lines;
-  std::istringstream text(out.str());
-  for (std::string line; std::getline(text, line);) lines.push_back(line);
-  return lines;
+  testing::ListingCapture c;
+  PrintAquiferSummary(c.L, s);
+  return c.Lines();
 }
 
 TEST(AquiferSummary, InfluxPrintsNegativeRateAndCumulative) {

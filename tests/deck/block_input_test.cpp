@@ -8,15 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "support/text.h"
+
 namespace quarling {
 namespace {
 
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using testing::SplitLines;
 
 class BlockInputTest : public ::testing::Test {
  protected:

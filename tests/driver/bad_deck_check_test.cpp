@@ -10,28 +10,17 @@
 
 #include "driver/deck_check.h"
 #include "support/e2e.h"
+#include "support/text.h"
 
 namespace quarling {
 namespace {
 
-std::string ReadText(const std::string& path) {
-  std::string text;
-  for (const std::string& line : e2e::ReadLines(path)) text += line + "\n";
-  return text;
-}
-
 // A deck of three recurrent-data groups with wells of every kind.
 std::string Example() {
-  return ReadText(std::string(QUARLING_EXAMPLES) + "/../fuzz/seeds/deck/wells_all_kinds.dat");
+  return testing::ReadFile(std::string(QUARLING_EXAMPLES) + "/../fuzz/seeds/deck/wells_all_kinds.dat");
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
-}
+using testing::SplitLines;
 
 struct InMemoryRun {
   int status;
@@ -43,7 +32,7 @@ InMemoryRun Check(const std::string& deck_text, bool whole_run = false) {
   std::istringstream deck(deck_text);
   std::ostringstream listing, console;
   const int status = whole_run ? RunDeckText(deck, listing, console) : CheckDeck(deck, listing, console);
-  return {status, Lines(listing.str()), console.str()};
+  return {status, SplitLines(listing.str()), console.str()};
 }
 
 // The deck up to and including the first line holding `text`.
@@ -72,7 +61,7 @@ TEST(DeckCheck, EndsNormallyAtTheFirstLineOfTheGroupAndNamesTheLineWithinIt) {
   EXPECT_EQ(Check(head).status, 0);
 
   const std::string cut = Through(Example(), "WELL UPDATE: NNEW NCHG");
-  const int lines = static_cast<int>(Lines(cut).size());
+  const int lines = static_cast<int>(SplitLines(cut).size());
   const InMemoryRun r = Check(cut);
   EXPECT_EQ(r.status, 1);
   const std::string text = "DECK READING ERROR: THE DECK ENDS AFTER LINE " + std::to_string(lines) + ":";

@@ -133,15 +133,6 @@ Outcome RunIsolated(const std::string& deck_text, const std::vector<GivenFile>& 
   return out;
 }
 
-// The lines of a deck, each without its line end.
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
-}
-
 std::string JoinLines(const std::vector<std::string>& lines, size_t count) {
   std::string text;
   for (size_t n = 0; n < count && n < lines.size(); ++n) text += lines[n] + "\n";
@@ -325,13 +316,6 @@ RunHead ReadRunHead(const std::vector<std::string>& lines) {
   return head;
 }
 
-std::vector<std::string> ReadDeckLines(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return SplitLines(text.str());
-}
-
 // Runs job(n) for n = 0..count-1 on a pool of threads; returns the failures
 // (at most a screenful; the count of the rest).
 template <typename Job>
@@ -364,7 +348,7 @@ std::vector<std::string> RunAll(size_t count, Job job) {
 class BadDeck : public ::testing::TestWithParam<DeckCase> {
  protected:
   void SetUp() override {
-    lines_ = ReadDeckLines(GetParam().path);
+    lines_ = e2e::ReadLines(GetParam().path);
     ASSERT_GT(lines_.size(), 5u) << GetParam().path;
     const RunHead head = ReadRunHead(lines_);
     for (const std::string& name : {head.in_name, head.out_name}) {
@@ -382,7 +366,7 @@ class BadDeck : public ::testing::TestWithParam<DeckCase> {
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
       if (entry.path().extension() != ".dat") continue;
-      const std::vector<std::string> writer = ReadDeckLines(entry.path().string());
+      const std::vector<std::string> writer = e2e::ReadLines(entry.path().string());
       const RunHead head = ReadRunHead(writer);
       if (head.ireopt != 0 || head.out_name != name) continue;
       const Outcome r = RunIsolated(JoinLines(writer, writer.size()));

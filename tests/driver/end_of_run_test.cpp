@@ -10,16 +10,12 @@
 #include <vector>
 
 #include "state/state.h"
+#include "support/text.h"
 
 namespace quarling {
 namespace {
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using testing::SplitLines;
 
 const char* const kFatalLine =
     "     -----FATAL INPUT ERRORS HAVE BEEN DETECTED (# =        1). RUN TERMINATED.-----";
@@ -56,7 +52,7 @@ TEST(EndOfRun, TheFatalLineFollowsWhatEndedARunThatWasNotEndedByItsInput) {
     Listing L(out);
     RunFiles files;
     EXPECT_EQ(EndOfRun(L, *s, files, c.ending, console), 1);
-    const std::vector<std::string> lines = Lines(out.str());
+    const std::vector<std::string> lines = SplitLines(out.str());
     std::vector<std::string> expected;
     if (c.reason != nullptr) expected = {" ", c.reason};
     expected.insert(expected.end(), {" ", " ", kFatalLine, " ", " ", " "});

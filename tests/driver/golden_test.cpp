@@ -24,6 +24,7 @@
 
 #include "support/capacities.h"
 #include "support/e2e.h"
+#include "support/text.h"
 
 namespace quarling {
 namespace {
@@ -73,19 +74,8 @@ std::vector<GoldenDeck> AllDecks() {
   return decks;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using testing::ReadFile;
+using testing::SplitLines;
 
 // Where two listings part: the first differing line, 1-based, with both texts.
 std::string FirstDifference(const std::string& golden, const std::string& listing) {

@@ -15,6 +15,7 @@
 #include "support/deck_builder.h"
 #include "support/e2e.h"
 #include "support/in_process.h"
+#include "support/text.h"
 
 namespace quarling {
 namespace {
@@ -64,12 +65,7 @@ std::vector<StepLine> StepLines(const std::vector<std::string>& listing) {
   return lines;
 }
 
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using testing::SplitLines;
 
 std::vector<float> Days(const std::vector<StepLine>& lines) {
   std::vector<float> d;

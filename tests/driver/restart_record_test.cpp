@@ -19,19 +19,14 @@
 #include "driver/restart.h"
 #include "state/state.h"
 #include "support/e2e.h"
+#include "support/text.h"
 
 namespace quarling {
 namespace {
 
 using e2e::Columns;
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
-}
+using testing::SplitLines;
 
 int32_t IntAt(const RestartRecord& r, int32_t offset) {
   return static_cast<int32_t>(static_cast<uint32_t>(r.bytes[offset]) |
@@ -255,7 +250,7 @@ class RestartFile : public ::testing::Test {
     Listing L(out_);
     return RestartStore().Read(file_, L, s);
   }
-  std::vector<std::string> Listed() const { return Lines(out_.str()); }
+  std::vector<std::string> Listed() const { return SplitLines(out_.str()); }
 
   std::FILE* file_ = nullptr;
   std::ostringstream out_;
@@ -476,7 +471,7 @@ TEST(RestartWrite, EntriesAreAwaitedInOrderAndTheMessageNamesStepAndTime) {
       " ", rule, Columns({{10, "RESTART RECORD WRITTEN AT BEGINNING OF TIME STEP   21 (TIME =    200.00 DAYS)"}}),
       rule, " ", " ",
   };
-  EXPECT_EQ(Lines(out.str()), expected);
+  EXPECT_EQ(SplitLines(out.str()), expected);
 }
 
 TEST(RestartWrite, NothingBeyondTheLastScheduleEntry) {
@@ -533,7 +528,7 @@ TEST(RestartWrite, AFailedWriteIsAFatalError) {
   std::fclose(f);
   EXPECT_EQ(s->FatalErrorCount, 1);
   EXPECT_EQ(s->RestartWriteIndex, 2);
-  EXPECT_EQ(Lines(out.str()).back(),
+  EXPECT_EQ(SplitLines(out.str()).back(),
             "     -----RESTART RECORD COULD NOT BE WRITTEN AT BEGINNING OF TIME STEP   10 (TIME =     90.00 DAYS)");
 }
 

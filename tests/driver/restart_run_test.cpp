@@ -11,6 +11,7 @@
 
 #include "driver/restart.h"
 #include "support/e2e.h"
+#include "support/text.h"
 
 namespace quarling {
 namespace {
@@ -22,37 +23,23 @@ constexpr size_t kRecordBytes = RestartRecordBytes;
 constexpr size_t kBlock2 = RestartHeaderBytes + RestartBlock1Bytes;
 constexpr size_t kBlock3 = RestartHeaderBytes + RestartBlock1Bytes + RestartBlock2Bytes;
 
-std::string Deck(const std::string& name) {
-  std::string text;
-  for (const std::string& line : e2e::ReadLines(std::string(QUARLING_DECKS) + "/" + name)) {
-    text += line + "\n";
-  }
-  return text;
-}
+using testing::ReadDeck;
 
-// The deck with its line `index` (0 = the title card) replaced.
-std::string WithLine(const std::string& deck, int index, const std::string& text) {
-  size_t start = 0;
-  for (int n = 0; n < index; ++n) start = deck.find('\n', start) + 1;
-  const size_t end = deck.find('\n', start);
-  std::string changed = deck;
-  changed.replace(start, end - start, text);
-  return changed;
-}
+using testing::WithLine;
 
 // Run-head lines of both decks: IREOPT and post-plot code; IRNUM IRSTRT NN
 // TMAX; the restart file names; the schedule steps and times.
 constexpr int kOptions = 2, kCodes = 3, kNames = 4, kSteps = 5, kTimes = 6;
 
 std::string Writer(const std::string& steps, const std::string& times, int irnum = 1) {
-  std::string deck = Deck("restart_write.dat");
+  std::string deck = ReadDeck("restart_write.dat");
   deck = WithLine(deck, kCodes, std::to_string(irnum) + " 0 30 365.0");
   deck = WithLine(deck, kSteps, steps);
   return WithLine(deck, kTimes, times);
 }
 
 std::string Restart(int irstrt, const std::string& options = "1 0") {
-  std::string deck = Deck("restart_read.dat");
+  std::string deck = ReadDeck("restart_read.dat");
   deck = WithLine(deck, kOptions, options);
   return WithLine(deck, kCodes, "0 " + std::to_string(irstrt) + " 30 365.0");
 }

@@ -22,19 +22,14 @@
 #include "state/state.h"
 #include "support/e2e.h"
 #include "support/restart_values.h"
+#include "support/text.h"
 
 namespace quarling {
 namespace {
 
 using testing_support::ValueOutOfRange;
 
-std::string ReadDeck(const std::string& name) {
-  std::string text;
-  for (const std::string& line : e2e::ReadLines(std::string(QUARLING_DECKS) + "/" + name)) {
-    text += line + "\n";
-  }
-  return text;
-}
+using testing::ReadDeck;
 
 // The record the waterflood of restart_write.dat writes at the beginning of
 // step 10 (its schedule), read once.

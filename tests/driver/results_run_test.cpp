@@ -62,32 +62,12 @@ int I(const std::string& field) { return std::atoi(field.c_str()); }
 std::string Fix(const std::string& field, int w, int d) { return Listing::FormatFix(F(field), w, d); }
 std::string Int(const std::string& field, int w) { return Listing::FormatInt(I(field), w); }
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string DeckFile(const std::string& path) {
-  std::string text;
-  for (const std::string& line : e2e::ReadLines(path)) text += line + "\n";
-  return text;
-}
-
-// The deck with its line `index` (0 = the title card) replaced.
-std::string WithLine(const std::string& deck, int index, const std::string& text) {
-  size_t start = 0;
-  for (int n = 0; n < index; ++n) start = deck.find('\n', start) + 1;
-  const size_t end = deck.find('\n', start);
-  std::string changed = deck;
-  changed.replace(start, end - start, text);
-  return changed;
-}
+using testing::ReadFile;
+using testing::WithLine;
 
 // The bundled example with the run summary switched on (post-plot code 0).
 std::string ExampleWithRunSummary() {
-  const std::string deck = DeckFile(std::string(QUARLING_EXAMPLES) + "/waterflood.dat");
+  const std::string deck = ReadFile(std::string(QUARLING_EXAMPLES) + "/waterflood.dat");
   return WithLine(deck, 2, "-1 0");
 }
 
@@ -125,7 +105,7 @@ TEST_F(ResultsRun, TheListingIsTheSameWithAndWithoutResults) {
   EXPECT_EQ(r.with.status, 0) << r.with.console;
   EXPECT_EQ(r.with.console, r.plain.console);
   ASSERT_TRUE(r.with.listing_exists);
-  EXPECT_EQ(ReadText(r.results_dir.File("listing.lst")), ReadText(r.plain_dir.File("listing.lst")));
+  EXPECT_EQ(ReadFile(r.results_dir.File("listing.lst")), ReadFile(r.plain_dir.File("listing.lst")));
   // The names came from the arguments after the option and its directory.
   EXPECT_FALSE(r.results_dir.Exists("--results"));
   for (const char* name : {"history.csv", "wells.csv", "blocks.csv", "plots.html"}) {
@@ -327,7 +307,7 @@ TEST_F(ResultsRun, BlockRowsPrintAsTheDistributionsOfTheSummaryReports) {
 
 // --- Restart files ---------------------------------------------------------
 
-std::string TestDeck(const std::string& name) { return DeckFile(std::string(QUARLING_DECKS) + "/" + name); }
+std::string TestDeck(const std::string& name) { return testing::ReadDeck(name); }
 
 TEST(ResultsRestart, RestartFilesAreTheSameAndARestartRunCarriesTheEarlierHistory) {
   const std::string writer = TestDeck("restart_write.dat");

@@ -12,6 +12,7 @@
 
 #include "support/deck_builder.h"
 #include "support/e2e.h"
+#include "support/text.h"
 
 namespace quarling {
 namespace {
@@ -23,12 +24,6 @@ const std::string E = " ";  // an empty line: the blank control character only
 
 std::string Stars(int n) { return std::string(static_cast<size_t>(n), '*'); }
 
-std::string ReadDeckFile(const std::string& name) {
-  std::vector<std::string> lines = e2e::ReadLines(std::string(QUARLING_DECKS) + "/" + name);
-  std::string text;
-  for (const std::string& l : lines) text += l + "\n";
-  return text;
-}
 
 // Expected lines of the start of every listing for a given title (80 columns, blank padded).
 std::vector<std::string> StartOfListing(const std::string& title80) {
@@ -95,7 +90,7 @@ std::vector<std::string> FatalEnd(const std::string& count9) {
 TEST(RunHeadListing, RunHeadOnlyDeckShowsEveryEchoThenTheDeckErrorAndEndsWithStatus1) {
   QUARLING_REQUIRE_RELEASED_CAPACITIES();
   e2e::TempDir dir;
-  const e2e::RunResult r = e2e::RunDeckIn(dir, ReadDeckFile("run_head_only.dat"));
+  const e2e::RunResult r = e2e::RunDeckIn(dir, testing::ReadDeck("run_head_only.dat"));
   EXPECT_EQ(r.status, 1);
   ASSERT_TRUE(r.listing_exists);
 

@@ -8,16 +8,12 @@
 #include <vector>
 
 #include "support/e2e.h"
+#include "support/text.h"
 
 namespace quarling {
 namespace {
 
-std::string ReadDeck(const std::string& name) {
-  std::ifstream in(std::string(QUARLING_DECKS) + "/" + name, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing::ReadDeck;
 
 // The listing lines from the line holding `first` on, count of them.
 std::vector<std::string> Block(const std::vector<std::string>& lines, const std::string& first,

@@ -22,7 +22,7 @@ struct ZResult {
 
 ZResult ZAt(float tpr, float ppr, float h2s = 0.0f, float co2 = 0.0f) {
   ZResult r;
-  ZANDC(tpr * kTpc - 460.0f, kTpc, ppr * kPpc, kPpc, h2s, co2, r.Z, r.CG, r.IERR);
+  ZFactorAndCompressibility(tpr * kTpc - 460.0f, kTpc, ppr * kPpc, kPpc, h2s, co2, r.Z, r.CG, r.IERR);
   return r;
 }
 
@@ -51,7 +51,7 @@ double BisectionZ(double tpr, double ppr) {
   return 0.27 * ppr / (rho * tpr);
 }
 
-TEST(ZANDC, MatchesStandingKatzChart) {
+TEST(ZFactorAndCompressibility, MatchesStandingKatzChart) {
   struct Case {
     float tpr, ppr, z;
   };
@@ -63,7 +63,7 @@ TEST(ZANDC, MatchesStandingKatzChart) {
   }
 }
 
-TEST(ZANDC, NewtonAgreesWithBisection) {
+TEST(ZFactorAndCompressibility, NewtonAgreesWithBisection) {
   const float tprs[] = {1.05f, 1.1f, 1.3f, 1.6f, 2.0f, 2.5f, 3.0f};
   const float pprs[] = {0.03f, 0.5f, 1.0f, 2.0f, 4.0f, 7.0f, 10.0f, 15.0f};
   for (float tpr : tprs) {
@@ -75,7 +75,7 @@ TEST(ZANDC, NewtonAgreesWithBisection) {
   }
 }
 
-TEST(ZANDC, CompressibilityIsTheDerivativeOfZ) {
+TEST(ZFactorAndCompressibility, CompressibilityIsTheDerivativeOfZ) {
   // CG = 1/P - (dZ/dP)/Z, with dZ/dP by central differences of the
   // double-precision solution.
   const float tprs[] = {1.1f, 1.5f, 2.2f, 3.0f};
@@ -93,7 +93,7 @@ TEST(ZANDC, CompressibilityIsTheDerivativeOfZ) {
   }
 }
 
-TEST(ZANDC, SourGasUsesCorrectedPseudoCriticals) {
+TEST(ZFactorAndCompressibility, SourGasUsesCorrectedPseudoCriticals) {
   // 10 % H2S and 5 % CO2: the Wichert-Aziz correction moves the reduced state.
   const float A = 0.15f, B = 0.10f;
   const double eps = 120.0 * (std::pow(A, 0.9) - std::pow(A, 1.6)) +
@@ -103,7 +103,7 @@ TEST(ZANDC, SourGasUsesCorrectedPseudoCriticals) {
   const float temp = 160.0f, p = 1800.0f;
   float Z, CG;
   int32_t IERR;
-  ZANDC(temp, kTpc, p, kPpc, 10.0f, 5.0f, Z, CG, IERR);
+  ZFactorAndCompressibility(temp, kTpc, p, kPpc, 10.0f, 5.0f, Z, CG, IERR);
   ASSERT_EQ(IERR, 0);
   const double tpr = (temp + 460.0) / tpc, ppr = p / ppc;
   EXPECT_NEAR(Z, BisectionZ(tpr, ppr), 2e-5);
@@ -112,7 +112,7 @@ TEST(ZANDC, SourGasUsesCorrectedPseudoCriticals) {
   EXPECT_GT(std::fabs(sweet.Z - Z), 0.01f);
 }
 
-TEST(ZANDC, OutsideTheValidRangeGivesZeroAndAFlag) {
+TEST(ZFactorAndCompressibility, OutsideTheValidRangeGivesZeroAndAFlag) {
   struct Case {
     float temp, tpc, p, ppc, h2s, co2;
   };
@@ -130,7 +130,7 @@ TEST(ZANDC, OutsideTheValidRangeGivesZeroAndAFlag) {
   for (const auto& c : cases) {
     float Z = -1, CG = -1;
     int32_t IERR = -1;
-    ZANDC(c.temp, c.tpc, c.p, c.ppc, c.h2s, c.co2, Z, CG, IERR);
+    ZFactorAndCompressibility(c.temp, c.tpc, c.p, c.ppc, c.h2s, c.co2, Z, CG, IERR);
     EXPECT_EQ(IERR, 1) << c.temp << " " << c.tpc << " " << c.p << " " << c.ppc;
     EXPECT_EQ(Z, 0.0f);
     EXPECT_EQ(CG, 0.0f);
@@ -159,11 +159,11 @@ struct ViscResult {
 ViscResult Visc(float tpr, float ppr, float grav = 0.7f, float temp = 200.0f, float h2s = 0,
                 float co2 = 0, float n2 = 0) {
   ViscResult r;
-  VISCY(tpr, ppr, grav, temp, h2s, co2, n2, r.ratio, r.mug, r.ierr);
+  GasViscosity(tpr, ppr, grav, temp, h2s, co2, n2, r.ratio, r.mug, r.ierr);
   return r;
 }
 
-TEST(VISCY, RatioFollowsTheChart) {
+TEST(GasViscosity, RatioFollowsTheChart) {
   // At chart nodes the ratio is the chart value; between chart pressures it
   // is linear; below the first chart pressure it runs linearly from 1.0.
   EXPECT_NEAR(Visc(1.5f, 2.0f).ratio, 1.26f, 1e-5f);
@@ -175,7 +175,7 @@ TEST(VISCY, RatioFollowsTheChart) {
   EXPECT_NEAR(Visc(2.7f, 0.1f).ratio, 1.0f, 1e-6f);
 }
 
-TEST(VISCY, TemperatureStencilAtBothEndsOfTheChart) {
+TEST(GasViscosity, TemperatureStencilAtBothEndsOfTheChart) {
   // TPR between chart temperatures: the cubic through the four chart rows
   // around it (the first four near 1.05, the last four near 3.0).
   const auto& T = gasdata::ChartTpr;
@@ -201,7 +201,7 @@ TEST(VISCY, TemperatureStencilAtBothEndsOfTheChart) {
   }
 }
 
-TEST(VISCY, OneAtmosphereViscosityAndCorrections) {
+TEST(GasViscosity, OneAtmosphereViscosityAndCorrections) {
   // Sweet gas of gravity 0.7 at 200 F: about 0.0123 cp at one atmosphere.
   const double g = 0.7, t = 200.0;
   const double mu = 0.00164574 * g * g - 6.09046e-7 * g * g * t - 7.19221e-7 * g * t -
@@ -219,7 +219,7 @@ TEST(VISCY, OneAtmosphereViscosityAndCorrections) {
   EXPECT_GT(sour.mug, Visc(1.5f, 2.0f).mug);
 }
 
-TEST(VISCY, OutsideTheValidRangeGivesZeroAndAFlag) {
+TEST(GasViscosity, OutsideTheValidRangeGivesZeroAndAFlag) {
   const ViscResult bad[] = {
       Visc(1.04f, 1.0f),                 Visc(3.01f, 1.0f),
       Visc(1.5f, 0.009f),                Visc(1.5f, 20.1f),

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "input/gas_table.h"
+#include "support/section.h"
 
 namespace quarling {
 namespace {
@@ -20,17 +21,10 @@ class GasTableTest : public ::testing::Test {
   // listing lines.
   std::vector<std::string> Generate(const std::string& records, float pmax, int32_t region = 1) {
     state->PMAX = pmax;
-    std::istringstream in(records);
-    DeckReader deck(in);
-    std::ostringstream out;
-    Listing L(out);
-    GenerateGasTable(deck, L, *state, region);
-    remaining.clear();
-    std::getline(in, remaining);
-    std::vector<std::string> lines;
-    std::istringstream text(out.str());
-    for (std::string line; std::getline(text, line);) lines.push_back(line);
-    return lines;
+    testing::SectionOutput r = testing::ReadSection(
+        records, [&](DeckReader& deck, Listing& L) { GenerateGasTable(deck, L, *state, region); });
+    remaining = testing::FirstLine(r.rest);
+    return r.lines;
   }
 
   static int Find(const std::vector<std::string>& lines, const std::string& line) {
@@ -57,9 +51,9 @@ TEST_F(GasTableTest, TwoEntryTableListing) {
   const float P[3] = {0.0f, 14.7f, 514.7f};
   for (int n = 1; n <= 2; ++n) {
     int32_t ierr;
-    ZANDC(200.0f, tpc, P[n], ppc, 0, 0, Z[n], CG[n], ierr);
+    ZFactorAndCompressibility(200.0f, tpc, P[n], ppc, 0, 0, Z[n], CG[n], ierr);
     ASSERT_EQ(ierr, 0);
-    VISCY(660.0f / tpc, P[n] / ppc, 0.7f, 200.0f, 0, 0, 0, ratio[n], MUG[n], ierr);
+    GasViscosity(660.0f / tpc, P[n] / ppc, 0.7f, 200.0f, 0, 0, 0, ratio[n], MUG[n], ierr);
     ASSERT_EQ(ierr, 0);
   }
   EXPECT_NEAR(ratio[1], 1.0f, 1e-6f);  // 14.7 psia is below the first chart pressure
@@ -124,7 +118,7 @@ TEST_F(GasTableTest, PseudoCriticalsFromComposition) {
   EXPECT_NE(Find(lines, " PSEUDO-CRITICAL PRESSURE, PSIA     =    667.80"), -1);
   float Z, CG;
   int32_t ierr;
-  ZANDC(150.0f, 343.04f, 2014.7f, 667.8f, 0, 0, Z, CG, ierr);
+  ZFactorAndCompressibility(150.0f, 343.04f, 2014.7f, 667.8f, 0, 0, Z, CG, ierr);
   const float bg = Z * 610.0f * 0.004675f / 2014.7f * 5.6146f;
   EXPECT_NEAR(state->BG(1, 3), bg, 1e-6f * bg);
 

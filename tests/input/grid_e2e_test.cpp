@@ -10,16 +10,12 @@
 #include <vector>
 
 #include "support/e2e.h"
+#include "support/text.h"
 
 namespace quarling {
 namespace {
 
-std::string ReadDeck(const std::string& name) {
-  std::ifstream in(std::string(QUARLING_DECKS) + "/" + name, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing::ReadDeck;
 
 const std::string kB = " ";
 const std::string k14(14, ' ');

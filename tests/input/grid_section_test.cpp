@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "support/capacities.h"
+#include "support/section.h"
 
 #include <algorithm>
 #include <sstream>
@@ -18,18 +19,9 @@ const std::string kB = " ";
 const std::string k14(14, ' ');
 const std::string k15(15, ' ');
 
-class GridSectionTest : public ::testing::Test {
+class GridSectionTest : public testing::SectionTest {
  protected:
-  void Run(const std::string& deck_text) {
-    deck_in.str(deck_text);
-    ReadGridSection(deck, listing, *state);
-  }
-  std::vector<std::string> Lines() const {
-    std::vector<std::string> lines;
-    std::istringstream in(out.str());
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
+  void Run(const std::string& deck_text) { ReadGridSection(Deck(deck_text), listing, *state); }
   // Lines from the first one equal to `first` on (empty when absent).
   std::vector<std::string> LinesFrom(const std::string& first) const {
     std::vector<std::string> all = Lines();
@@ -37,12 +29,6 @@ class GridSectionTest : public ::testing::Test {
       if (all[n] == first) return {all.begin() + static_cast<long>(n), all.end()};
     return {};
   }
-
-  std::unique_ptr<ReservoirState> state = NewReservoirState();
-  std::istringstream deck_in;
-  DeckReader deck{deck_in};
-  std::ostringstream out;
-  Listing listing{out};
 };
 
 TEST_F(GridSectionTest, WholeSectionListingAndValues) {

@@ -11,6 +11,7 @@
 #include "deck/listing.h"
 #include "input/initial_conditions.h"
 #include "state/state.h"
+#include "support/section.h"
 
 namespace quarling {
 namespace {
@@ -58,14 +59,10 @@ struct InitFixture {
   }
 
   void Read(const std::string& deck) {
-    std::istringstream in(deck);
-    std::ostringstream out;
-    DeckReader reader(in);
-    Listing listing(out);
-    SetInitialConditions(reader, listing, *state);
-    std::istringstream text(out.str());
-    for (std::string line; std::getline(text, line);) lines.push_back(line);
-    remaining.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    testing::SectionOutput r = testing::ReadSection(
+        deck, [&](DeckReader& reader, Listing& listing) { SetInitialConditions(reader, listing, *state); });
+    lines = r.lines;
+    remaining = r.rest;
   }
 
   std::vector<std::string> Messages() const {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/e2e.h"
+#include "support/text.h"
 
 namespace quarling {
 namespace {
@@ -16,12 +17,7 @@ using e2e::FindLine;
 
 const char* const kDebugLine = "0 0 0 0     LSOR SOLN COMP DENSAT";
 
-std::string HeadDeck() {
-  std::ifstream in(std::string(QUARLING_DECKS) + "/init_head_ct_aquifer.dat");
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string HeadDeck() { return testing::ReadDeck("init_head_ct_aquifer.dat"); }
 
 // The deck with one exact line replaced.
 std::string WithLine(std::string deck, const std::string& from, const std::string& to) {

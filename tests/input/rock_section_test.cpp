@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/section.h"
+
 namespace quarling {
 namespace {
 
@@ -14,7 +16,7 @@ const std::string kB = " ";
 const std::string k14(14, ' ');
 const std::string k15(15, ' ');
 
-class RockSectionTest : public ::testing::Test {
+class RockSectionTest : public testing::SectionTest {
  protected:
   void SetUp() override {
     state->NX = 2;
@@ -22,21 +24,8 @@ class RockSectionTest : public ::testing::Test {
     state->NZ = 2;
   }
   void Run(const std::string& deck_text) {
-    deck_in.str(deck_text);
-    ReadRockPropertySection(deck, listing, *state);
+    ReadRockPropertySection(Deck(deck_text), listing, *state);
   }
-  std::vector<std::string> Lines() const {
-    std::vector<std::string> lines;
-    std::istringstream in(out.str());
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
-
-  std::unique_ptr<ReservoirState> state = NewReservoirState();
-  std::istringstream deck_in;
-  DeckReader deck{deck_in};
-  std::ostringstream out;
-  Listing listing{out};
 };
 
 TEST_F(RockSectionTest, WholeSectionListingAndValues) {

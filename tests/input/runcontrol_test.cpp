@@ -12,6 +12,7 @@
 #include "deck/listing.h"
 #include "input/run_control.h"
 #include "state/state.h"
+#include "support/section.h"
 
 namespace quarling {
 namespace {
@@ -41,13 +42,9 @@ struct RunControlRun {
 
   explicit RunControlRun(const RunControlDeck& deck, int32_t nrock = 1) {
     state->NROCK = nrock;
-    std::istringstream in(deck.Text());
-    std::ostringstream out;
-    DeckReader reader(in);
-    Listing listing(out);
-    ReadRunControl(reader, listing, *state);
-    std::istringstream text(out.str());
-    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    lines = testing::ReadSection(deck.Text(), [&](DeckReader& reader, Listing& listing) {
+              ReadRunControl(reader, listing, *state);
+            }).lines;
   }
   bool Has(const std::string& line) const {
     for (const auto& l : lines)

@@ -8,16 +8,12 @@
 #include <vector>
 
 #include "support/e2e.h"
+#include "support/text.h"
 
 namespace quarling {
 namespace {
 
-std::string ReadDeck(const std::string& name) {
-  std::ifstream in(std::string(QUARLING_DECKS) + "/" + name, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing::ReadDeck;
 
 // count lines starting at the first line holding text (shifted by offset).
 std::vector<std::string> Block(const std::vector<std::string>& lines, const std::string& text,

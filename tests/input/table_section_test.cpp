@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/section.h"
+
 namespace quarling {
 namespace {
 
@@ -92,14 +94,10 @@ SectionRun RunSection(const std::string& deck_text, int32_t nx = 2, int32_t ny =
   for (int32_t k = 1; k <= nz; ++k)
     for (int32_t j = 1; j <= ny; ++j)
       for (int32_t i = 1; i <= nx; ++i) s.DEPTH(i, j, k) = i == 1 ? 5100.0f : 4900.0f;
-  std::istringstream in(deck_text);
-  std::ostringstream out;
-  DeckReader deck(in);
-  Listing listing(out);
-  ReadTableSection(deck, listing, s);
-  std::istringstream written(out.str());
-  for (std::string line; std::getline(written, line);) run.lines.push_back(line);
-  std::getline(in, run.next_line);
+  testing::SectionOutput r = testing::ReadSection(
+      deck_text, [&](DeckReader& deck, Listing& listing) { ReadTableSection(deck, listing, s); });
+  run.lines = r.lines;
+  run.next_line = testing::FirstLine(r.rest);
   return run;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "input/transmissibility.h"
+#include "support/section.h"
 
 namespace quarling {
 namespace {
@@ -16,7 +17,7 @@ const std::string kB = " ";
 const std::string k14(14, ' ');
 const std::string k15(15, ' ');
 
-class TransTest : public ::testing::Test {
+class TransTest : public testing::SectionTest {
  protected:
   // DX = DY = 100, DZNET = 10, KX = KY = 100, KZ = 10, PHI = 0.2.
   void Uniform(int32_t nx, int32_t ny, int32_t nz) {
@@ -33,21 +34,8 @@ class TransTest : public ::testing::Test {
     state->PHI.Fill(0.2f);
   }
   void Run(const std::string& deck_text = "TRANS\n0 0 0 0\nNEXT\n") {
-    deck_in.str(deck_text);
-    ComputeTransmissibilities(deck, listing, *state);
+    ComputeTransmissibilities(Deck(deck_text), listing, *state);
   }
-  std::vector<std::string> Lines() const {
-    std::vector<std::string> lines;
-    std::istringstream in(out.str());
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
-
-  std::unique_ptr<ReservoirState> state = NewReservoirState();
-  std::istringstream deck_in;
-  DeckReader deck{deck_in};
-  std::ostringstream out;
-  Listing listing{out};
 };
 
 TEST_F(TransTest, UniformGridInteriorAndOuterFaces) {

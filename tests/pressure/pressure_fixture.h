@@ -9,23 +9,20 @@
 #include <vector>
 
 #include "state/state.h"
+#include "support/listing_capture.h"
+#include "support/tables.h"
 
 namespace quarling::testing {
 
-inline void SetRow(RegionTable& t, int32_t region, std::initializer_list<float> values) {
-  int32_t n = 1;
-  for (float v : values) t(region, n++) = v;
-}
-
 // Rock region 1: SAT -0.1 .. 1.1 in 8 entries.
 inline void FillRockTables(ReservoirState& s, int32_t region = 1) {
-  SetRow(s.SAT, region, {-0.10f, 0.0f, 0.2f, 0.4f, 0.6f, 0.8f, 1.0f, 1.10f});
-  SetRow(s.KROW, region, {0.0f, 0.0f, 0.02f, 0.1f, 0.3f, 0.6f, 1.0f, 1.0f});
-  SetRow(s.KRW, region, {0.0f, 0.0f, 0.0f, 0.05f, 0.15f, 0.35f, 0.7f, 0.7f});
-  SetRow(s.KRG, region, {0.0f, 0.0f, 0.05f, 0.2f, 0.4f, 0.6f, 0.8f, 0.8f});
-  SetRow(s.KROG, region, {0.0f, 0.0f, 0.0f, 0.05f, 0.2f, 0.45f, 0.9f, 0.9f});
-  SetRow(s.PCOW, region, {8.0f, 8.0f, 6.0f, 3.0f, 1.5f, 0.5f, 0.0f, 0.0f});
-  SetRow(s.PCGO, region, {0.0f, 0.0f, 0.4f, 0.9f, 1.5f, 2.2f, 3.0f, 3.0f});
+  SetColumn(s.SAT, region, {-0.10f, 0.0f, 0.2f, 0.4f, 0.6f, 0.8f, 1.0f, 1.10f});
+  SetColumn(s.KROW, region, {0.0f, 0.0f, 0.02f, 0.1f, 0.3f, 0.6f, 1.0f, 1.0f});
+  SetColumn(s.KRW, region, {0.0f, 0.0f, 0.0f, 0.05f, 0.15f, 0.35f, 0.7f, 0.7f});
+  SetColumn(s.KRG, region, {0.0f, 0.0f, 0.05f, 0.2f, 0.4f, 0.6f, 0.8f, 0.8f});
+  SetColumn(s.KROG, region, {0.0f, 0.0f, 0.0f, 0.05f, 0.2f, 0.45f, 0.9f, 0.9f});
+  SetColumn(s.PCOW, region, {8.0f, 8.0f, 6.0f, 3.0f, 1.5f, 0.5f, 0.0f, 0.0f});
+  SetColumn(s.PCGO, region, {0.0f, 0.0f, 0.4f, 0.9f, 1.5f, 2.2f, 3.0f, 3.0f});
   s.NSAT(region) = 8;
   s.KR3P(region) = 0;
   s.SWR(region) = 0.2f;
@@ -33,19 +30,19 @@ inline void FillRockTables(ReservoirState& s, int32_t region = 1) {
 
 // PVT region 1: pressures 14.7 .. 5000 psia in 6 entries; RSO and RSW in ft3/ft3.
 inline void FillPvtTables(ReservoirState& s, int32_t region = 1) {
-  SetRow(s.POT, region, {14.7f, 1000.0f, 2000.0f, 3000.0f, 4000.0f, 5000.0f});
-  SetRow(s.MUO, region, {1.30f, 1.10f, 0.95f, 0.85f, 0.78f, 0.72f});
-  SetRow(s.BO, region, {1.05f, 1.15f, 1.25f, 1.33f, 1.40f, 1.46f});
-  SetRow(s.RSO, region, {1.0f, 40.0f, 80.0f, 115.0f, 145.0f, 170.0f});
+  SetColumn(s.POT, region, {14.7f, 1000.0f, 2000.0f, 3000.0f, 4000.0f, 5000.0f});
+  SetColumn(s.MUO, region, {1.30f, 1.10f, 0.95f, 0.85f, 0.78f, 0.72f});
+  SetColumn(s.BO, region, {1.05f, 1.15f, 1.25f, 1.33f, 1.40f, 1.46f});
+  SetColumn(s.RSO, region, {1.0f, 40.0f, 80.0f, 115.0f, 145.0f, 170.0f});
   s.NOIL(region) = 6;
-  SetRow(s.PWT, region, {14.7f, 1000.0f, 2000.0f, 3000.0f, 4000.0f, 5000.0f});
-  SetRow(s.MUW, region, {0.52f, 0.51f, 0.50f, 0.49f, 0.48f, 0.47f});
-  SetRow(s.BW, region, {1.04f, 1.035f, 1.03f, 1.025f, 1.02f, 1.015f});
-  SetRow(s.RSW, region, {0.0f, 0.5f, 1.0f, 1.5f, 2.0f, 2.5f});
+  SetColumn(s.PWT, region, {14.7f, 1000.0f, 2000.0f, 3000.0f, 4000.0f, 5000.0f});
+  SetColumn(s.MUW, region, {0.52f, 0.51f, 0.50f, 0.49f, 0.48f, 0.47f});
+  SetColumn(s.BW, region, {1.04f, 1.035f, 1.03f, 1.025f, 1.02f, 1.015f});
+  SetColumn(s.RSW, region, {0.0f, 0.5f, 1.0f, 1.5f, 2.0f, 2.5f});
   s.NWAT(region) = 6;
-  SetRow(s.PGT, region, {14.7f, 1000.0f, 2000.0f, 3000.0f, 4000.0f, 5000.0f});
-  SetRow(s.MUG, region, {0.012f, 0.014f, 0.018f, 0.022f, 0.026f, 0.030f});
-  SetRow(s.BG, region, {0.2f, 0.003f, 0.0015f, 0.001f, 0.0008f, 0.0007f});
+  SetColumn(s.PGT, region, {14.7f, 1000.0f, 2000.0f, 3000.0f, 4000.0f, 5000.0f});
+  SetColumn(s.MUG, region, {0.012f, 0.014f, 0.018f, 0.022f, 0.026f, 0.030f});
+  SetColumn(s.BG, region, {0.2f, 0.003f, 0.0015f, 0.001f, 0.0008f, 0.0007f});
   s.NGAS(region) = 6;
   s.VSLOPE(region) = 0.00005f;
   s.BSLOPE(region) = -0.00001f;
@@ -90,14 +87,6 @@ inline std::unique_ptr<ReservoirState> MakeState(int32_t nx, int32_t ny, int32_t
     }
   }
   return s;
-}
-
-inline std::vector<std::string> Lines(const std::ostringstream& out) {
-  std::vector<std::string> lines;
-  std::istringstream in(out.str());
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
 }
 
 inline int32_t CountLinesContaining(const std::vector<std::string>& lines, const std::string& text) {

@@ -15,7 +15,7 @@ namespace quarling {
 namespace {
 
 using testing::MakeState;
-using testing::SetRow;
+using testing::SetColumn;
 
 constexpr float kGravConv = 0.00347222225f;
 
@@ -43,13 +43,13 @@ void AssembleTwoPoint(ReservoirState& s) {
 // the table entries, with no capillary pressure: a block's kr is then the
 // saturation it is given.
 void IdentityRockTable(ReservoirState& s) {
-  SetRow(s.SAT, 1, {0.0f, 0.2f, 0.4f, 0.5f, 0.6f, 0.8f, 1.0f});
-  SetRow(s.KROW, 1, {0.0f, 0.2f, 0.4f, 0.5f, 0.6f, 0.8f, 1.0f});
-  SetRow(s.KRW, 1, {0.0f, 0.2f, 0.4f, 0.5f, 0.6f, 0.8f, 1.0f});
-  SetRow(s.KRG, 1, {0.0f, 0.2f, 0.4f, 0.5f, 0.6f, 0.8f, 1.0f});
-  SetRow(s.KROG, 1, {0.0f, 0.2f, 0.4f, 0.5f, 0.6f, 0.8f, 1.0f});
-  SetRow(s.PCOW, 1, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f});
-  SetRow(s.PCGO, 1, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f});
+  SetColumn(s.SAT, 1, {0.0f, 0.2f, 0.4f, 0.5f, 0.6f, 0.8f, 1.0f});
+  SetColumn(s.KROW, 1, {0.0f, 0.2f, 0.4f, 0.5f, 0.6f, 0.8f, 1.0f});
+  SetColumn(s.KRW, 1, {0.0f, 0.2f, 0.4f, 0.5f, 0.6f, 0.8f, 1.0f});
+  SetColumn(s.KRG, 1, {0.0f, 0.2f, 0.4f, 0.5f, 0.6f, 0.8f, 1.0f});
+  SetColumn(s.KROG, 1, {0.0f, 0.2f, 0.4f, 0.5f, 0.6f, 0.8f, 1.0f});
+  SetColumn(s.PCOW, 1, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f});
+  SetColumn(s.PCGO, 1, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f});
   s.NSAT(1) = 7;
 }
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <utility>
 
-#include "report/listing_capture.h"
+#include "support/listing_capture.h"
 
 namespace quarling {
 namespace {

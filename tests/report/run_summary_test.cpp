@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "report/listing_capture.h"
+#include "support/listing_capture.h"
 
 namespace quarling {
 namespace {

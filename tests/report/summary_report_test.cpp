@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "report/listing_capture.h"
+#include "support/listing_capture.h"
 
 namespace quarling {
 namespace {

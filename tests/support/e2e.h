@@ -25,6 +25,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/text.h"
+
 namespace quarling::e2e {
 
 // A fresh directory under $TMPDIR (or /tmp), removed with everything in it
@@ -55,12 +57,7 @@ class TempDir {
     std::ofstream out(File(name), std::ios::binary);
     out << text;
   }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(File(name), std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Read(const std::string& name) const { return testing::ReadFile(File(name)); }
 
  private:
   std::string path_;
@@ -75,11 +72,7 @@ struct RunResult {
 
 // The lines of a text file, without their line ends.
 inline std::vector<std::string> ReadLines(const std::string& path) {
-  std::vector<std::string> lines;
-  std::ifstream in(path, std::ios::binary);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
+  return testing::SplitLines(testing::ReadFile(path));
 }
 
 // Runs the executable in dir (its working directory) with args. Console input

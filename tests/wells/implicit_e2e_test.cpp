@@ -14,16 +14,12 @@
 #include <string>
 
 #include "support/e2e.h"
+#include "support/text.h"
 
 namespace quarling {
 namespace {
 
-std::string ReadDeck(const std::string& name) {
-  std::ifstream in(std::string(QUARLING_DECKS) + "/" + name, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing::ReadDeck;
 
 // A field of a listing line by its first and last positions.
 std::string Field(const std::string& line, int first, int last) {

@@ -15,6 +15,7 @@
 
 #include "deck/listing.h"
 #include "state/state.h"
+#include "support/tables.h"
 #include "wells/implicit_wells.h"
 #include "wells/well_rates.h"
 
@@ -24,10 +25,6 @@ namespace {
 constexpr float kBbl = 5.615f;
 constexpr float kMobo = 0.34f, kMobw = 0.6f, kMobg = 1.0f;
 
-void SetColumn(RegionTable& t, int32_t r, std::initializer_list<float> values) {
-  int32_t n = 1;
-  for (float v : values) t(r, n++) = v;
-}
 
 class ImplicitWellsTest : public ::testing::Test {
  protected:
@@ -36,24 +33,10 @@ class ImplicitWellsTest : public ::testing::Test {
     s.NX = 2;
     s.NY = 1;
     s.NZ = 2;
-    s.NSAT(1) = 2;
-    SetColumn(s.SAT, 1, {0.0f, 1.0f});
-    SetColumn(s.KRW, 1, {0.0f, 1.0f});
-    SetColumn(s.KROW, 1, {0.0f, 1.0f});
-    SetColumn(s.KRG, 1, {0.0f, 1.0f});
-    SetColumn(s.KROG, 1, {0.0f, 1.0f});
-    s.NOIL(1) = s.NWAT(1) = s.NGAS(1) = 2;
-    SetColumn(s.POT, 1, {0.0f, 5000.0f});
-    SetColumn(s.BO, 1, {1.0f, 1.5f});
-    SetColumn(s.RSO, 1, {0.0f, 100.0f});
-    SetColumn(s.MUO, 1, {2.0f, 2.0f});
-    SetColumn(s.PWT, 1, {0.0f, 5000.0f});
-    SetColumn(s.BW, 1, {1.0f, 1.0f});
-    SetColumn(s.RSW, 1, {0.0f, 5.0f});
-    SetColumn(s.MUW, 1, {0.5f, 0.5f});
-    SetColumn(s.PGT, 1, {0.0f, 5000.0f});
-    SetColumn(s.BG, 1, {0.001f, 0.001f});
-    SetColumn(s.MUG, 1, {0.02f, 0.02f});
+    testing::SetStraightLineRock(s, 1);
+    testing::SetTwoEntryPvt(s, 1, {.bo = {1.0f, 1.5f}, .rso = {0.0f, 100.0f}, .muo = {2.0f, 2.0f},
+                                   .bw = {1.0f, 1.0f}, .rsw = {0.0f, 5.0f}, .muw = {0.5f, 0.5f},
+                                   .bg = {0.001f, 0.001f}, .mug = {0.02f, 0.02f}});
     s.P.Fill(2000.0f);
     s.POLD.Fill(2000.0f);
     s.PBOT.Fill(5000.0f);
@@ -246,7 +229,7 @@ TEST_F(ImplicitWellsTest, WithoutImplicitWellsNothingChanges) {
   ComputeImplicitWellRates(*state, state->NWELLMAX);
   for (int32_t k = 1; k <= 2; ++k) {
     for (int32_t i = 1; i <= 2; ++i) {
-      SCOPED_TRACE(testing::Message() << i << " " << k);
+      SCOPED_TRACE(::testing::Message() << i << " " << k);
       EXPECT_EQ(state->E(i, 1, k), before->E(i, 1, k));
       EXPECT_EQ(state->B(i, 1, k), before->B(i, 1, k));
       EXPECT_EQ(state->QOBLOCK(i, 1, k), before->QOBLOCK(i, 1, k));

@@ -9,18 +9,12 @@
 #include "deck/deck_reader.h"
 #include "deck/listing.h"
 #include "state/state.h"
+#include "support/text.h"
 #include "wells/well_input.h"
 
 namespace quarling {
 namespace {
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
-}
 
 std::string Blanks(int n) { return std::string(n, ' '); }
 // A field right-aligned in w columns (fixed-column deck cards).
@@ -61,7 +55,7 @@ struct UpdateRun {
     DeckReader deck(in);
     Listing listing(out);
     ReadWellUpdate(deck, listing, *state);
-    lines = Lines(out.str());
+    lines = testing::SplitLines(out.str());
     next_line = deck.ReadFixedCard();
   }
 };

@@ -16,6 +16,8 @@
 
 #include "deck/listing.h"
 #include "state/state.h"
+#include "support/tables.h"
+#include "support/text.h"
 #include "wells/well_rates.h"
 
 namespace quarling {
@@ -23,18 +25,7 @@ namespace {
 
 constexpr float kBbl = 5.615f;
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
-}
-
-void SetColumn(RegionTable& t, int32_t r, std::initializer_list<float> values) {
-  int32_t n = 1;
-  for (float v : values) t(r, n++) = v;
-}
+using testing::SetColumn;
 
 class WellRatesTest : public ::testing::Test {
  protected:
@@ -43,27 +34,11 @@ class WellRatesTest : public ::testing::Test {
     s.NX = 2;
     s.NY = 1;
     s.NZ = 2;
-    for (int32_t r = 1; r <= 2; ++r) {
-      s.NSAT(r) = 2;
-      SetColumn(s.SAT, r, {0.0f, 1.0f});
-      SetColumn(s.KRW, r, {0.0f, 1.0f});
-      SetColumn(s.KROW, r, {0.0f, 1.0f});
-      SetColumn(s.KRG, r, {0.0f, 1.0f});
-      SetColumn(s.KROG, r, {0.0f, 1.0f});
-    }
-    s.NOIL(1) = s.NWAT(1) = s.NGAS(1) = 2;
-    SetColumn(s.POT, 1, {0.0f, 5000.0f});
-    SetColumn(s.BO, 1, {1.2f, 1.2f});
-    SetColumn(s.RSO, 1, {0.0f, 0.0f});
-    SetColumn(s.MUO, 1, {2.0f, 2.0f});
-    SetColumn(s.PWT, 1, {0.0f, 5000.0f});
-    SetColumn(s.BW, 1, {1.0f, 1.0f});
-    SetColumn(s.RSW, 1, {0.0f, 0.0f});
-    SetColumn(s.MUW, 1, {0.5f, 0.5f});
-    SetColumn(s.PGT, 1, {0.0f, 5000.0f});
-    SetColumn(s.BG, 1, {0.001f, 0.001f});
-    SetColumn(s.MUG, 1, {0.02f, 0.02f});
-    SetColumn(s.PSP, 1, {0.0f, 5.0e8f});
+    for (int32_t r = 1; r <= 2; ++r) testing::SetStraightLineRock(s, r);
+    testing::SetTwoEntryPvt(s, 1, {.bo = {1.2f, 1.2f}, .rso = {0.0f, 0.0f}, .muo = {2.0f, 2.0f},
+                                   .bw = {1.0f, 1.0f}, .rsw = {0.0f, 0.0f}, .muw = {0.5f, 0.5f},
+                                   .bg = {0.001f, 0.001f}, .mug = {0.02f, 0.02f},
+                                   .psp = {0.0f, 5.0e8f}});
     s.P.Fill(2000.0f);
     s.POLD.Fill(2000.0f);
     s.PBOT.Fill(5000.0f);
@@ -110,7 +85,7 @@ class WellRatesTest : public ::testing::Test {
   std::vector<std::string> Compute() {
     Listing listing(out);
     ComputeWellRates(listing, *state);
-    return Lines(out.str());
+    return testing::SplitLines(out.str());
   }
 
   float Qo(int32_t w, int32_t k) const { return state->QOLAYER(w, k); }

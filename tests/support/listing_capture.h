@@ -2,25 +2,27 @@
 // A listing written to memory, read back as lines (control character in
 // position 1, without the line end), and small helpers to build the
 // expected lines.
+//
+//   ListingCapture c;
+//   PrintSomething(c.L, ...);
+//   EXPECT_EQ(c.Lines()[0], "1");
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "deck/listing.h"
+#include "support/text.h"
 
 namespace quarling::testing {
+
+// The lines written to a listing held in memory.
+inline std::vector<std::string> Lines(const std::ostringstream& out) { return SplitLines(out.str()); }
 
 struct ListingCapture {
   std::ostringstream out;
   Listing L{out};
 
-  std::vector<std::string> Lines() const {
-    std::vector<std::string> lines;
-    std::istringstream in(out.str());
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
-    return lines;
-  }
+  std::vector<std::string> Lines() const { return SplitLines(out.str()); }
 };
 
 inline std::string Blanks(int n) { return std::string(n, ' '); }
