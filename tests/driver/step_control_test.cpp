@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 
 #include "state/state.h"
@@ -129,6 +130,45 @@ TEST_F(StepSize, ThroughputRuleSetsStagesAndShortensTheStep) {
   ApplyThroughputRule(*s);
   EXPECT_EQ(s->StageCount, 7);
   EXPECT_FLOAT_EQ(s->DELT, 7.0f);
+}
+
+// Two blocks: the largest changes by absolute size, the first block on a tie,
+// and among the phases water, then gas, before oil on equal changes.
+TEST(LargestChanges, SizesBlocksAndTies) {
+  auto s = NewReservoirState();
+  s->NX = 2;
+  s->NY = s->NZ = 1;
+  s->P(1, 1, 1) = 990.0f;   // -10
+  s->P(2, 1, 1) = 1010.0f;  // +10: a tie, the first block is kept
+  s->POLD.Fill(1000.0f);
+  s->SO(2, 1, 1) = -0.05f;  // oil, water and gas all change by 0.05 in block 2
+  s->SW(2, 1, 1) = 0.05f;
+  s->SG(1, 1, 1) = 0.01f;
+  s->SG(2, 1, 1) = 0.05f;
+  BlockIndex not_a_number;
+  ASSERT_TRUE(FindLargestChanges(*s, *s, *s, not_a_number));
+  EXPECT_EQ(s->MaxPresChange, 10.0f);
+  EXPECT_EQ(s->MaxPresBlock[0], 1);
+  EXPECT_EQ(s->MaxSatChange, 0.05f);
+  EXPECT_EQ(s->MaxSatBlock[0], 2);
+
+  s->SW(2, 1, 1) = 0.04f;
+  s->SW(1, 1, 1) = 0.05f;  // the water change now in block 1
+  ASSERT_TRUE(FindLargestChanges(*s, *s, *s, not_a_number));
+  EXPECT_EQ(s->MaxSatBlock[0], 1);
+  s->SW(1, 1, 1) = 0.04f;  // gas (block 1) before oil (block 2)
+  s->SG(1, 1, 1) = -0.05f;
+  s->SG(2, 1, 1) = 0.0f;
+  ASSERT_TRUE(FindLargestChanges(*s, *s, *s, not_a_number));
+  EXPECT_EQ(s->MaxSatChange, 0.05f);
+  EXPECT_EQ(s->MaxSatBlock[0], 1);
+
+  // A saturation that is not a number stops the search at its block.
+  s->SG(2, 1, 1) = std::numeric_limits<float>::quiet_NaN();
+  s->MaxSatChange = 7.0f;
+  EXPECT_FALSE(FindLargestChanges(*s, *s, *s, not_a_number));
+  EXPECT_EQ(not_a_number.i, 2);
+  EXPECT_EQ(s->MaxSatChange, 7.0f);
 }
 
 TEST(RecurrentData, TimeListIsCappedAtTmaxAndConsumedOnePointAtATime) {
