@@ -44,7 +44,7 @@ void PrintBanner(Listing& L) {
       .at(30).rep('*', 69).nl().nl().nl().end();
 }
 
-void PrintTitleBox(Listing& L, const ReservoirState& state, bool new_page) {
+void PrintTitleBox(Listing& L, const DriverState& state, bool new_page) {
   if (new_page) {
     L.text("1").nl();
   } else {
@@ -58,7 +58,7 @@ void PrintTitleBox(Listing& L, const ReservoirState& state, bool new_page) {
       .at(24).rep('*', 82).nl().nl().end();
 }
 
-void PrintCapacityReport(Listing& L, const ReservoirState& state) {
+void PrintCapacityReport(Listing& L, const TableState& state) {
   const CapacityLine lines[] = {
       {"MAX X-DIRECTION GRID BLOCKS", MaxNX},
       {"MAX Y-DIRECTION GRID BLOCKS", MaxNY},
@@ -83,7 +83,7 @@ void PrintCapacityReport(Listing& L, const ReservoirState& state) {
   L.end();
 }
 
-void ReadRunTitle(DeckReader& deck, ReservoirState& state) {
+void ReadRunTitle(DeckReader& deck, DriverState& state) {
   const std::string card = deck.ReadTitleCard();
   const size_t n = std::min(card.size(), static_cast<size_t>(RunTitleLength));
   std::memset(state.RunTitle, ' ', RunTitleLength);

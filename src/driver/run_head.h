@@ -14,11 +14,13 @@ namespace quarling {
 void PrintBanner(Listing& listing);
 // The run title box; with new_page it starts a new page (the page title box
 // printed before well reports and periodic summary reports).
-void PrintTitleBox(Listing& listing, const ReservoirState& state, bool new_page);
-void PrintCapacityReport(Listing& listing, const ReservoirState& state);
+void PrintTitleBox(Listing& listing, const DriverState& state, bool new_page);
+// The compiled capacities, with the region counts NROCK and NPVT as they
+// stand before the table section reads the deck's.
+void PrintCapacityReport(Listing& listing, const TableState& tables);
 
 // Reads the title card into RunTitle.
-void ReadRunTitle(DeckReader& deck, ReservoirState& state);
+void ReadRunTitle(DeckReader& deck, DriverState& state);
 
 // The run head after the capacity report: the comment card, the restart
 // options with their banner, codes, names and schedule, the restart files

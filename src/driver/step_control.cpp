@@ -98,25 +98,29 @@ ScheduleResult ReadRecurrentData(DeckReader& deck, Listing& listing, ReservoirSt
   return ScheduleResult::Continue;
 }
 
-void ApplyThroughputRule(ReservoirState& s) {
+void ApplyThroughputRule(const WellReservoir& reservoir, const WellState& wells,
+                         const RunControlState& control, StepState& s) {
+  const GridState& grid = reservoir.grid;
+  const BlockState& b = reservoir.blocks;
   s.THROUGHPUT.Fill(0.0f);
-  const PvtTables pvt(s);
+  const PvtTables pvt(reservoir.tables);
   WellLayers layers;
-  for (int32_t w = 1; w <= s.NWELLMAX; ++w) {
-    const int32_t n = s.WELLNUM(w);
-    if (!ValidWellKey(n) || !CompletedLayers(s, w, layers)) continue;
+  for (int32_t w = 1; w <= wells.NWELLMAX; ++w) {
+    const int32_t n = wells.WELLNUM(w);
+    if (!ValidWellKey(n) || !CompletedLayers(wells, grid, w, layers)) continue;
     const int32_t i = layers.i, j = layers.j;
     for (int32_t k = layers.top; k <= layers.bottom; ++k) {
-      const Fluid f = pvt.at<FluidPart::Volumes>(s.P(i, j, k), s.IPVT(i, j, k), s.PBOT(i, j, k));
-      s.THROUGHPUT(i, j, k) +=
-          s.DELT * (s.QOLAYER(n, k) * f.bo + s.QWLAYER(n, k) * f.bw + s.QGLAYER(n, k) * f.bg);
+      const Fluid f =
+          pvt.at<FluidPart::Volumes>(b.P(i, j, k), reservoir.tables.IPVT(i, j, k), b.PBOT(i, j, k));
+      s.THROUGHPUT(i, j, k) += s.DELT * (wells.QOLAYER(n, k) * f.bo + wells.QWLAYER(n, k) * f.bw +
+                                         wells.QGLAYER(n, k) * f.bg);
     }
   }
   s.MaxThroughputRatio = 0.0f;
-  for (int32_t w = 1; w <= s.NWELLMAX; ++w) {
-    if (!ValidWellKey(s.WELLNUM(w)) || !CompletedLayers(s, w, layers)) continue;
+  for (int32_t w = 1; w <= wells.NWELLMAX; ++w) {
+    if (!ValidWellKey(wells.WELLNUM(w)) || !CompletedLayers(wells, grid, w, layers)) continue;
     for (int32_t k = layers.top; k <= layers.bottom; ++k) {
-      const float pv = s.PV(layers.i, layers.j, k);
+      const float pv = grid.PV(layers.i, layers.j, k);
       if (pv > 0.0f) {
         const float ratio = std::fabs(s.THROUGHPUT(layers.i, layers.j, k)) / pv;
         if (ratio > s.MaxThroughputRatio) s.MaxThroughputRatio = ratio;
@@ -127,7 +131,7 @@ void ApplyThroughputRule(ReservoirState& s) {
   // largest count, so the step is cut as far as it goes instead of the
   // conversion overflowing.
   constexpr float kLargestStageCount = 1.0e9f;
-  const float stages = std::sqrt(s.MaxThroughputRatio / s.THRUIN) + 1.0f;
+  const float stages = std::sqrt(s.MaxThroughputRatio / control.THRUIN) + 1.0f;
   int32_t n = stages < kLargestStageCount ? static_cast<int32_t>(stages)
                                           : static_cast<int32_t>(kLargestStageCount);
   if (n > 7) {
@@ -144,7 +148,7 @@ bool ChooseStepSize(ReservoirState& s) {
     if (s.MaxSatChange < s.DSMAX && s.MaxPresChange < s.DPMAX) s.DELT = s.FACT1 * s.DELT;
     if (s.MaxSatChange > s.DSMAX || s.MaxPresChange > s.DPMAX) s.DELT = s.FACT2 * s.DELT;
     if (s.DELT > s.DeltMax) s.DELT = s.DeltMax;
-    if (s.FORMULATIONOPTION != 0) ApplyThroughputRule(s);
+    if (s.FORMULATIONOPTION != 0) ApplyThroughputRule(WellReservoir{s, s, s}, s, s, s);
     if (s.DELT < s.DeltMin) s.DELT = s.DeltMin;
     if (s.ETI + s.DELT > s.NextChangeTime) s.DELT = s.NextChangeTime - s.ETI;
   }
@@ -152,20 +156,20 @@ bool ChooseStepSize(ReservoirState& s) {
   return s.ETI + 0.5f * s.DELT < s.TMAX;
 }
 
-void SaveOldLevelProperties(ReservoirState& s) {
-  s.PVOLD = s.PV;
-  s.BOBLOCKOLD = s.BOBLOCK;
-  s.BWBLOCKOLD = s.BWBLOCK;
-  s.BGBLOCKOLD = s.BGBLOCK;
-  s.CTOLD = s.CT;
+void SaveOldLevelProperties(const GridState& grid, const FlowState& flow, StepState& s) {
+  s.PVOLD = grid.PV;
+  s.BOBLOCKOLD = flow.BOBLOCK;
+  s.BWBLOCKOLD = flow.BWBLOCK;
+  s.BGBLOCKOLD = flow.BGBLOCK;
+  s.CTOLD = flow.CT;
 }
 
-bool TestRepeat(ReservoirState& s) {
-  if (s.MaxSatChange < s.DSMAX && s.MaxPresChange < s.DPMAX) return false;
-  if (!(s.DELT > s.DeltMin && s.FACT2 < 1.0f)) return false;
+bool TestRepeat(const RunControlState& control, StepState& s) {
+  if (s.MaxSatChange < control.DSMAX && s.MaxPresChange < control.DPMAX) return false;
+  if (!(s.DELT > s.DeltMin && control.FACT2 < 1.0f)) return false;
   // With a DELTMIN of 0 or below the cuts go on until the changes are small;
   // a step cut to nothing cannot be taken, so the last positive one stands.
-  float delt = s.FACT2 * s.DELT;
+  float delt = control.FACT2 * s.DELT;
   if (delt < s.DeltMin) delt = s.DeltMin;
   // The repeat stays inside the report period only when that period still
   // lies ahead: a first group with no steps to its change sets the change
@@ -178,20 +182,20 @@ bool TestRepeat(ReservoirState& s) {
   ++s.RepeatCount;
   s.DELT = delt;
   s.StepEndTime = s.ETI + s.DELT;
-  // The whole old time level comes back: the state, and the pore volumes,
-  // formation volume factors and compressibilities the rejected attempt moved
-  // to its own new pressures.
-  s.P = s.POLD;
-  s.SO = s.SOOLD;
-  s.SW = s.SWOLD;
-  s.SG = s.SGOLD;
-  s.PBOT = s.PBOTOLD;
-  s.PV = s.PVOLD;
-  s.BOBLOCK = s.BOBLOCKOLD;
-  s.BWBLOCK = s.BWBLOCKOLD;
-  s.BGBLOCK = s.BGBLOCKOLD;
-  s.CT = s.CTOLD;
   return true;
+}
+
+void RestoreOldLevel(const StepState& s, BlockState& b, GridState& grid, FlowState& flow) {
+  b.P = b.POLD;
+  b.SO = b.SOOLD;
+  b.SW = b.SWOLD;
+  b.SG = b.SGOLD;
+  b.PBOT = b.PBOTOLD;
+  grid.PV = s.PVOLD;
+  flow.BOBLOCK = s.BOBLOCKOLD;
+  flow.BWBLOCK = s.BWBLOCKOLD;
+  flow.BGBLOCK = s.BGBLOCKOLD;
+  flow.CT = s.CTOLD;
 }
 
 namespace {
@@ -276,22 +280,22 @@ void ReportNotANumber(Listing& L, ReservoirState& s, const BlockIndex& b) {
       .end();
 }
 
-bool TestTermination(Listing& listing, const ReservoirState& s) {
+bool TestTermination(Listing& listing, const RunControlState& control, const StepState& s) {
   // A field maximum of 0 asks for the per-rock-region maxima of the well
   // limits; it sets no field limit here.
-  if (s.WORMAX > 0.0f && s.ProducingWOR > s.WORMAX) {
+  if (control.WORMAX > 0.0f && s.ProducingWOR > control.WORMAX) {
     listing.nl().at(15).text("MAXIMUM WOR HAS BEEN EXCEEDED --- SIMULATION").text(" IS BEING TERMINATED").nl().nl().end();
     return false;
   }
-  if (s.GORMAX > 0.0f && s.ProducingGOR * 1000.0f > s.GORMAX) {
+  if (control.GORMAX > 0.0f && s.ProducingGOR * 1000.0f > control.GORMAX) {
     listing.nl().at(15).text("MAXIMUM GOR HAS BEEN EXCEEDED --- SIMULATION").text(" IS BEING TERMINATED").nl().nl().end();
     return false;
   }
-  if (s.AveragePressure < s.PAMIN) {
+  if (s.AveragePressure < control.PAMIN) {
     listing.nl().at(15).text("MINIMUM AVERAGE RESERVOIR PRESSURE WAS NOT").text(" ACHIEVED --- SIMULATION IS BEING TERMINATED").nl().nl().end();
     return false;
   }
-  if (s.AveragePressure > s.PAMAX) {
+  if (s.AveragePressure > control.PAMAX) {
     listing.nl().at(15).text("MAXIMUM AVERAGE RESERVOIR PRESSURE                    HAS BEEN EXCEEDED --- SIMULATION IS BEING TERMINATED").nl().nl().end();
     return false;
   }

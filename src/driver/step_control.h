@@ -6,6 +6,7 @@
 #include "deck/deck_reader.h"
 #include "deck/listing.h"
 #include "state/state.h"
+#include "wells/well_layers.h"
 
 namespace quarling {
 
@@ -26,13 +27,17 @@ ScheduleResult ReadRecurrentData(DeckReader& deck, Listing& listing, ReservoirSt
 // reached TMAX (ETI + DELT/2 not less than TMAX).
 bool ChooseStepSize(ReservoirState& s);
 
-// The stabilised formulation's throughput rule: sets StageCount and may
-// shorten DELT.
-void ApplyThroughputRule(ReservoirState& s);
+// The stabilised formulation's throughput rule: from the last step's layer
+// rates of the wells at the volume factors of their blocks, the largest
+// throughput of a block against its pore volume sets StageCount (with THRUIN)
+// and may shorten DELT.
+void ApplyThroughputRule(const WellReservoir& reservoir, const WellState& wells,
+                         const RunControlState& control, StepState& step);
 
-// Saves the old-level properties that the property update overwrites, so that
-// a repeated step starts again from the old time level.
-void SaveOldLevelProperties(ReservoirState& s);
+// Saves the old-level properties that the property update overwrites (PV,
+// BOBLOCK, BWBLOCK, BGBLOCK, CT), so that a repeated step starts again from
+// the old time level.
+void SaveOldLevelProperties(const GridState& grid, const FlowState& flow, StepState& step);
 
 // A block by its indices.
 struct BlockIndex {
@@ -55,11 +60,16 @@ bool FindLargestChanges(const GridState& grid, const BlockState& blocks, StepSta
 void ReportNotANumber(Listing& listing, ReservoirState& s, const BlockIndex& block);
 
 // After the largest changes of a step: true when the step is to be repeated,
-// in which case DELT has been cut and the old time level restored.
-bool TestRepeat(ReservoirState& s);
+// in which case DELT has been cut and RepeatCount increased.
+bool TestRepeat(const RunControlState& control, StepState& step);
+
+// The whole old time level of a repeated step: the state, and the pore
+// volumes, formation volume factors and compressibilities the rejected
+// attempt moved to its own new pressures.
+void RestoreOldLevel(const StepState& step, BlockState& blocks, GridState& grid, FlowState& flow);
 
 // After the field balances: false (having printed the reason) when a field
 // WOR, GOR or average-pressure limit ends the run.
-bool TestTermination(Listing& listing, const ReservoirState& s);
+bool TestTermination(Listing& listing, const RunControlState& control, const StepState& step);
 
 }  // namespace quarling

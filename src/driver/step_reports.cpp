@@ -13,7 +13,7 @@ namespace quarling {
 
 using units::BarrelsPerCubicFoot;
 
-bool ReportDue(const ReservoirState& s, int32_t every, int32_t& counter) {
+bool ReportDue(const StepState& s, int32_t every, int32_t& counter) {
   if (s.ChangeTimeCount <= 0) {
     const bool due = every <= counter || s.StepEndTime >= s.NextChangeTime;
     if (due) counter = 0;
@@ -158,7 +158,7 @@ void PrintStepSummaryHeading(Listing& L) {
 
 }  // namespace
 
-void StepSummaryLine(Listing& L, ReservoirState& s) {
+void StepSummaryLine(Listing& L, StepState& s) {
   if (s.SummaryHeaderShown == 0) {
     s.SummaryHeaderShown = 1;
     PrintStepSummaryHeading(L);

@@ -105,11 +105,12 @@ StepEnd TakeStep(Listing& L, ReservoirState& s, RunFiles& files) {
     s.RDELT = 1.0f / s.DELT;
     if (s.NSTEP == 1 && s.RepeatCount == 0) ReportInitialState(L, s, files);
     if (s.NSTEP == s.NN + 1) return RunEnding::Normal;
-    SaveOldLevelProperties(s);
+    SaveOldLevelProperties(s, s, s);
     if (!RunStages(L, s)) return RunEnding::SolutionFailure;
     UpdateBlockProperties(L, s);
     if (!MeasureLargestChanges(L, s)) return RunEnding::SolutionFailure;
-    if (!TestRepeat(s)) return std::nullopt;
+    if (!TestRepeat(s, s)) return std::nullopt;
+    RestoreOldLevel(s, s, s, s);
   }
 }
 
@@ -197,7 +198,7 @@ RunEnding RunTimeStepLoop(DeckReader& deck, Listing& L, ReservoirState& s, RunFi
     // Steps 20 to 24: the step is accepted.
     CompleteStep(L, s, files);
     // Step 25: a failing termination test ends the run before the reports.
-    if (!TestTermination(L, s)) return RunEnding::Normal;
+    if (!TestTermination(L, s, s)) return RunEnding::Normal;
     // Steps 26 to 30.
     ReportAndRollOver(L, s, files);
     // Step 31.

@@ -178,7 +178,7 @@ TEST(Stabilised, LastOfThreeStagesIsAFullUpdateOnStageTwoSaturations) {
   ReservoirState& s = *start.s;
   std::ostringstream out;
   Listing L(out);
-  SaveOldLevelProperties(s);
+  SaveOldLevelProperties(s, s, s);
   s.StageIndex = 0;
   Stage(s, L, true);
   WeightStage(s, s, StageWeight(s.StageIndex, s.StageCount), s);

@@ -72,25 +72,26 @@ TEST_F(StepSize, RepeatCutsTheStepAndRestoresTheWholeOldLevel) {
   s->POLD(1, 1, 1) = 2000.0f;
   s->PV(1, 1, 1) = 5.0f;
   s->BOBLOCK(1, 1, 1) = 1.3f;
-  SaveOldLevelProperties(*s);
+  SaveOldLevelProperties(*s, *s, *s);
   s->PV(1, 1, 1) = 4.0f;  // the attempt moved them to its own pressure
   s->BOBLOCK(1, 1, 1) = 1.4f;
   s->MaxPresChange = 1000.0f;
-  ASSERT_TRUE(TestRepeat(*s));
+  ASSERT_TRUE(TestRepeat(*s, *s));
   EXPECT_EQ(s->DELT, 20.0f);
   EXPECT_EQ(s->RepeatCount, 1);
+  RestoreOldLevel(*s, *s, *s, *s);
   EXPECT_EQ(s->P(1, 1, 1), 2000.0f);
   EXPECT_EQ(s->PV(1, 1, 1), 5.0f);
   EXPECT_EQ(s->BOBLOCK(1, 1, 1), 1.3f);
   s->FACT2 = 1.0f;  // FACT2 of 1 never repeats
-  EXPECT_FALSE(TestRepeat(*s));
+  EXPECT_FALSE(TestRepeat(*s, *s));
 }
 
 TEST_F(StepSize, ARepeatNeverCutsTheStepToNothing) {
   s->DeltMin = 0.0f;
   s->DELT = 1.0e-45f;  // the smallest positive step: half of it is 0
   s->MaxSatChange = 1.0f;
-  EXPECT_FALSE(TestRepeat(*s));
+  EXPECT_FALSE(TestRepeat(*s, *s));
   EXPECT_EQ(s->DELT, 1.0e-45f);
   EXPECT_EQ(s->RepeatCount, 0);
 }
@@ -104,11 +105,11 @@ TEST_F(StepSize, RepeatClampsToTheChangeTimeOnlyWhenItLiesAhead) {
   s->DELT = 200.0f;
   s->ETI = 50.0f;
   s->NextChangeTime = 120.0f;
-  ASSERT_TRUE(TestRepeat(*s));
+  ASSERT_TRUE(TestRepeat(*s, *s));
   EXPECT_EQ(s->DELT, 70.0f);
   s->DELT = 200.0f;
   s->NextChangeTime = 50.0f;
-  ASSERT_TRUE(TestRepeat(*s));
+  ASSERT_TRUE(TestRepeat(*s, *s));
   EXPECT_EQ(s->DELT, 100.0f);
   EXPECT_EQ(s->StepEndTime, 150.0f);
 }
@@ -123,11 +124,11 @@ TEST_F(StepSize, ThroughputRuleSetsStagesAndShortensTheStep) {
   s->THRUIN = 0.1f;
   s->DELT = 11.0f;
   s->QWLAYER(1, 1) = 4.0f * 0.1f * 1000.0f / 11.0f;  // ratio 4 x THRUIN
-  ApplyThroughputRule(*s);
+  ApplyThroughputRule(WellReservoir{*s, *s, *s}, *s, *s, *s);
   EXPECT_EQ(s->StageCount, 3);
   EXPECT_EQ(s->DELT, 11.0f);
   s->QWLAYER(1, 1) = 100.0f * 0.1f * 1000.0f / 11.0f;  // 100 x THRUIN: 11 stages wanted
-  ApplyThroughputRule(*s);
+  ApplyThroughputRule(WellReservoir{*s, *s, *s}, *s, *s, *s);
   EXPECT_EQ(s->StageCount, 7);
   EXPECT_FLOAT_EQ(s->DELT, 7.0f);
 }
@@ -221,9 +222,9 @@ TEST(Termination, FirstFailingTestPrintsItsMessage) {
   s->AveragePressure = 3000.0f;
   std::ostringstream out;
   Listing L(out);
-  EXPECT_TRUE(TestTermination(L, *s));
+  EXPECT_TRUE(TestTermination(L, *s, *s));
   s->ProducingGOR = 2.5f;  // MCF/STB: 2500 SCF/STB
-  EXPECT_FALSE(TestTermination(L, *s));
+  EXPECT_FALSE(TestTermination(L, *s, *s));
   EXPECT_EQ(out.str(), " \n              MAXIMUM GOR HAS BEEN EXCEEDED --- SIMULATION IS BEING TERMINATED\n \n \n");
 }
 
