@@ -225,14 +225,16 @@ void TakeBlock(int32_t* dst, const int32_t* src) {
 }  // namespace
 
 bool FindLargestChanges(const GridState& g, const BlockState& b, StepState& s,
-                        BlockIndex& not_a_number) {
+                        int32_t (&not_a_number)[3]) {
   Largest dp, dso, dsw, dsg;
   for (int32_t k = 1; k <= g.NZ; ++k) {
     for (int32_t j = 1; j <= g.NY; ++j) {
       for (int32_t i = 1; i <= g.NX; ++i) {
         const float p = b.P(i, j, k), so = b.SO(i, j, k), sw = b.SW(i, j, k), sg = b.SG(i, j, k);
         if (!std::isfinite(p) || !std::isfinite(so) || !std::isfinite(sw) || !std::isfinite(sg)) {
-          not_a_number = {i, j, k};
+          not_a_number[0] = i;
+          not_a_number[1] = j;
+          not_a_number[2] = k;
           return false;
         }
         dp.Offer(p - b.POLD(i, j, k), i, j, k);
@@ -257,23 +259,24 @@ bool FindLargestChanges(const GridState& g, const BlockState& b, StepState& s,
   return true;
 }
 
-void ReportNotANumber(Listing& L, ReservoirState& s, const BlockIndex& b) {
+void ReportNotANumber(Listing& L, ReservoirState& s, const int32_t (&block)[3]) {
+  const int32_t i = block[0], j = block[1], k = block[2];
   ReportFatal(s, L, "PRESSURE OR SATURATION IS NOT A NUMBER IN TIME STEP")
       .integer(s.NSTEP, 5)
       .text(" AT IJK =")
-      .integer(b.i, 5)
-      .integer(b.j, 5)
-      .integer(b.k, 5)
+      .integer(i, 5)
+      .integer(j, 5)
+      .integer(k, 5)
       .nl()
       .sp(10)
       .text("AT THE START OF THE STEP P =")
-      .exp(s.POLD(b.i, b.j, b.k), 11, 4)
+      .exp(s.POLD(i, j, k), 11, 4)
       .text(" SO =")
-      .exp(s.SOOLD(b.i, b.j, b.k), 11, 4)
+      .exp(s.SOOLD(i, j, k), 11, 4)
       .text(" SW =")
-      .exp(s.SWOLD(b.i, b.j, b.k), 11, 4)
+      .exp(s.SWOLD(i, j, k), 11, 4)
       .text(" SG =")
-      .exp(s.SGOLD(b.i, b.j, b.k), 11, 4)
+      .exp(s.SGOLD(i, j, k), 11, 4)
       .text("; STEP SIZE DELT =")
       .exp(s.DELT, 11, 4)
       .text(" DAYS")

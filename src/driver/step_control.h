@@ -39,25 +39,20 @@ void ApplyThroughputRule(const WellReservoir& reservoir, const WellState& wells,
 // the old time level.
 void SaveOldLevelProperties(const GridState& grid, const FlowState& flow, StepState& step);
 
-// A block by its indices.
-struct BlockIndex {
-  int32_t i = 1, j = 1, k = 1;
-};
-
 // The largest changes of a step over every block (K outermost, then J, then
 // I): MaxPresChange = |P - POLD| of largest size and its block in
 // MaxPresBlock; MaxSatChange the largest saturation change, taken by gas and
 // then water when theirs is not smaller than oil's, with its block. A later
 // block replaces the kept one only with a strictly larger change. False, with
-// the block in `not_a_number` and the changes untouched, when a pressure or
-// saturation is not a finite number.
+// the block's I, J, K in `not_a_number` and the changes untouched, when a
+// pressure or saturation is not a finite number.
 bool FindLargestChanges(const GridState& grid, const BlockState& blocks, StepState& step,
-                        BlockIndex& not_a_number);
+                        int32_t (&not_a_number)[3]);
 
 // The fatal message of a block whose pressure or saturation is not a number:
 // the block's state at the start of the step and the step size point to the
 // input that broke the solution (an extreme block property, rate or step size).
-void ReportNotANumber(Listing& listing, ReservoirState& s, const BlockIndex& block);
+void ReportNotANumber(Listing& listing, ReservoirState& s, const int32_t (&block)[3]);
 
 // After the largest changes of a step: true when the step is to be repeated,
 // in which case DELT has been cut and RepeatCount increased.

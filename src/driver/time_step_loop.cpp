@@ -91,7 +91,7 @@ void UpdateBlockProperties(Listing& L, ReservoirState& s) {
 // Step 18: false (after its fatal message) when a pressure or saturation is
 // not a number.
 bool MeasureLargestChanges(Listing& L, ReservoirState& s) {
-  BlockIndex not_a_number;
+  int32_t not_a_number[3] = {1, 1, 1};
   if (FindLargestChanges(s, s, s, not_a_number)) return true;
   ReportNotANumber(L, s, not_a_number);
   return false;

@@ -146,7 +146,7 @@ TEST(LargestChanges, SizesBlocksAndTies) {
   s->SW(2, 1, 1) = 0.05f;
   s->SG(1, 1, 1) = 0.01f;
   s->SG(2, 1, 1) = 0.05f;
-  BlockIndex not_a_number;
+  int32_t not_a_number[3] = {};
   ASSERT_TRUE(FindLargestChanges(*s, *s, *s, not_a_number));
   EXPECT_EQ(s->MaxPresChange, 10.0f);
   EXPECT_EQ(s->MaxPresBlock[0], 1);
@@ -168,7 +168,7 @@ TEST(LargestChanges, SizesBlocksAndTies) {
   s->SG(2, 1, 1) = std::numeric_limits<float>::quiet_NaN();
   s->MaxSatChange = 7.0f;
   EXPECT_FALSE(FindLargestChanges(*s, *s, *s, not_a_number));
-  EXPECT_EQ(not_a_number.i, 2);
+  EXPECT_EQ(not_a_number[0], 2);
   EXPECT_EQ(s->MaxSatChange, 7.0f);
 }
 
