@@ -171,8 +171,9 @@ void CheckShape(RecordCheck& c, const ReservoirState& v) {
 // Block values with a range of their own, inside the grid.
 void CheckBlocks(RecordCheck& c, const ReservoirState& v) {
   if (!c.Ok()) return;  // the loops below rely on the shape
-  // Codes 1 to 11 are the aquifer models; a block carries its run's model or none.
-  c.Int("AQMODEL", v.AQMODEL, 0, 11);
+  // Codes 1 to 12 are the aquifer models (12 the infinite radial aquifer); a
+  // block carries its run's model or none.
+  c.Int("AQMODEL", v.AQMODEL, 0, 12);
   bool aquifer_block = false;
   for (int32_t k = 1; k <= v.NZ; ++k)
     for (int32_t j = 1; j <= v.NY; ++j)

@@ -230,6 +230,37 @@ TEST(RestartRun, RestartRunContinuesExactlyAsTheWritingRun) {
   EXPECT_EQ(dir.Read("RESTART2"), "");  // its own schedule writes nothing
 }
 
+// A run with a Carter-Tracy aquifer (the correlation of code 11, and
+// the infinite radial aquifer, code 12) restarts from its record and goes on
+// as the run that wrote it.
+TEST(RestartRun, RunsWithAnAquiferRestart) {
+  const std::string aquifer =
+      "AQUIFER MODEL\n"
+      "CODE\n"
+      "1\n"
+      "4.0E-6 6.0E-6 0.5 100. 0.2 50. 0.5 7956.\n"
+      "1\n"
+      "3 3 1 1 1 2\n";
+  for (const char* code : {"11", "12"}) {
+    SCOPED_TRACE(code);
+    std::string writer = Writer("10", "0.0");
+    const size_t at = writer.find("AQUIFER MODEL (0 = NONE)\n0\n");
+    ASSERT_NE(at, std::string::npos);
+    std::string records = aquifer;
+    records.replace(records.find("CODE"), 4, code);
+    writer.replace(at, std::strlen("AQUIFER MODEL (0 = NONE)\n0\n"), records);
+    e2e::TempDir dir;
+    const e2e::RunResult w = RunIn(dir, writer, "write");
+    ASSERT_EQ(w.status, 0) << w.console;
+    ASSERT_GE(FindLine(w.listing, "CUM. AQUIFER INFLUX (STB)"), 0);
+    const e2e::RunResult r = RunIn(dir, Restart(10), "read");
+    ASSERT_EQ(r.status, 0) << r.console;
+    const std::map<int, std::string> before = StepLines(w.listing), after = StepLines(r.listing);
+    ASSERT_EQ(after.size(), 21u);
+    for (const auto& [step, line] : after) EXPECT_EQ(line, before.at(step)) << step;
+  }
+}
+
 TEST(RestartRun, RecordsAtAStepAndLaterAtATimeThatAStepStartsAt) {
   struct Case {
     const char* times;

@@ -72,7 +72,7 @@ inline std::string ValueOutOfRange(const ReservoirState& v) {
   if (v.UPSTREAMOPTION != 0 && v.UPSTREAMOPTION != 1) return "UPSTREAMOPTION";
   if (v.FORMULATIONOPTION < 0) return "FORMULATIONOPTION";
   if (v.FORMULATIONOPTION != 0 && !(v.THRUIN > 0.0f)) return "THRUIN";
-  if (v.AQMODEL < 0 || v.AQMODEL > 11 || (v.AQMODEL != 0 && !aquifer_block)) return "AQMODEL";
+  if (v.AQMODEL < 0 || v.AQMODEL > 12 || (v.AQMODEL != 0 && !aquifer_block)) return "AQMODEL";
   // Wells.
   for (int32_t w = 1; w <= MaxWells; ++w) {
     if (v.WELLNUM(w) < 0 || v.WELLNUM(w) > MaxWells) return Named("WELLNUM", w);
