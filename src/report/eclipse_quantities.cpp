@@ -65,9 +65,7 @@ std::string_view DeckWellName(const ReservoirState& s, int32_t slot) {
   const auto& name = s.WELLNAME[slot - 1];
   size_t n = strnlen(name.text, WellNameLength);
   while (n > 0 && name.text[n - 1] == ' ') --n;
-  size_t first = 0;
-  while (first < n && name.text[first] == ' ') ++first;
-  return std::string_view(name.text + first, n - first);
+  return std::string_view(name.text, n);
 }
 
 SummaryWellNames::SummaryWellNames() {
@@ -90,7 +88,8 @@ std::string_view SummaryWellNames::Name(const ReservoirState& s, int32_t slot) {
   if (slot < 1 || slot > MaxWells) return {};
   char* name = names_[slot - 1];
   if (name[0] != '\0') return name;
-  const std::string_view deck = DeckWellName(s, slot);
+  std::string_view deck = DeckWellName(s, slot);
+  while (!deck.empty() && deck.front() == ' ') deck.remove_prefix(1);
   if (!deck.empty() && !Taken(deck)) {
     std::memcpy(name, deck.data(), deck.size());
     name[deck.size()] = '\0';

@@ -47,7 +47,7 @@ float PoreVolumeAveragePressure(const ReservoirState& s);
 std::string_view DeckWellName(const ReservoirState& s, int32_t slot);
 
 // Unique, stable summary names: a well keeps the name given when it was first
-// seen. The name is the deck's well name; a blank name, or a name an earlier
+// seen. The name is the deck's well name (without leading blanks); a blank name, or a name an earlier
 // well already has, becomes "W" and the well's number (the number of its
 // location card), with "_2", "_3", ... added should that too be taken.
 class SummaryWellNames {
