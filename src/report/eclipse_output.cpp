@@ -118,8 +118,7 @@ EclipseWriter::EclipseWriter(std::string base, Date start, std::ostream& console
     store_->well_active[w] = false;
   }
   const std::filesystem::path path(base_);
-  directory_ = path.parent_path().string();
-  if (directory_.empty()) directory_ = ".";
+  directory_ = path.parent_path().string();  // empty: the working directory
   name_ = path.filename().string();
 }
 
@@ -183,7 +182,7 @@ bool EclipseWriter::Open() {
   }
   std::error_code ec;
   const std::filesystem::path dir(directory_);
-  if (!std::filesystem::is_directory(dir, ec)) {
+  if (!directory_.empty() && !std::filesystem::is_directory(dir, ec)) {
     ec.clear();
     std::filesystem::create_directories(dir, ec);
     if (ec || !std::filesystem::is_directory(dir)) {
@@ -424,14 +423,14 @@ void EclipseWriter::WriteInit(const ReservoirState& s) {
   CheckFile(path);
 }
 
-void EclipseWriter::WriteRestart(const ReservoirState& s, int32_t report) {
+void EclipseWriter::WriteRestart(const ReservoirState& s, int32_t step, int32_t report) {
   if (!EnsureStarted(s) || !BuildActiveMap(s)) return;
   const std::string path = FileName("UNRST");
   if (!restart_written_ && !CanCreate(path)) return;
   const Store& st = *store_;
   const int32_t* act = st.active_index;
   const int32_t n = st.nactive;
-  const Headers h = MakeHeaders(s, n, StartTime(start_), s.ETI, s.NSTEP, report);
+  const Headers h = MakeHeaders(s, n, StartTime(start_), s.ETI, step, report);
   try {
     if (!restart_written_) {
       // The check above left an empty file: the stream starts a new one.
@@ -471,7 +470,7 @@ void EclipseWriter::WriteRestart(const ReservoirState& s, int32_t report) {
 
 void EclipseWriter::InitialState(const ReservoirState& s) {
   if (!EnsureStarted(s)) return;
-  WriteRestart(s, 0);
+  WriteRestart(s, 0, 0);
   AddRow(s, 0, true);
 }
 
@@ -490,7 +489,7 @@ void EclipseWriter::SummaryReport(const ReservoirState& s) {
   Store& st = *store_;
   ++st.reports;
   st.report_step = s.NSTEP;
-  WriteRestart(s, st.reports);
+  WriteRestart(s, s.NSTEP, st.reports);
 }
 
 void EclipseWriter::CompletedStep(const ReservoirState& s) {

@@ -90,7 +90,8 @@ class EclipseWriter {
   bool BuildActiveMap(const ReservoirState& s);
   void WriteGrid(const ReservoirState& s);
   void WriteInit(const ReservoirState& s);
-  void WriteRestart(const ReservoirState& s, int32_t report);
+  // The restart arrays of time step `step` as report step `report`.
+  void WriteRestart(const ReservoirState& s, int32_t step, int32_t report);
   void AddRow(const ReservoirState& s, int32_t seq, bool initial);
   void WriteSummary(const ReservoirState& s);
   bool CheckFile(const std::string& path);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "deck/listing.h"
+#include "support/csv.h"
 #include "support/deck_builder.h"
 #include "support/e2e.h"
 
@@ -24,30 +25,12 @@ namespace {
 
 using e2e::Columns;
 using e2e::FindLine;
-using Row = std::vector<std::string>;
+using e2e::ParseCsv;
+using Row = e2e::CsvRow;
 
 // history.csv: the seventeen quantities of the step history, then the water
 // cut, the oil and gas in place and the oil recovery factor.
 constexpr size_t kHistoryColumns = 21;
-
-Row ParseCsv(const std::string& line) {
-  Row fields(1);
-  bool quoted = false;
-  for (size_t n = 0; n < line.size(); ++n) {
-    const char c = line[n];
-    if (quoted && c == '"' && n + 1 < line.size() && line[n + 1] == '"') {
-      fields.back() += '"';
-      ++n;
-    } else if (c == '"') {
-      quoted = !quoted;
-    } else if (c == ',' && !quoted) {
-      fields.emplace_back();
-    } else {
-      fields.back() += c;
-    }
-  }
-  return fields;
-}
 
 // The data rows of a CSV file (the header row is checked and dropped).
 std::vector<Row> DataRows(const std::string& path, size_t columns) {

@@ -15,44 +15,14 @@
 
 #include "report/results.h"
 #include "state/state.h"
+#include "support/csv.h"
 #include "support/e2e.h"
 
 namespace quarling {
 namespace {
 
-using Row = std::vector<std::string>;
-
-// Fields of one CSV line; a quoted field may hold commas and doubled quotes.
-Row ParseCsv(const std::string& line) {
-  Row fields(1);
-  bool quoted = false;
-  for (size_t n = 0; n < line.size(); ++n) {
-    const char c = line[n];
-    if (quoted) {
-      if (c == '"' && n + 1 < line.size() && line[n + 1] == '"') {
-        fields.back() += '"';
-        ++n;
-      } else if (c == '"') {
-        quoted = false;
-      } else {
-        fields.back() += c;
-      }
-    } else if (c == '"') {
-      quoted = true;
-    } else if (c == ',') {
-      fields.emplace_back();
-    } else {
-      fields.back() += c;
-    }
-  }
-  return fields;
-}
-
-std::vector<Row> ReadCsv(const std::string& path) {
-  std::vector<Row> rows;
-  for (const std::string& line : e2e::ReadLines(path)) rows.push_back(ParseCsv(line));
-  return rows;
-}
+using e2e::ReadCsv;
+using Row = e2e::CsvRow;
 
 float F(const std::string& field) { return std::strtof(field.c_str(), nullptr); }
 
