@@ -383,7 +383,7 @@ TEST(EclipseGrid, TheGridAndStaticArraysHoldTheListingsDepthsAndPoreVolumes) {
         EXPECT_NEAR(x[1] - x[0], 100.0, 1e-3);
         EXPECT_NEAR(y[2] - y[0], 100.0, 1e-3);
         EXPECT_NEAR(x[0], 100.0 * (i - 1), 1e-3);
-        char ijk[16];
+        char ijk[40];
         std::snprintf(ijk, sizeof ijk, " %3d%3d%3d", i, j, k);
         const int dump = FindLine(r.listing, ijk, volumes);
         ASSERT_GT(dump, volumes) << ijk;
