@@ -8,6 +8,7 @@
 #include <ctime>
 #include <exception>
 #include <filesystem>
+#include <initializer_list>
 #include <string_view>
 #include <system_error>
 
@@ -23,6 +24,7 @@
 #include <opm/output/eclipse/LogiHEAD.hpp>
 
 #include "driver/balances.h"
+#include "report/output_files.h"
 #include "state/lookup.h"
 
 namespace quarling {
@@ -65,17 +67,6 @@ constexpr VectorSpec kWell[kWellVectors] = {
     {"WWCT", ""}};
 
 constexpr int32_t kMaxBlocks = MaxNX * MaxNY * MaxNZ;
-
-bool GridInRange(const ReservoirState& s) {
-  return s.NX >= 1 && s.NX <= MaxNX && s.NY >= 1 && s.NY <= MaxNY && s.NZ >= 1 && s.NZ <= MaxNZ;
-}
-
-// A restart file name as the run head keeps it: 10 characters, blank padded.
-std::string RestartFileName(const char* text) {
-  std::string name(text, strnlen(text, RestartNameLength));
-  while (!name.empty() && name.back() == ' ') name.pop_back();
-  return name;
-}
 
 float Positive(float v) { return v > 0.0f ? v : 0.0f; }
 
@@ -140,16 +131,13 @@ void EclipseWriter::Fail(const std::string& message) {
 }
 
 void EclipseWriter::ProtectFile(const std::string& path, const char* role) {
-  if (!path.empty()) protected_.push_back({path, role});
+  guard_.Protect(path, role);
 }
 
 bool EclipseWriter::CheckNotProtected(const std::string& path) {
-  for (const Protected& other : protected_) {
-    std::error_code ec;
-    if (std::filesystem::equivalent(path, other.path, ec) && !ec) {
-      Fail("Eclipse file '" + path + "' is the " + other.role + " of the run");
-      return false;
-    }
+  if (const char* role = guard_.RoleOf(path)) {
+    Fail("Eclipse file '" + path + "' is the " + role + " of the run");
+    return false;
   }
   return true;
 }
@@ -173,20 +161,12 @@ bool EclipseWriter::Open() {
     Fail("Eclipse base name '" + base_ + "' names no file");
     return false;
   }
-  for (const Protected& other : protected_) {
-    std::error_code ec;
-    if (std::filesystem::equivalent(base_, other.path, ec) && !ec) {
-      Fail("Eclipse base name '" + base_ + "' is the " + other.role + " of the run");
-      return false;
-    }
+  if (const char* role = guard_.RoleOf(base_)) {
+    Fail("Eclipse base name '" + base_ + "' is the " + role + " of the run");
+    return false;
   }
-  std::error_code ec;
-  const std::filesystem::path dir(directory_);
-  if (!directory_.empty() && !std::filesystem::is_directory(dir, ec)) {
-    ec.clear();
-    std::filesystem::create_directories(dir, ec);
-    if (ec || !std::filesystem::is_directory(dir)) {
-      const int error = ec ? ec.value() : ENOTDIR;
+  if (!directory_.empty()) {
+    if (const int error = CreateDirectory(directory_)) {
       Fail("Cannot create Eclipse directory '" + directory_ + "': " + std::strerror(error));
       return false;
     }
@@ -199,10 +179,7 @@ bool EclipseWriter::EnsureStarted(const ReservoirState& s) {
   if (started_) return true;
   started_ = true;
   // The restart files are named in the run head, read before the first step.
-  if (s.IREOPT >= 0) {
-    ProtectFile(RestartFileName(s.RestartInName.text), "input restart file");
-    ProtectFile(RestartFileName(s.RestartOutName.text), "output restart file");
-  }
+  guard_.ProtectRestartFiles(s);
   for (const char* ext : {"EGRID", "INIT", "UNRST", "SMSPEC", "UNSMRY"}) {
     if (!CheckNotProtected(FileName(ext))) return false;
   }
@@ -249,6 +226,24 @@ std::vector<T> ActiveArray(const ReservoirState& s, const int32_t* active_index,
         if (a >= 0) out[static_cast<size_t>(a)] = value(i, j, k);
       }
   return out;
+}
+
+// Block arrays written as they are, by keyword.
+struct StoredArray {
+  const char* keyword;
+  const BlockArray ReservoirState::*array;
+};
+
+template <typename Stream>
+void WriteStoredArrays(Stream& out, const ReservoirState& s, const int32_t* active_index,
+                       int32_t nactive, std::initializer_list<StoredArray> arrays) {
+  for (const StoredArray& a : arrays) {
+    const BlockArray& values = s.*a.array;
+    out.write(a.keyword, ActiveArray<float>(s, active_index, nactive,
+                                            [&](int32_t i, int32_t j, int32_t k) {
+                                              return values(i, j, k);
+                                            }));
+  }
 }
 
 std::time_t StartTime(const EclipseWriter::Date& d) {
@@ -384,10 +379,11 @@ void EclipseWriter::WriteInit(const ReservoirState& s) {
     auto real = [&](const char* kw, auto value) {
       init.write(kw, ActiveArray<float>(s, act, n, value));
     };
-    real("DEPTH", [&](int32_t i, int32_t j, int32_t k) { return s.DEPTH(i, j, k); });
-    real("DX", [&](int32_t i, int32_t j, int32_t k) { return s.DX(i, j, k); });
-    real("DY", [&](int32_t i, int32_t j, int32_t k) { return s.DY(i, j, k); });
-    real("DZ", [&](int32_t i, int32_t j, int32_t k) { return s.DZ(i, j, k); });
+    WriteStoredArrays(init, s, act, n,
+                      {{"DEPTH", &ReservoirState::DEPTH},
+                       {"DX", &ReservoirState::DX},
+                       {"DY", &ReservoirState::DY},
+                       {"DZ", &ReservoirState::DZ}});
     real("TOPS", [&](int32_t i, int32_t j, int32_t k) {
       return s.DEPTH(i, j, k) - 0.5f * s.DZ(i, j, k);
     });
@@ -395,10 +391,11 @@ void EclipseWriter::WriteInit(const ReservoirState& s) {
       const float dz = s.DZ(i, j, k);
       return dz > 0.0f ? s.DZNET(i, j, k) / dz : 0.0f;
     });
-    real("PORO", [&](int32_t i, int32_t j, int32_t k) { return s.PHI(i, j, k); });
-    real("PERMX", [&](int32_t i, int32_t j, int32_t k) { return s.KX(i, j, k); });
-    real("PERMY", [&](int32_t i, int32_t j, int32_t k) { return s.KY(i, j, k); });
-    real("PERMZ", [&](int32_t i, int32_t j, int32_t k) { return s.KZ(i, j, k); });
+    WriteStoredArrays(init, s, act, n,
+                      {{"PORO", &ReservoirState::PHI},
+                       {"PERMX", &ReservoirState::KX},
+                       {"PERMY", &ReservoirState::KY},
+                       {"PERMZ", &ReservoirState::KZ}});
     // Transmissibility to the next block in +I, +J, +K (the face arrays hold
     // the face on the lower side of each block), RB.cp/D/psi.
     real("TRANX", [&](int32_t i, int32_t j, int32_t k) {
@@ -443,23 +440,21 @@ void EclipseWriter::WriteRestart(const ReservoirState& s, int32_t step, int32_t 
     rst.write("LOGIHEAD", h.logi);
     rst.write("DOUBHEAD", h.doub);
     rst.message("STARTSOL");
-    auto real = [&](const char* kw, auto value) {
-      rst.write(kw, ActiveArray<float>(s, act, n, value));
-    };
-    real("PRESSURE", [&](int32_t i, int32_t j, int32_t k) { return s.P(i, j, k); });
-    real("SWAT", [&](int32_t i, int32_t j, int32_t k) { return s.SW(i, j, k); });
-    real("SGAS", [&](int32_t i, int32_t j, int32_t k) { return s.SG(i, j, k); });
-    real("SOIL", [&](int32_t i, int32_t j, int32_t k) { return s.SO(i, j, k); });
+    WriteStoredArrays(rst, s, act, n,
+                      {{"PRESSURE", &ReservoirState::P},
+                       {"SWAT", &ReservoirState::SW},
+                       {"SGAS", &ReservoirState::SG},
+                       {"SOIL", &ReservoirState::SO}});
     // The solution gas/oil ratio of the block's oil (MSCF/STB): at the
     // bubble point where the oil is undersaturated.
-    real("RS", [&](int32_t i, int32_t j, int32_t k) {
+    rst.write("RS", ActiveArray<float>(s, act, n, [&](int32_t i, int32_t j, int32_t k) {
       const int32_t r = s.IPVT(i, j, k);
       if (r < 1 || r > MaxRegions) return 0.0f;
       const float rso = UndersaturatedLookup(r, s.PBOT(i, j, k), s.RSLOPE(r), s.POT, s.RSO,
                                              s.NOIL(r), s.P(i, j, k));
       return rso / kScfPerStbToVolumeRatio * 0.001f;
-    });
-    real("PBUB", [&](int32_t i, int32_t j, int32_t k) { return s.PBOT(i, j, k); });
+    }));
+    WriteStoredArrays(rst, s, act, n, {{"PBUB", &ReservoirState::PBOT}});
     rst.message("ENDSOL");
   } catch (const std::exception& e) {
     Fail("Cannot write Eclipse file '" + path + "': " + e.what());

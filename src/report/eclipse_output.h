@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "report/eclipse_quantities.h"
+#include "report/output_files.h"
 #include "state/state.h"
 
 namespace quarling {
@@ -79,11 +80,6 @@ class EclipseWriter {
   struct Store;
 
  private:
-  struct Protected {
-    std::string path;
-    const char* role;
-  };
-
   bool EnsureStarted(const ReservoirState& s);
   bool CheckNotProtected(const std::string& path);
   bool CanCreate(const std::string& path);
@@ -102,7 +98,7 @@ class EclipseWriter {
   std::ostream* console_;
   bool opened_ = false, started_ = false, finishing_ = false, ok_ = true;
   bool grid_written_ = false, restart_written_ = false;
-  std::vector<Protected> protected_;
+  RunFileGuard guard_;
   std::unique_ptr<Store> store_;
   SummaryWellNames names_;
 };

@@ -9,6 +9,7 @@
 
 #include "driver/balances.h"
 #include "report/eclipse_quantities.h"
+#include "report/output_files.h"
 #include "report/results_csv.h"
 #include "report/results_plots.h"
 #include "wells/well_layers.h"
@@ -45,16 +46,6 @@ float RecoveryFactor(const ReservoirState& s, float cum_oil_mstb) {
   return initial > 0.0f ? cum_oil_mstb / initial : 0.0f;
 }
 
-// A restart file name as the run head keeps it: 10 characters, blank padded.
-std::string RestartFileName(const char* text) {
-  std::string name(text, strnlen(text, RestartNameLength));
-  while (!name.empty() && name.back() == ' ') name.pop_back();
-  return name;
-}
-
-bool GridInRange(const ReservoirState& s) {
-  return s.NX >= 1 && s.NX <= MaxNX && s.NY >= 1 && s.NY <= MaxNY && s.NZ >= 1 && s.NZ <= MaxNZ;
-}
 
 }  // namespace
 
@@ -98,19 +89,16 @@ void ResultsWriter::FailWithError(const char* what, const std::string& path, int
 }
 
 void ResultsWriter::ProtectFile(const std::string& path, const char* role) {
-  if (!path.empty()) protected_.push_back({path, role});
+  guard_.Protect(path, role);
 }
 
 bool ResultsWriter::OpenFile(File& file, const char* name, const char* header) {
   file.path = (std::filesystem::path(directory_) / name).string();
   // A results file must never replace a file the run reads or writes (a deck,
   // listing or restart file of that name in the results directory).
-  for (const Protected& other : protected_) {
-    std::error_code ec;
-    if (std::filesystem::equivalent(file.path, other.path, ec) && !ec) {
-      Fail("Results file '" + file.path + "' is the " + other.role + " of the run");
-      return false;
-    }
+  if (const char* role = guard_.RoleOf(file.path)) {
+    Fail("Results file '" + file.path + "' is the " + role + " of the run");
+    return false;
   }
   errno = 0;
   file.f = std::fopen(file.path.c_str(), "w");
@@ -126,19 +114,9 @@ bool ResultsWriter::OpenFile(File& file, const char* name, const char* header) {
 
 bool ResultsWriter::Open() {
   opened_ = true;
-  std::error_code ec;
-  const std::filesystem::path dir(directory_);
-  if (directory_.empty()) {
-    FailWithError("Cannot create results directory", directory_, ENOENT);
+  if (const int error = CreateDirectory(directory_)) {
+    FailWithError("Cannot create results directory", directory_, error);
     return false;
-  }
-  if (!std::filesystem::is_directory(dir, ec)) {
-    ec.clear();
-    std::filesystem::create_directories(dir, ec);
-    if (ec || !std::filesystem::is_directory(dir)) {
-      FailWithError("Cannot create results directory", directory_, ec ? ec.value() : ENOTDIR);
-      return false;
-    }
   }
   return ok_;
 }
@@ -148,10 +126,7 @@ bool ResultsWriter::EnsureFiles(const ReservoirState& s) {
   if (files_created_) return true;
   files_created_ = true;
   // The restart files are named in the run head, read before the first step.
-  if (s.IREOPT >= 0) {
-    ProtectFile(RestartFileName(s.RestartInName.text), "input restart file");
-    ProtectFile(RestartFileName(s.RestartOutName.text), "output restart file");
-  }
+  guard_.ProtectRestartFiles(s);
   return OpenFile(history_, "history.csv", kHistoryHeader) &&
          OpenFile(wells_, "wells.csv", kWellsHeader) &&
          OpenFile(well_totals_, "well_totals.csv", kWellTotalsHeader) &&

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "report/eclipse_quantities.h"
+#include "report/output_files.h"
 #include "state/state.h"
 
 namespace quarling {
@@ -87,11 +88,6 @@ class ResultsWriter {
     std::unique_ptr<char[]> buffer;
   };
 
-  struct Protected {
-    std::string path;
-    const char* role;
-  };
-
   bool EnsureFiles(const ReservoirState& s);
   bool OpenFile(File& file, const char* name, const char* header);
   void Put(File& file, const char* text, size_t length);
@@ -107,7 +103,7 @@ class ResultsWriter {
   bool opened_ = false;
   bool files_created_ = false;
   bool finishing_ = false;
-  std::vector<Protected> protected_;
+  RunFileGuard guard_;
   bool ok_ = true;
   File history_, wells_, well_totals_, blocks_;
   int32_t history_rows_ = 0;  // history entries written so far
