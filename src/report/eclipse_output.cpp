@@ -350,7 +350,7 @@ void EclipseWriter::WriteGrid(const ReservoirState& s) {
     Fail("Cannot write Eclipse file '" + path + "': " + e.what());
     return;
   }
-  grid_written_ = CheckFile(path);
+  CheckFile(path);
 }
 
 void EclipseWriter::WriteInit(const ReservoirState& s) {

@@ -24,7 +24,6 @@
 #include <memory>
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include "report/eclipse_quantities.h"
 #include "report/output_files.h"
@@ -97,7 +96,7 @@ class EclipseWriter {
   Date start_;
   std::ostream* console_;
   bool opened_ = false, started_ = false, finishing_ = false, ok_ = true;
-  bool grid_written_ = false, restart_written_ = false;
+  bool restart_written_ = false;  // BASE.UNRST holds a report
   RunFileGuard guard_;
   std::unique_ptr<Store> store_;
   SummaryWellNames names_;
