@@ -50,17 +50,17 @@ enum WellVector : int32_t {
   kWBHP, kWGOR, kWWCT, kWellVectors
 };
 
-struct VectorSpec {
+struct VectorName {
   const char* keyword;
   const char* unit;
 };
-constexpr VectorSpec kField[kFieldVectors] = {
+constexpr VectorName kField[kFieldVectors] = {
     {"FOPR", "STB/DAY"},  {"FWPR", "STB/DAY"},  {"FGPR", "MSCF/DAY"}, {"FGIR", "MSCF/DAY"},
     {"FWIR", "STB/DAY"},  {"FOPT", "STB"},      {"FWPT", "STB"},      {"FGPT", "MSCF"},
     {"FGIT", "MSCF"},     {"FWIT", "STB"},      {"FGOR", "MSCF/STB"}, {"FWCT", ""},
     {"FPR", "PSIA"},      {"FOIP", "STB"},      {"FGIP", "MSCF"},     {"FWIP", "STB"},
     {"FAQR", "STB/DAY"},  {"FAQT", "STB"}};
-constexpr VectorSpec kWell[kWellVectors] = {
+constexpr VectorName kWell[kWellVectors] = {
     {"WOPR", "STB/DAY"},  {"WWPR", "STB/DAY"}, {"WGPR", "MSCF/DAY"}, {"WGIR", "MSCF/DAY"},
     {"WWIR", "STB/DAY"},  {"WOPT", "STB"},     {"WWPT", "STB"},      {"WGPT", "MSCF"},
     {"WGIT", "MSCF"},     {"WWIT", "STB"},     {"WBHP", "PSIA"},     {"WGOR", "MSCF/STB"},
@@ -563,22 +563,23 @@ void EclipseWriter::WriteSummary(const ReservoirState& s) {
   const std::string smspec = FileName("SMSPEC"), unsmry = FileName("UNSMRY");
   if (!CanCreate(smspec) || !CanCreate(unsmry)) return;
   try {
-    using Spec = OS::SummarySpecification;
-    Spec::Parameters params;
+    using Vectors = OS::SummarySpecification;
+    Vectors::Parameters params;
     const std::string none = ":+:+:+:+";
     params.add("TIME", none, 0, "DAYS");
     params.add("DAYS", none, 0, "DAYS");
     params.add("YEARS", none, 0, "YEARS");
-    for (const VectorSpec& v : kField) params.add(v.keyword, "FIELD", 0, v.unit);
-    for (const VectorSpec& v : kWell) {
+    for (const VectorName& v : kField) params.add(v.keyword, "FIELD", 0, v.unit);
+    for (const VectorName& v : kWell) {
       for (int32_t w = 1; w <= MaxWells; ++w) {
         if (st.well_seen[w - 1]) params.add(v.keyword, std::string(names_.Given(w)), w, v.unit);
       }
     }
     const Opm::time_point start = Opm::TimeService::from_time_t(StartTime(start_));
-    Spec spec(OS::ResultSet{directory_, name_}, OS::Formatted{false}, Spec::UnitConvention::Field,
-              std::array<int, 3>{s.NX, s.NY, s.NZ}, Spec::RestartSpecification{"", 0}, start);
-    spec.write(params);
+    Vectors vectors(OS::ResultSet{directory_, name_}, OS::Formatted{false},
+                    Vectors::UnitConvention::Field, std::array<int, 3>{s.NX, s.NY, s.NZ},
+                    Vectors::RestartSpecification{"", 0}, start);
+    vectors.write(params);
 
     auto data = OS::createSummaryFile(OS::ResultSet{directory_, name_}, 0, OS::Formatted{false},
                                       OS::Unified{true});
