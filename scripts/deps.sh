@@ -9,6 +9,7 @@ packages=(
   cmake
   make
   libgtest-dev
+  python3-distributed
 )
 
 missing=()

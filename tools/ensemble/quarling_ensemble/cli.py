@@ -4,6 +4,7 @@ from __future__ import annotations
 
 import argparse
 import os
+import signal
 import sys
 
 from .collect import collect
@@ -46,8 +47,15 @@ def parser(default_executable: str | None) -> argparse.ArgumentParser:
     return p
 
 
+def _interrupt(signum, frame):
+    raise KeyboardInterrupt
+
+
 def main(argv=None, default_executable: str | None = None) -> int:
     args = parser(default_executable).parse_args(argv)
+    # A batch system ends a job with SIGTERM: stop as on Ctrl-C, keeping the
+    # members that have ended.
+    signal.signal(signal.SIGTERM, _interrupt)
     if args.workers is not None and args.workers < 1:
         print("quarling-ensemble: --workers must be at least 1", file=sys.stderr)
         return EXIT_USAGE
@@ -59,12 +67,6 @@ def main(argv=None, default_executable: str | None = None) -> int:
     for warning in study.warnings:
         print(f"quarling-ensemble: warning: {warning}", file=sys.stderr)
     executable = args.quarling or study.executable or default_executable
-    try:
-        import distributed  # noqa: F401
-    except ImportError:
-        print("quarling-ensemble: Dask distributed is not installed (Debian package "
-              "python3-distributed; `make deps` installs it)", file=sys.stderr)
-        return EXIT_FAILED
     try:
         summary = run_members(study, args.out, executable=executable, workers=args.workers,
                               scheduler=args.scheduler)

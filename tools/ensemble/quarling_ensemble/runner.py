@@ -200,7 +200,11 @@ def run_members(study: Study, out_dir: str, *, executable: str | None = None,
     records = dict(done)
     failed = [name for name, r in records.items() if r.get("status") != "ok"]
     if todo:
-        from distributed import as_completed
+        try:
+            from distributed import as_completed
+        except ImportError:
+            raise StudyRefused("Dask distributed is not installed (Debian package "
+                               "python3-distributed; `make deps` installs it)") from None
         own_cluster = None
         if client is None:
             client, own_cluster = start_client(workers, scheduler)
