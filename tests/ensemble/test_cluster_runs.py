@@ -65,6 +65,21 @@ class SameAsSeparateRunsTest(TempDirTest):
             self.assertTrue(os.path.getsize(os.path.join(out, name)) > 0, name)
 
 
+    def test_a_member_whose_every_attempt_fails_is_recorded_and_the_others_run(self):
+        from quarling_ensemble import run_study
+        study = make_study(self.dir, ROWS[:3])
+        out = os.path.join(self.dir, "out")
+        os.makedirs(os.path.join(out, "members"))
+        support.write(os.path.join(out, "members", "0002"), "a file where the member belongs")
+        summary = run_study(study, out, executable=support.EXE, client=self.client,
+                            stream=io.StringIO())
+        self.assertEqual((summary.ran, summary.failed_members), (3, ["0002"]))
+        self.assertTrue(summary.records["0002"]["message"].startswith("FileExistsError"))
+        with open(os.path.join(out, "members.csv"), newline="") as f:
+            rows = {r["member"]: r["status"] for r in csv.DictReader(f)}
+        self.assertEqual(rows, {"0001": "ok", "0002": "failed", "0003": "ok"})
+
+
 class BadDeckTest(TempDirTest):
     def test_a_bad_deck_fails_alone_and_the_exit_status_says_so(self):
         study = make_study(self.dir, [(250.0, -450.0), ("25O.0", -450.0), (300.0, -450.0)],

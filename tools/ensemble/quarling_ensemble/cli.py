@@ -7,21 +7,31 @@ import os
 import signal
 import sys
 
-from .collect import collect
+from .collect import collect, load_member
 from .runner import Interrupted, RunSummary, StudyRefused, run_members
 from .study import StudyError, load_study
 
 EXIT_OK, EXIT_FAILED, EXIT_USAGE, EXIT_INTERRUPTED = 0, 1, 2, 130
 
 
+def run_and_collect(study, out_dir: str, **options) -> RunSummary:
+    """Runs the members and collects them, reading each member's results as
+    it ends while the others still run."""
+    out_dir = os.path.abspath(out_dir)
+    loaded = {}
+
+    def read(name, record):
+        loaded[name] = load_member(out_dir, name, record)
+    summary = run_members(study, out_dir, on_member=read, **options)
+    collect(study, out_dir, loaded)
+    return summary
+
+
 def run_study(study_path: str, out_dir: str, **options) -> RunSummary:
     """Loads, runs and collects a study; the options are those of
     runner.run_members (executable, workers, scheduler, client, on_progress,
     stream)."""
-    study = load_study(study_path)
-    summary = run_members(study, out_dir, **options)
-    collect(study, os.path.abspath(out_dir))
-    return summary
+    return run_and_collect(load_study(study_path), out_dir, **options)
 
 
 def parser(default_executable: str | None) -> argparse.ArgumentParser:
@@ -68,8 +78,8 @@ def main(argv=None, default_executable: str | None = None) -> int:
         print(f"quarling-ensemble: warning: {warning}", file=sys.stderr)
     executable = args.quarling or study.executable or default_executable
     try:
-        summary = run_members(study, args.out, executable=executable, workers=args.workers,
-                              scheduler=args.scheduler)
+        summary = run_and_collect(study, args.out, executable=executable,
+                                  workers=args.workers, scheduler=args.scheduler)
     except StudyRefused as e:
         print(f"quarling-ensemble: {e}", file=sys.stderr)
         return EXIT_FAILED
@@ -77,7 +87,6 @@ def main(argv=None, default_executable: str | None = None) -> int:
         print(f"quarling-ensemble: {e}", file=sys.stderr)
         return EXIT_INTERRUPTED
     out = os.path.abspath(args.out)
-    collect(study, out)
     failed = summary.failed_members
     print(f"{summary.total} members: {summary.total - len(failed)} ended normally, "
           f"{len(failed)} failed ({summary.ran} run now, {summary.skipped} complete before)")

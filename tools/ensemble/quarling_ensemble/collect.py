@@ -36,15 +36,18 @@ class History:
     """One member's history.csv: its header and rows as the program wrote them."""
 
     def __init__(self, text: str):
-        rows = list(csv.reader(io.StringIO(text)))
-        self.header = rows[0] if rows else []
-        self.rows = [r for r in rows[1:] if r]
+        lines = text.splitlines()
+        self.header = next(csv.reader(lines[:1]), [])
+        self.lines = [line for line in lines[1:] if line]  # as written, for ensemble.csv
+        self.rows = list(csv.reader(self.lines))
         self.index = {}
         self.units = {}
         for k, name in enumerate(self.header):
             base, unit = split_header(name)
             self.index.setdefault(base, k)
             self.units.setdefault(base, unit)
+        self.days = self.column("days") or []
+        self.quantities = self.series()
 
     def column(self, base: str) -> list[float] | None:
         k = self.index.get(base)
@@ -77,6 +80,13 @@ def read_history(member_dir: str) -> History | None:
         return None
 
 
+def load_member(out_dir: str, name: str, record: dict | None = None):
+    """A member's status record and, when it ended normally, its history."""
+    d = os.path.join(out_dir, "members", name)
+    record = record or read_status(d) or {"status": "missing", "message": "not run"}
+    return record, read_history(d) if record.get("status") == "ok" else None
+
+
 def _num(v: float) -> str:
     return format(v, ".9g")
 
@@ -90,60 +100,64 @@ def _write_csv(path: str, header: list[str], rows) -> None:
     os.replace(tmp, path)
 
 
-def collect(study, out_dir: str) -> dict:
-    """Writes the collected files; returns what the report needs."""
+def collect(study, out_dir: str, loaded: dict | None = None) -> dict:
+    """Writes the collected files; returns what the report needs. loaded:
+    members already read (name -> load_member's answer), as the runner reads
+    them while the others still run."""
     from . import report
     names = study.parameter_names + study.derived_names
     members = []
     history_header: list[str] = []
+    loaded = loaded or {}
     for number in range(1, len(study.members) + 1):
         name = study.member_name(number)
-        d = os.path.join(out_dir, "members", name)
-        record = read_status(d) or {"status": "missing", "message": "not run"}
-        history = read_history(d) if record.get("status") == "ok" else None
+        record, history = loaded.get(name) or load_member(out_dir, name)
         if history:
             for h in history.header:
                 if h not in history_header:
                     history_header.append(h)
         members.append((name, study.members[number - 1], record, history))
 
-    def ensemble_rows():
+    # ensemble.csv: a member's history lines go in as the program wrote them,
+    # after its member, status and parameter columns.
+    path = os.path.join(out_dir, "ensemble.csv")
+    with open(path + ".tmp", "w", newline="", encoding="utf-8") as f:
+        w = csv.writer(f, lineterminator="\n")
+        w.writerow(["member", "status"] + names + history_header)
         for name, values, record, history in members:
             head = [name, record.get("status", "")] + [values[k] for k in names]
             if not history or not history.rows:
-                yield head + [""] * len(history_header)
-                continue
-            where = [history.header.index(h) if h in history.header else None
-                     for h in history_header]
-            for r in history.rows:
-                yield head + [r[k] if k is not None and k < len(r) else "" for k in where]
-    _write_csv(os.path.join(out_dir, "ensemble.csv"),
-               ["member", "status"] + names + history_header, ensemble_rows())
+                w.writerow(head + [""] * len(history_header))
+            elif history.header == history_header:
+                prefix = io.StringIO()
+                csv.writer(prefix, lineterminator="").writerow(head + [""])
+                text = prefix.getvalue()
+                f.writelines(text + line + "\n" for line in history.lines)
+            else:
+                where = [history.header.index(h) if h in history.header else None
+                         for h in history_header]
+                w.writerows(head + [r[k] if k is not None and k < len(r) else "" for k in where]
+                            for r in history.rows)
+    os.replace(path + ".tmp", path)
 
     # Every ok member's series; the common axis ends at the latest end.
     series = {}
     end = 0.0
     for name, values, record, history in members:
-        if history is None:
+        if history is None or not history.days:
             continue
-        days = history.column("days")
-        if not days:
-            continue
-        series[name] = (days, history.series())
-        end = max(end, days[-1])
+        series[name] = (history.days, history.quantities)
+        end = max(end, history.days[-1])
     axis = stats.time_axis(end, study.time_points) if series else []
     statistics_rows = []
     fans = {}
     for q, title, how in QUANTITIES:
         unit = next((s[q][1] for _, s in series.values() if q in s), "")
+        on_axis = [stats.resample(days, s[q][0], axis, how)
+                   for days, s in series.values() if q in s]
         fan = []
-        for t in axis:
-            at_t = []
-            for days, s in series.values():
-                if q in s:
-                    v = stats.value_at(days, s[q][0], t, how)
-                    if v is not None:
-                        at_t.append(v)
+        for k, t in enumerate(axis):
+            at_t = [v[k] for v in on_axis if v[k] is not None]
             if not at_t:
                 continue
             summary = stats.summarize(at_t)

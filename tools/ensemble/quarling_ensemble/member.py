@@ -149,10 +149,13 @@ def run_member(task: dict) -> dict:
 def write_failure(task: dict, message: str) -> dict:
     """Records a member that no attempt could run to an end (its worker died
     too often, or the worker could not write its files)."""
-    os.makedirs(task["member_dir"], exist_ok=True)
     record = status_record(task, message=message, finished=time.time())
-    with member_lock(task["member_dir"]):
-        write_json_atomic(os.path.join(task["member_dir"], STATUS), record)
+    try:
+        os.makedirs(task["member_dir"], exist_ok=True)
+        with member_lock(task["member_dir"]):
+            write_json_atomic(os.path.join(task["member_dir"], STATUS), record)
+    except OSError as e:  # the record still reaches members.csv and the summary
+        record["message"] += f" (its status.json cannot be written: {e.strerror})"
     return record
 
 

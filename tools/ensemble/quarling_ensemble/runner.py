@@ -185,7 +185,7 @@ def start_client(workers: int | None, scheduler: str | None):
 
 def run_members(study: Study, out_dir: str, *, executable: str | None = None,
                 workers: int | None = None, scheduler: str | None = None, client=None,
-                on_progress=None, stream=sys.stderr) -> RunSummary:
+                on_progress=None, on_member=None, stream=sys.stderr) -> RunSummary:
     out_dir = os.path.abspath(out_dir)
     executable = executable or study.executable or default_executable()
     if not executable:
@@ -219,21 +219,23 @@ def run_members(study: Study, out_dir: str, *, executable: str | None = None,
         token = uuid.uuid4().hex[:8]
         futures = {}
         try:
-            for task in todo:
-                key = f"quarling-member-{task['name']}-{token}"
-                futures[client.submit(run_member, task, key=key, retries=study.retries,
-                                      pure=False)] = task
+            # One call for all members: Dask handles a graph of them at once.
+            keys = [f"quarling-member-{task['name']}-{token}" for task in todo]
+            submitted = client.map(run_member, todo, key=keys, retries=study.retries, pure=False)
+            futures = dict(zip(submitted, todo))
             threads = sum(client.nthreads().values()) or 1
             progress.started = time.monotonic()
             progress.running = min(threads, progress.remaining)
             line.update(progress)
             checked = time.monotonic()
-            for future in as_completed(futures):
+            # The results come with the futures, gathered by Dask's own loop.
+            for future, result in as_completed(futures, with_results=True, raise_errors=False):
                 task = futures[future]
-                try:
-                    record = future.result()
-                except Exception as e:  # the member's attempts all ended without a result
-                    record = write_failure(task, f"{type(e).__name__}: {e}")
+                if future.status == "finished" and isinstance(result, dict):
+                    record = result
+                else:  # every attempt ended without a result: (type, exception, traceback)
+                    error = result[1] if isinstance(result, tuple) else result
+                    record = write_failure(task, f"{type(error).__name__}: {error}")
                 records[task["name"]] = record
                 progress.done += 1
                 if record.get("status") != "ok":
@@ -244,6 +246,8 @@ def run_members(study: Study, out_dir: str, *, executable: str | None = None,
                     checked = time.monotonic()
                 progress.running = min(threads, progress.remaining)
                 line.update(progress)
+                if on_member:
+                    on_member(task["name"], record)
                 if on_progress:
                     on_progress(progress, client)
         except KeyboardInterrupt:

@@ -3,7 +3,6 @@ and percentiles, and each parameter's effect on a final value (tornado)."""
 
 from __future__ import annotations
 
-import bisect
 import math
 
 # How a history column is read between the ends of the steps:
@@ -13,16 +12,8 @@ import math
 RATE, CUMULATIVE, LEVEL = "rate", "cumulative", "level"
 
 
-def value_at(times: list[float], values: list[float], t: float, how: str) -> float | None:
-    """The value of one member's series at time t; None after its last step."""
-    if not times:
-        return None
-    last = times[-1]
-    if t > last + 1e-9 * max(1.0, abs(last)):
-        return None
-    i = bisect.bisect_left(times, t)
-    if i >= len(times):
-        i = len(times) - 1
+def _between(times, values, i, t, how):
+    """The value at t, where times[i] is the first end of a step at or after t."""
     if times[i] == t or how == RATE:
         return values[i]
     if i == 0:
@@ -33,6 +24,29 @@ def value_at(times: list[float], values: list[float], t: float, how: str) -> flo
     if t1 == t0:
         return values[i]
     return values[i - 1] + (values[i] - values[i - 1]) * (t - t0) / (t1 - t0)
+
+
+def value_at(times: list[float], values: list[float], t: float, how: str) -> float | None:
+    """The value of one member's series at time t; None after its last step."""
+    return resample(times, values, [t], how)[0]
+
+
+def resample(times: list[float], values: list[float], axis: list[float],
+             how: str) -> list[float | None]:
+    """value_at for every time of an increasing axis, in one pass."""
+    out: list[float | None] = []
+    if not times:
+        return [None] * len(axis)
+    i, n = 0, len(times)
+    limit = times[-1] + 1e-9 * max(1.0, abs(times[-1]))
+    for t in axis:
+        if t > limit:
+            out.extend([None] * (len(axis) - len(out)))
+            break
+        while i < n - 1 and times[i] < t:
+            i += 1
+        out.append(values[i] if how == RATE else _between(times, values, i, t, how))
+    return out
 
 
 def quantile(sorted_values: list[float], p: float) -> float:
