@@ -65,6 +65,21 @@ class SameAsSeparateRunsTest(TempDirTest):
             self.assertTrue(os.path.getsize(os.path.join(out, name)) > 0, name)
 
 
+    def test_a_running_cluster_is_used_through_its_scheduler_address(self):
+        study = make_study(self.dir, ROWS[:2])
+        out = os.path.join(self.dir, "out")
+        address = self.cluster.scheduler_address
+        self.assertTrue(address.startswith("tcp://127.0.0.1:"))
+        done = subprocess.run([sys.executable, support.ENTRY, "run", study, "--out", out,
+                               "--scheduler", address, "--quarling", support.EXE],
+                              capture_output=True, text=True)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertIn("2 members: 2 ended normally, 0 failed", done.stdout)
+        with open(os.path.join(out, "members.csv"), newline="") as f:
+            self.assertEqual([r["status"] for r in csv.DictReader(f)], ["ok", "ok"])
+        # The tool leaves a cluster it did not start running.
+        self.assertEqual(len(self.client.run(os.getpid)), 2)
+
     def test_a_member_whose_every_attempt_fails_is_recorded_and_the_others_run(self):
         from quarling_ensemble import run_study
         study = make_study(self.dir, ROWS[:3])
