@@ -86,6 +86,10 @@ def main(argv=None, default_executable: str | None = None) -> int:
     except Interrupted as e:
         print(f"quarling-ensemble: {e}", file=sys.stderr)
         return EXIT_INTERRUPTED
+    except KeyboardInterrupt:
+        print("quarling-ensemble: interrupted; the members that ended are kept: run the same "
+              "command again to go on", file=sys.stderr)
+        return EXIT_INTERRUPTED
     out = os.path.abspath(args.out)
     failed = summary.failed_members
     print(f"{summary.total} members: {summary.total - len(failed)} ended normally, "

@@ -205,9 +205,7 @@ def run_members(study: Study, out_dir: str, *, executable: str | None = None,
         except ImportError:
             raise StudyRefused("Dask distributed is not installed (Debian package "
                                "python3-distributed; `make deps` installs it)") from None
-        own_cluster = None
-        if client is None:
-            client, own_cluster = start_client(workers, scheduler)
+        own_client, own_cluster = client is None, None
         if scheduler:
             # Workers elsewhere get the member code with each task, so they
             # need Python and Dask only.
@@ -219,6 +217,8 @@ def run_members(study: Study, out_dir: str, *, executable: str | None = None,
         token = uuid.uuid4().hex[:8]
         futures = {}
         try:
+            if own_client:
+                client, own_cluster = start_client(workers, scheduler)
             # One call for all members: Dask handles a graph of them at once.
             keys = [f"quarling-member-{task['name']}-{token}" for task in todo]
             submitted = client.map(run_member, todo, key=keys, retries=study.retries, pure=False)
@@ -251,15 +251,17 @@ def run_members(study: Study, out_dir: str, *, executable: str | None = None,
                 if on_progress:
                     on_progress(progress, client)
         except KeyboardInterrupt:
-            client.cancel(list(futures))
+            if futures:
+                client.cancel(list(futures))
             progress.running = 0
             line.update(progress, final=True)
             raise Interrupted(f"interrupted: {progress.skipped + progress.done} of "
                               f"{progress.total} members have ended; run the same command "
                               "again to run the others") from None
         finally:
-            if own_cluster is not None:
+            if own_client and client is not None:
                 client.close()
+            if own_cluster is not None:
                 own_cluster.close()
         line.update(progress, final=True)
     for task in todo:
