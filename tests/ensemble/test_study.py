@@ -128,6 +128,19 @@ class StudyFileTest(TempDirTest):
         self.assertIn("deck line 2: placeholder {{Y}} names no parameter", str(e.exception))
 
 
+class ExampleStudyTest(unittest.TestCase):
+    def test_the_example_study_renders_64_decks_within_80_columns(self):
+        study = load_study(os.path.join(support.SOURCE, "examples", "ensemble", "study.toml"))
+        self.assertEqual(study.warnings, [])
+        self.assertEqual(study.varied, ["PERM_MULT", "AQ_STRENGTH", "DWOC"])
+        decks = render_all(study)
+        self.assertEqual(len(decks), 64)
+        for deck in decks:
+            self.assertLessEqual(max(len(line) for line in deck.splitlines()), 80)
+        self.assertTrue(decks[6].startswith("ENSEMBLE MEMBER 0007: "))
+        self.assertIn("\nINJ1   1  2       0.0    -450.0       0.0       0.0\n", decks[0])
+
+
 class RefusalTest(TempDirTest):
     def test_a_value_that_does_not_fit_refuses_the_study_before_anything_runs(self):
         log = os.path.join(self.dir, "runs.log")
