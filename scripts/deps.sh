@@ -15,6 +15,8 @@ packages=(
   libboost-test-dev
   # opm-common's command-line tools (summary), run by a test on those files.
   libopm-common-bin
+  # Dask distributed: runs the members of an ensemble study (build/quarling-ensemble).
+  python3-distributed
 )
 
 missing=()
