@@ -3,7 +3,6 @@
 // 1, or used, and then every value it gave the run is in range. The record
 // checks are held to the separate statement of those ranges in
 // support/restart_values.h.
-#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -21,6 +20,7 @@
 #include "deck/listing.h"
 #include "driver/restart.h"
 #include "state/state.h"
+#include "support/capacities.h"
 #include "support/e2e.h"
 #include "support/restart_values.h"
 
@@ -256,6 +256,9 @@ TEST(RestartValues, OneDamagedWordIsRefusedByNameOrIsAValueTheInputAccepts) {
 // to values that damage a file typically holds: every record the checks
 // accept has all its values in range.
 TEST(RestartValues, EveryAcceptedDamagedRecordHasItsValuesInRange) {
+  // Some 20 000 decodes of the whole record: minutes for the record of a
+  // build with larger capacities, whose checks are the same code.
+  QUARLING_REQUIRE_RELEASED_CAPACITIES();
   const std::string& original = WrittenRecord();
   ASSERT_EQ(original.size(), static_cast<size_t>(RestartRecordBytes));
   const uint32_t values[] = {0u,
@@ -275,17 +278,9 @@ TEST(RestartValues, EveryAcceptedDamagedRecordHasItsValuesInRange) {
                        6 * layout::kWellVector;
   const size_t after_names = names + layout::kWellNames;
   const size_t block3 = block2 + RestartBlock2Bytes;
-  // Every decode reads the whole record, so in a build with larger
-  // capacities the spread over blocks 1 and 2 keeps to as many words as the
-  // released record gives (the same words there).
-  auto stride = [](size_t from, size_t to, size_t words_apart, size_t most) {
-    return 4 * std::max(words_apart, (to - from) / 4 / most);
-  };
-  const size_t stride1 = stride(RestartHeaderBytes, names, 97, 250);
-  const size_t stride2 = stride(after_names, block3, 13, 1500);
   std::vector<size_t> words;
-  for (size_t at = RestartHeaderBytes; at + 4 <= names; at += stride1) words.push_back(at);
-  for (size_t at = after_names; at < block3; at += stride2) words.push_back(at);
+  for (size_t at = RestartHeaderBytes; at + 4 <= names; at += 4 * 97) words.push_back(at);
+  for (size_t at = after_names; at < block3; at += 4 * 13) words.push_back(at);
   for (size_t at = block3; at + 4 <= original.size(); at += 4) words.push_back(at);
   auto record = RecordOf(original);
   auto values_read = NewReservoirState();
