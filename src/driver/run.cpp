@@ -14,6 +14,7 @@
 #include "driver/run_head.h"
 #include "driver/step_control.h"
 #include "driver/time_step_loop.h"
+#include "report/eclipse_output.h"
 #include "report/results.h"
 #include "state/state.h"
 
@@ -72,9 +73,10 @@ RunEnding RunSequence(DeckReader& deck, Listing& L, ReservoirState& state, RunFi
   // results directory keeps the files it held.
   if (head == RunEnding::FileError) files.results = nullptr;
   if (head != RunEnding::Normal) return head;
-  // The results files are created before the first step (nothing is
-  // allocated in the loop), once the run head has named the restart files.
-  if (files.results != nullptr) files.results->Start(state);
+  // The results and Eclipse-format files are created before the first step
+  // (nothing is allocated in the loop), once the run head has named the
+  // restart files.
+  ForEachResultWriter(files, [&](auto& writer) { writer.Start(state); });
   if (extent == RunExtent::WholeRun) return RunTimeStepLoop(deck, L, state, files);
   // A restart run's first group is read against the state of its restart
   // record, which only the time-step loop reads.
@@ -151,6 +153,19 @@ std::unique_ptr<ResultsWriter> OpenResults(const CommandOptions& options, const 
   return results;
 }
 
+// The Eclipse-format files: the same rules as the results directory.
+std::unique_ptr<EclipseWriter> OpenEclipse(const CommandOptions& options, const RunFiles& files,
+                                           std::ostream& console) {
+  if (!options.eclipse) return nullptr;
+  auto eclipse = std::make_unique<EclipseWriter>(
+      options.eclipse_base,
+      EclipseWriter::Date{options.start_year, options.start_month, options.start_day}, console);
+  eclipse->ProtectFile(files.deck_name, "input data file");
+  eclipse->ProtectFile(files.listing_name, "output data file");
+  eclipse->Open();
+  return eclipse;
+}
+
 }  // namespace
 
 int RunOnStreams(std::istream& deck_text, std::ostream& listing_text, RunFiles& files,
@@ -180,6 +195,8 @@ int RunProgram(int argc, char** argv, std::istream& console_in, std::ostream& co
   }
   const std::unique_ptr<ResultsWriter> results = OpenResults(options, files, console_out);
   files.results = results.get();
+  const std::unique_ptr<EclipseWriter> eclipse = OpenEclipse(options, files, console_out);
+  files.eclipse = eclipse.get();
   return RunOnStreams(files.deck, files.listing, files, console_out, RunExtent::WholeRun);
 }
 

@@ -13,6 +13,7 @@
 namespace quarling {
 
 class ResultsWriter;
+class EclipseWriter;
 
 // A stream buffer over a C file, so that the listing can be created with an
 // exclusive open and the deck opened with the operating system's reason on
@@ -55,6 +56,8 @@ struct RunFiles {
   std::string deck_name, listing_name;
   // The --results writer, owned by the driver; null without --results.
   ResultsWriter* results = nullptr;
+  // The --eclipse writer, owned by the driver; null without --eclipse.
+  EclipseWriter* eclipse = nullptr;
 
   RunFiles() = default;
   RunFiles(const RunFiles&) = delete;
@@ -65,6 +68,14 @@ struct RunFiles {
   // written completely (the run must then not report success).
   bool CloseAll();
 };
+
+// Calls fn with each writer that follows the run (--results, --eclipse), in
+// that order, where the run has one.
+template <typename Fn>
+void ForEachResultWriter(const RunFiles& files, Fn&& fn) {
+  if (files.results != nullptr) fn(*files.results);
+  if (files.eclipse != nullptr) fn(*files.eclipse);
+}
 
 // Result of opening a file: empty on success, otherwise the operating
 // system's reason.

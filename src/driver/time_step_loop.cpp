@@ -14,6 +14,7 @@
 #include "flow/debug_line.h"
 #include "flow/properties.h"
 #include "flow/saturations.h"
+#include "report/eclipse_output.h"
 #include "report/results.h"
 #include "report/summary_report.h"
 #include "wells/implicit_wells.h"
@@ -47,7 +48,7 @@ StepEnd ReadRecurrentDataAndStepSize(DeckReader& deck, Listing& L, ReservoirStat
 void ReportInitialState(Listing& L, ReservoirState& s, RunFiles& files) {
   ComputeInitialVolumes(L, s);
   PrintSummaryReport(L, s, 1);
-  if (files.results != nullptr) files.results->InitialState(s);
+  ForEachResultWriter(files, [&](auto& writer) { writer.InitialState(s); });
 }
 
 // Steps 14 and 15: the explicit saturation update of every block, then its
@@ -132,7 +133,7 @@ void CompleteStep(Listing& L, ReservoirState& s, RunFiles& files) {
   if (s.DEBUGDENSAT != 0) PrintDensityDump(L, s, s);
   if (s.AQMODEL != 0) AccumulateAquiferInflux(s, s.NSTEP);
   WellBookkeeping(L, s);
-  if (files.results != nullptr) files.results->WellStep(s);
+  ForEachResultWriter(files, [&](auto& writer) { writer.WellStep(s); });
   s.PrevDelt = s.DELT;
   s.ETI = s.ETI + s.DELT;
   ComputeFieldBalances(s, s, s, s, s);
@@ -169,12 +170,14 @@ void RollOver(const GridState& g, BlockState& b, WellState& w) {
 // Steps 26 to 30: the periodic summary report, the compressibility dump, the
 // debug schedules, the roll-over, the time-step summary line and history.
 void ReportAndRollOver(Listing& L, ReservoirState& s, RunFiles& files) {
-  if (SummaryReportDue(L, s) && files.results != nullptr) files.results->SummaryReport(s);
+  if (SummaryReportDue(L, s)) {
+    ForEachResultWriter(files, [&](auto& writer) { writer.SummaryReport(s); });
+  }
   if (s.NSTEP == s.NextCompDebugStep) PrintCompressibilityDump(L, s, s, s);
   AdvanceDebugSteps(s, s);
   RollOver(s, s, s);
   StepSummaryLine(L, s);
-  if (files.results != nullptr) files.results->CompletedStep(s);
+  ForEachResultWriter(files, [&](auto& writer) { writer.CompletedStep(s); });
 }
 
 }  // namespace
