@@ -60,10 +60,13 @@ int EndOfRun(Listing& L, ReservoirState& state, RunFiles& files, RunEnding endin
     console << "Error writing output data file '" << files.listing_name
             << "': the listing is incomplete" << '\n';
   }
-  const bool results_written = files.results == nullptr || files.results->Finish(state);
-  const bool eclipse_written = files.eclipse == nullptr || files.eclipse->Finish(state);
+  // Every writer finishes its files, also after another has failed.
+  bool results_written = true;
+  ForEachResultWriter(files, [&](auto& writer) {
+    results_written = writer.Finish(state) && results_written;
+  });
   const bool success = ending == RunEnding::Normal && state.FatalErrorCount == 0 &&
-                       listing_written && results_written && eclipse_written;
+                       listing_written && results_written;
   // A run that ends in errors says so on the console too; the listing holds
   // the messages. (A deck reading error has already shown its own line.)
   if (!success && listing_written && ending != RunEnding::DeckError) {
