@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "deck/file_identity.h"
-#include "driver/balances.h"
 #include "report/results_csv.h"
 #include "report/results_plots.h"
+#include "state/units.h"
 #include "wells/well_layers.h"
 
 namespace quarling {
@@ -244,12 +244,12 @@ void ResultsWriter::WellStep(const ReservoirState& s) {
   for (int32_t w = 1; w <= s.NWELLMAX && w <= MaxWells; ++w) {
     float oil = 0.0f, gas = 0.0f, water = 0.0f;
     const int32_t n = s.WELLNUM(w);
-    if (n != 0 && ValidWellKey(n) && CompletedLayers(s, w, layers)) {
+    if (ActiveWell(s, s, w, layers)) {
       for (int32_t k = layers.top; k <= layers.bottom; ++k) {
         // The well report's layer rates: the rates are kept under the well
         // number, the cumulatives, pressures and PI under the slot.
-        const float qo = s.QOLAYER(n, k) * BarrelsPerCubicFoot;
-        const float qw = s.QWLAYER(n, k) * BarrelsPerCubicFoot;
+        const float qo = s.QOLAYER(n, k) * units::BarrelsPerCubicFoot;
+        const float qw = s.QWLAYER(n, k) * units::BarrelsPerCubicFoot;
         const float qg = s.QGLAYER(n, k) * 0.001f;
         row.Clear();
         row.Int(s.NSTEP).Real(s.StepEndTime).Int(n).Text(WellName(s, w));
