@@ -12,16 +12,8 @@ namespace quarling {
 
 namespace {
 
-// Block loops cover the active grid; the grid section refuses dimensions above
-// the capacities, the clamp only keeps a refused grid inside the arrays.
-struct Extent {
-  int32_t nx, ny, nz;
-};
-
-Extent ActiveGrid(const ReservoirState& s) {
-  return Extent{std::clamp(s.NX, int32_t{0}, MaxNX), std::clamp(s.NY, int32_t{0}, MaxNY),
-                std::clamp(s.NZ, int32_t{0}, MaxNZ)};
-}
+// Block loops cover the active grid.
+GridExtent ActiveGrid(const GridState& s) { return ClampedExtent(s.NX, s.NY, s.NZ); }
 
 // The run totals of the material balance start from zero in a run that
 // starts from the deck.
@@ -87,7 +79,7 @@ float ZonePressure(const TableState& t, int32_t ipvt, float pb, float d, const C
 
 // Hydrostatic pressure POLD of every block of rock region ireg.
 void EquilibriumPressures(Listing& L, ReservoirState& s, int32_t ireg, const Contacts& c) {
-  const Extent g = ActiveGrid(s);
+  const GridExtent g = ActiveGrid(s);
   for (int32_t k = 1; k <= g.nz; ++k) {
     for (int32_t j = 1; j <= g.ny; ++j) {
       for (int32_t i = 1; i <= g.nx; ++i) {
@@ -110,7 +102,7 @@ void EquilibriumPressures(Listing& L, ReservoirState& s, int32_t ireg, const Con
 }
 
 void ContactSaturations(ReservoirState& s, int32_t ireg) {
-  const Extent g = ActiveGrid(s);
+  const GridExtent g = ActiveGrid(s);
   const float dgoc = s.DGOC(ireg);
   const float dwoc = s.DWOC(ireg);
   for (int32_t k = 1; k <= g.nz; ++k) {
@@ -146,7 +138,7 @@ void ContactSaturations(ReservoirState& s, int32_t ireg) {
 
 // The deck's rows of every layer; those within the arrays are stored.
 void ReadBlockRecords(DeckReader& deck, const ReservoirState& s, BlockArray& a) {
-  const Extent g = ActiveGrid(s);
+  const GridExtent g = ActiveGrid(s);
   if (g.nx < 1) return;
   const int32_t layers = DeckGridOf(s).nz;
   for (int64_t k = 1; k <= layers; ++k)
@@ -157,7 +149,7 @@ void ReadBlockRecords(DeckReader& deck, const ReservoirState& s, BlockArray& a) 
 }
 
 void ValidateBlocks(Listing& L, ReservoirState& s) {
-  const Extent g = ActiveGrid(s);
+  const GridExtent g = ActiveGrid(s);
   for (int32_t k = 1; k <= g.nz; ++k) {
     for (int32_t j = 1; j <= g.ny; ++j) {
       for (int32_t i = 1; i <= g.nx; ++i) {
@@ -207,7 +199,7 @@ void SetInitialConditions(DeckReader& deck, Listing& L, ReservoirState& s) {
   deck.SkipCommentCard();
   deck.ReadRecord(s.PINITOPTION, s.SATINITOPTION, s.DATUMDEPTH, s.DATUMGRAD);
 
-  const Extent g = ActiveGrid(s);
+  const GridExtent g = ActiveGrid(s);
   if (s.PINITOPTION == 0) {
     for (int32_t ireg = 1; ireg <= s.NROCK; ++ireg) {
       Contacts c;
