@@ -17,7 +17,7 @@ GridExtent ActiveGrid(const GridState& s) { return ClampedExtent(s.NX, s.NY, s.N
 
 // The run totals of the material balance start from zero in a run that
 // starts from the deck.
-void ResetRunTotals(ReservoirState& s) {
+void ResetRunTotals(StepState& s) {
   s.CumOil = 0.0f;
   s.CumWater = 0.0f;
   s.CumGas = 0.0f;
@@ -101,15 +101,15 @@ void EquilibriumPressures(Listing& L, ReservoirState& s, int32_t ireg, const Con
   }
 }
 
-void ContactSaturations(ReservoirState& s, int32_t ireg) {
-  const GridExtent g = ActiveGrid(s);
+void ContactSaturations(const GridState& grid, const TableState& t, BlockState& s, int32_t ireg) {
+  const GridExtent g = ActiveGrid(grid);
   const float dgoc = s.DGOC(ireg);
   const float dwoc = s.DWOC(ireg);
   for (int32_t k = 1; k <= g.nz; ++k) {
     for (int32_t j = 1; j <= g.ny; ++j) {
       for (int32_t i = 1; i <= g.nx; ++i) {
-        if (s.IROCK(i, j, k) != ireg) continue;
-        const float d = s.DEPTH(i, j, k);
+        if (t.IROCK(i, j, k) != ireg) continue;
+        const float d = grid.DEPTH(i, j, k);
         float so;
         float sw;
         if (d > dwoc) {
@@ -117,7 +117,7 @@ void ContactSaturations(ReservoirState& s, int32_t ireg) {
           sw = 1.0f;
         } else if (d < dgoc) {
           so = 0.0f;
-          sw = s.SWR(ireg);
+          sw = t.SWR(ireg);
         } else {
           so = s.SOI;
           sw = s.SWI;
@@ -230,7 +230,7 @@ void SetInitialConditions(DeckReader& deck, Listing& L, ReservoirState& s) {
       // The gas saturation of the oil zone follows from the other two.
       s.SGI = 1.0f - s.SOI;
       s.SGI = s.SGI - s.SWI;
-      ContactSaturations(s, ireg);
+      ContactSaturations(s, s, s, ireg);
     }
   } else {
     ReadBlockRecords(deck, s, s.SO);

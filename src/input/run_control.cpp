@@ -44,7 +44,7 @@ void PrintSolutionMethod(Listing& L, ReservoirState& s) {
   ++s.FatalErrorCount;
 }
 
-void PrintFormulation(Listing& L, const ReservoirState& s) {
+void PrintFormulation(Listing& L, const RunControlState& s) {
   if (s.FORMULATIONOPTION == 0) {
     if (s.UPSTREAMOPTION == 0) {
       L.nl().nl().at(15).text("IMPES FORMULATION SELECTED; ").text(" SINGLE-POINT UPSTREAM WEIGHTING.").end();

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "deck/block_input.h"
 #include "deck/file_identity.h"
 #include "report/results_csv.h"
 #include "report/results_plots.h"
@@ -42,11 +43,10 @@ const char* const kWellsHeader =
 const char* const kBlocksHeader = "step,days,I,J,K,P (psia),SO,SW,SG,PBOT (psia)\n";
 
 // The stored well name within its five characters, without trailing blanks.
-std::string_view WellName(const ReservoirState& s, int32_t w) {
-  const auto& name = s.WELLNAME[w - 1];
-  size_t n = strnlen(name.text, WellNameLength);
-  while (n > 0 && name.text[n - 1] == ' ') --n;
-  return std::string_view(name.text, n);
+std::string_view WellName(const WellState& s, int32_t w) {
+  std::string_view name = StoredWellName(s, w);
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  return name;
 }
 
 // A restart file name as the run head keeps it: 10 characters, blank padded.
@@ -54,10 +54,6 @@ std::string RestartFileName(const char* text) {
   std::string name(text, strnlen(text, RestartNameLength));
   while (!name.empty() && name.back() == ' ') name.pop_back();
   return name;
-}
-
-bool GridInRange(const ReservoirState& s) {
-  return s.NX >= 1 && s.NX <= MaxNX && s.NY >= 1 && s.NY <= MaxNY && s.NZ >= 1 && s.NZ <= MaxNZ;
 }
 
 }  // namespace
@@ -215,7 +211,7 @@ void ResultsWriter::CloseAll() {
 }
 
 void ResultsWriter::BlockRows(const ReservoirState& s, int32_t step, float days) {
-  if (!EnsureFiles(s) || !GridInRange(s)) return;
+  if (!EnsureFiles(s) || !GridDimensionsInRange(s)) return;
   CsvLine row;
   for (int32_t k = 1; k <= s.NZ; ++k)
     for (int32_t j = 1; j <= s.NY; ++j)
@@ -311,7 +307,7 @@ constexpr const char* kWater = "#1565c0";
 constexpr const char* kPressure = "#212121";
 constexpr const char* kAquifer = "#00838f";
 
-PlotSeries HistorySeries(const ReservoirState& s, int32_t last, HistoryIndex q, const char* label,
+PlotSeries HistorySeries(const StepState& s, int32_t last, HistoryIndex q, const char* label,
                          const char* color, int axis, bool dashed = false) {
   PlotSeries series;
   series.label = label;
