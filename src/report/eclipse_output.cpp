@@ -23,9 +23,10 @@
 #include <opm/output/eclipse/InteHEAD.hpp>
 #include <opm/output/eclipse/LogiHEAD.hpp>
 
-#include "driver/balances.h"
 #include "report/output_files.h"
-#include "state/lookup.h"
+#include "deck/block_input.h"
+#include "state/fluid.h"
+#include "state/units.h"
 
 namespace quarling {
 
@@ -37,8 +38,6 @@ constexpr double kFeetToMetres = 0.3048;
 constexpr double kSecondsPerDay = 86400.0;
 // Years as the summary counts them: days over 365.25.
 constexpr float kDaysPerYear = 365.25f;
-// RSO is stored in ft3 of gas per ft3 of oil: the input in SCF/STB times this.
-constexpr float kScfPerStbToVolumeRatio = 0.17809f;
 
 // The summary vectors, in the order of the summary file.
 enum FieldVector : int32_t {
@@ -199,7 +198,7 @@ bool EclipseWriter::EnsureStarted(const ReservoirState& s) {
 bool EclipseWriter::BuildActiveMap(const ReservoirState& s) {
   Store& st = *store_;
   if (st.active_map) return true;
-  if (!GridInRange(s)) return false;
+  if (!GridDimensionsInRange(s)) return false;
   st.nactive = 0;
   int32_t g = 0;
   for (int32_t k = 1; k <= s.NZ; ++k)
@@ -373,7 +372,7 @@ void EclipseWriter::WriteInit(const ReservoirState& s) {
     for (int32_t k = 1; k <= s.NZ; ++k)
       for (int32_t j = 1; j <= s.NY; ++j)
         for (int32_t i = 1; i <= s.NX; ++i, ++g) {
-          if (act[g] >= 0) porv[g] = s.PV(i, j, k) * BarrelsPerCubicFoot;
+          if (act[g] >= 0) porv[g] = s.PV(i, j, k) * units::BarrelsPerCubicFoot;
         }
     init.write("PORV", porv);
     auto real = [&](const char* kw, auto value) {
@@ -399,13 +398,13 @@ void EclipseWriter::WriteInit(const ReservoirState& s) {
     // Transmissibility to the next block in +I, +J, +K (the face arrays hold
     // the face on the lower side of each block), RB.cp/D/psi.
     real("TRANX", [&](int32_t i, int32_t j, int32_t k) {
-      return s.TX(i + 1, j, k) * BarrelsPerCubicFoot;
+      return s.TX(i + 1, j, k) * units::BarrelsPerCubicFoot;
     });
     real("TRANY", [&](int32_t i, int32_t j, int32_t k) {
-      return s.TY(i, j + 1, k) * BarrelsPerCubicFoot;
+      return s.TY(i, j + 1, k) * units::BarrelsPerCubicFoot;
     });
     real("TRANZ", [&](int32_t i, int32_t j, int32_t k) {
-      return s.TZ(i, j, k + 1) * BarrelsPerCubicFoot;
+      return s.TZ(i, j, k + 1) * units::BarrelsPerCubicFoot;
     });
     init.write("SATNUM", ActiveArray<int>(s, act, n, [&](int32_t i, int32_t j, int32_t k) {
                  return static_cast<int>(s.IROCK(i, j, k));
@@ -448,11 +447,11 @@ void EclipseWriter::WriteRestart(const ReservoirState& s, int32_t step, int32_t 
     // The solution gas/oil ratio of the block's oil (MSCF/STB): at the
     // bubble point where the oil is undersaturated.
     rst.write("RS", ActiveArray<float>(s, act, n, [&](int32_t i, int32_t j, int32_t k) {
-      const int32_t r = s.IPVT(i, j, k);
-      if (r < 1 || r > MaxRegions) return 0.0f;
-      const float rso = UndersaturatedLookup(r, s.PBOT(i, j, k), s.RSLOPE(r), s.POT, s.RSO,
-                                             s.NOIL(r), s.P(i, j, k));
-      return rso / kScfPerStbToVolumeRatio * 0.001f;
+      // RSO is stored in ft3 of gas per ft3 of oil: the input in SCF/STB
+      // times SolutionRatioPerScfPerStb.
+      const float rso =
+          PvtTables(s).at<FluidPart::Rso>(s.P(i, j, k), s.IPVT(i, j, k), s.PBOT(i, j, k)).rso;
+      return rso / units::SolutionRatioPerScfPerStb * 0.001f;
     }));
     WriteStoredArrays(rst, s, act, n, {{"PBUB", &ReservoirState::PBOT}});
     rst.message("ENDSOL");

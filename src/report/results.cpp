@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "deck/block_input.h"
 #include "deck/file_identity.h"
 #include "report/eclipse_quantities.h"
 #include "report/output_files.h"
@@ -202,7 +203,7 @@ void ResultsWriter::CloseAll() {
 }
 
 void ResultsWriter::BlockRows(const ReservoirState& s, int32_t step, float days) {
-  if (!EnsureFiles(s) || !GridInRange(s)) return;
+  if (!EnsureFiles(s) || !GridDimensionsInRange(s)) return;
   CsvLine row;
   for (int32_t k = 1; k <= s.NZ; ++k)
     for (int32_t j = 1; j <= s.NY; ++j)
