@@ -34,8 +34,6 @@ constexpr CarterTracyCoefficients kCarterTracy[kInfiniteActing - kFirstCarterTra
 
 using units::CubicFeetPerBarrel;
 
-// The rock regions a region loop visits: NROCK, within the arrays.
-int32_t RockRegionCount(int32_t nrock) { return std::clamp<int32_t>(nrock, 0, MaxRockRegions); }
 
 // The weight of a block's water balance in the pressure equation at pressure
 // p: BW - BG*RSW, the water's own volume less the gas dissolved in it, in the
@@ -193,18 +191,16 @@ void AddAquiferTerms(ReservoirState& s, int32_t nx, int32_t ny, int32_t nz, floa
 void ComputeAquiferInflux(const AquiferView& v, int32_t nx, int32_t ny, int32_t nz, float delt) {
   AquiferState& s = v.aquifer;
   const BlockState& b = v.blocks;
-  nx = std::clamp<int32_t>(nx, 0, MaxNX);
-  ny = std::clamp<int32_t>(ny, 0, MaxNY);
-  nz = std::clamp<int32_t>(nz, 0, MaxNZ);
-  v.influx.InfluxNX = nx;
-  v.influx.InfluxNY = ny;
-  v.influx.InfluxNZ = nz;
+  const GridExtent g = ClampedExtent(nx, ny, nz);
+  v.influx.InfluxNX = g.nx;
+  v.influx.InfluxNY = g.ny;
+  v.influx.InfluxNZ = g.nz;
   v.influx.InfluxDELT = delt;
-  const int32_t regions = RockRegionCount(v.tables.NROCK);
+  const int32_t regions = StoredRegions(v.tables.NROCK);
   for (int32_t r = 1; r <= regions; ++r) s.AQREGRATE(r) = 0.0f;
-  for (int32_t k = 1; k <= nz; ++k)
-    for (int32_t j = 1; j <= ny; ++j)
-      for (int32_t i = 1; i <= nx; ++i) {
+  for (int32_t k = 1; k <= g.nz; ++k)
+    for (int32_t j = 1; j <= g.ny; ++j)
+      for (int32_t i = 1; i <= g.nx; ++i) {
         const int32_t code = s.AQCODE(i, j, k);
         if (code < 1) continue;
         const float p = b.P(i, j, k);
@@ -238,7 +234,7 @@ void AccumulateAquiferInflux(const AquiferView& v, HistoryArray& rate_history,
       }
 
   // Field totals for the plots: MSTB/D and MMSTB.
-  const int32_t regions = RockRegionCount(v.tables.NROCK);
+  const int32_t regions = StoredRegions(v.tables.NROCK);
   float rate = 0.0f;
   float cum = 0.0f;
   for (int32_t r = 1; r <= regions; ++r) {
@@ -251,7 +247,7 @@ void AccumulateAquiferInflux(const AquiferView& v, HistoryArray& rate_history,
 }
 
 void PrintAquiferSummary(Listing& L, const AquiferState& s, int32_t nrock) {
-  const int32_t regions = RockRegionCount(nrock);
+  const int32_t regions = StoredRegions(nrock);
   for (int32_t r = 1; r <= regions; ++r) {
     L.sp(1).text("AQUIFER MODEL FOR ROCK REGION ").integer(r, 3).text(":").nl();
     L.sp(1).text("AQUIFER INFLUX RATE (STB/D) =").fix(s.AQREGRATE(r), 9, 1).sp(3);

@@ -24,7 +24,8 @@
 #include <opm/output/eclipse/LogiHEAD.hpp>
 
 #include "report/output_files.h"
-#include "state/lookup.h"
+#include "deck/block_input.h"
+#include "state/fluid.h"
 #include "state/units.h"
 
 namespace quarling {
@@ -37,8 +38,6 @@ constexpr double kFeetToMetres = 0.3048;
 constexpr double kSecondsPerDay = 86400.0;
 // Years as the summary counts them: days over 365.25.
 constexpr float kDaysPerYear = 365.25f;
-// RSO is stored in ft3 of gas per ft3 of oil: the input in SCF/STB times this.
-constexpr float kScfPerStbToVolumeRatio = 0.17809f;
 
 // The summary vectors, in the order of the summary file.
 enum FieldVector : int32_t {
@@ -199,7 +198,7 @@ bool EclipseWriter::EnsureStarted(const ReservoirState& s) {
 bool EclipseWriter::BuildActiveMap(const ReservoirState& s) {
   Store& st = *store_;
   if (st.active_map) return true;
-  if (!GridInRange(s)) return false;
+  if (!GridDimensionsInRange(s)) return false;
   st.nactive = 0;
   int32_t g = 0;
   for (int32_t k = 1; k <= s.NZ; ++k)
@@ -448,11 +447,11 @@ void EclipseWriter::WriteRestart(const ReservoirState& s, int32_t step, int32_t 
     // The solution gas/oil ratio of the block's oil (MSCF/STB): at the
     // bubble point where the oil is undersaturated.
     rst.write("RS", ActiveArray<float>(s, act, n, [&](int32_t i, int32_t j, int32_t k) {
-      const int32_t r = s.IPVT(i, j, k);
-      if (r < 1 || r > MaxRegions) return 0.0f;
-      const float rso = UndersaturatedLookup(r, s.PBOT(i, j, k), s.RSLOPE(r), s.POT, s.RSO,
-                                             s.NOIL(r), s.P(i, j, k));
-      return rso / kScfPerStbToVolumeRatio * 0.001f;
+      // RSO is stored in ft3 of gas per ft3 of oil: the input in SCF/STB
+      // times SolutionRatioPerScfPerStb.
+      const float rso =
+          PvtTables(s).at<FluidPart::Rso>(s.P(i, j, k), s.IPVT(i, j, k), s.PBOT(i, j, k)).rso;
+      return rso / units::SolutionRatioPerScfPerStb * 0.001f;
     }));
     WriteStoredArrays(rst, s, act, n, {{"PBUB", &ReservoirState::PBOT}});
     rst.message("ENDSOL");

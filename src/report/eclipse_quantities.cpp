@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "deck/block_input.h"
 #include "state/units.h"
 #include "wells/well_layers.h"
 
@@ -22,10 +23,7 @@ bool SumWellLayers(const ReservoirState& s, int32_t slot, WellTotals& t) {
   t = WellTotals{};
   if (slot < 1 || slot > s.NWELLMAX || slot > MaxWells) return false;
   WellLayers layers;
-  if (s.WELLNUM(slot) == 0 || !ValidWellKey(s.WELLNUM(slot)) ||
-      !CompletedLayers(s, slot, layers)) {
-    return false;
-  }
+  if (!ActiveWell(s, s, slot, layers)) return false;
   for (int32_t k = layers.top; k <= layers.bottom; ++k) {
     const LayerRates r = WellLayerRates(s, slot, k);
     t.oil += r.oil;
@@ -49,7 +47,7 @@ float WaterCut(float oil, float water) {
 float GasOilRatio(float oil, float gas) { return oil > 0.0f ? gas / oil : 0.0f; }
 
 float PoreVolumeAveragePressure(const ReservoirState& s) {
-  if (s.NX < 1 || s.NX > MaxNX || s.NY < 1 || s.NY > MaxNY || s.NZ < 1 || s.NZ > MaxNZ) return 0.0f;
+  if (!GridDimensionsInRange(s)) return 0.0f;
   float sum = 0.0f, volume = 0.0f;
   for (int32_t k = 1; k <= s.NZ; ++k)
     for (int32_t j = 1; j <= s.NY; ++j)
@@ -62,10 +60,9 @@ float PoreVolumeAveragePressure(const ReservoirState& s) {
 }
 
 std::string_view DeckWellName(const ReservoirState& s, int32_t slot) {
-  const auto& name = s.WELLNAME[slot - 1];
-  size_t n = strnlen(name.text, WellNameLength);
-  while (n > 0 && name.text[n - 1] == ' ') --n;
-  return std::string_view(name.text, n);
+  std::string_view name = StoredWellName(s, slot);
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  return name;
 }
 
 SummaryWellNames::SummaryWellNames() {

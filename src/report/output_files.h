@@ -32,9 +32,4 @@ class RunFileGuard {
 // errno value when it cannot be created or is not a directory.
 int CreateDirectory(const std::string& directory);
 
-// The grid dimensions lie within the capacities.
-inline bool GridInRange(const ReservoirState& s) {
-  return s.NX >= 1 && s.NX <= MaxNX && s.NY >= 1 && s.NY <= MaxNY && s.NZ >= 1 && s.NZ <= MaxNZ;
-}
-
 }  // namespace quarling

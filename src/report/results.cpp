@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "deck/block_input.h"
 #include "deck/file_identity.h"
 #include "report/eclipse_quantities.h"
 #include "report/output_files.h"
@@ -202,7 +203,7 @@ void ResultsWriter::CloseAll() {
 }
 
 void ResultsWriter::BlockRows(const ReservoirState& s, int32_t step, float days) {
-  if (!EnsureFiles(s) || !GridInRange(s)) return;
+  if (!EnsureFiles(s) || !GridDimensionsInRange(s)) return;
   CsvLine row;
   for (int32_t k = 1; k <= s.NZ; ++k)
     for (int32_t j = 1; j <= s.NY; ++j)
@@ -322,7 +323,7 @@ constexpr const char* kWater = "#1565c0";
 constexpr const char* kPressure = "#212121";
 constexpr const char* kAquifer = "#00838f";
 
-PlotSeries HistorySeries(const ReservoirState& s, int32_t last, HistoryIndex q, const char* label,
+PlotSeries HistorySeries(const StepState& s, int32_t last, HistoryIndex q, const char* label,
                          const char* color, int axis, bool dashed = false) {
   PlotSeries series;
   series.label = label;
@@ -419,21 +420,17 @@ std::vector<Plot> FieldPlots(const ReservoirState& s) {
 
 }  // namespace
 
-bool ResultsWriter::Finish(const ReservoirState& s) {
-  if (!opened_) return ok_;
-  // A run that ended before its first step still leaves the CSV files with
-  // their header rows.
-  EnsureFiles(s);
-  finishing_ = true;
-  CloseAll();
-  if (!ok_) return false;
+namespace {
 
-  std::vector<Plot> plots;
-  for (Plot& p : FieldPlots(s)) {
-    if (DropZeroSeries(p)) plots.push_back(std::move(p));
-  }
-  const WellSeries& ws = *series_;
-  // The flowing pressures of all wells on one plot, then the rates well by well.
+// "Well N" and the well's name when it has one.
+std::string WellTitle(const ResultsWriter::WellSeries& ws, int32_t w) {
+  std::string title = "Well " + std::to_string(ws.wellnum[w - 1]);
+  if (ws.name[w - 1][0] != '\0') title += std::string(" ") + ws.name[w - 1];
+  return title;
+}
+
+// The flowing pressures of all wells on one plot.
+Plot FlowingPressurePlot(const ResultsWriter::WellSeries& ws) {
   static const char* const kWellColors[] = {"#1565c0", "#c62828", "#2e7d32", "#6a1b9a",
                                             "#ef6c00", "#00838f", "#4e342e", "#ad1457"};
   Plot bhp = MakePlot("Wells", "Calculated flowing pressure of the top completed layer",
@@ -443,9 +440,7 @@ bool ResultsWriter::Finish(const ReservoirState& s) {
     const int32_t first = ws.first[w - 1];
     if (first < 0) continue;
     PlotSeries p;
-    p.label = "Well " + std::to_string(ws.wellnum[w - 1]);
-    if (ws.name[w - 1][0] != '\0') p.label += std::string(" ") + ws.name[w - 1];
-    p.label += " (psia)";
+    p.label = WellTitle(ws, w) + " (psia)";
     p.color = kWellColors[bhp.series.size() % (sizeof kWellColors / sizeof kWellColors[0])];
     for (int32_t n = first; n < ws.steps; ++n) {
       p.x.push_back(ws.days[n]);
@@ -453,40 +448,45 @@ bool ResultsWriter::Finish(const ReservoirState& s) {
     }
     bhp.series.push_back(std::move(p));
   }
-  if (DropZeroSeries(bhp)) plots.push_back(std::move(bhp));
-  for (int32_t w = 1; w <= MaxWells; ++w) {
-    const int32_t first = ws.first[w - 1];
-    if (first < 0) continue;
-    std::string title = "Well " + std::to_string(ws.wellnum[w - 1]);
-    if (ws.name[w - 1][0] != '\0') title += std::string(" ") + ws.name[w - 1];
-    title += ": rates of all its completed layers";
-    Plot p = MakePlot("Wells", "", "Oil and water rate (STB/D)", "Gas rate (MCF/D)");
-    p.title = title;
-    PlotSeries oil, water, gas;
-    oil.label = "Oil (STB/D)";
-    oil.color = kOil;
-    water.label = "Water (STB/D)";
-    water.color = kWater;
-    gas.label = "Gas (MCF/D)";
-    gas.color = kGas;
-    gas.axis = 1;
-    for (int32_t n = first; n < ws.steps; ++n) {
-      oil.x.push_back(ws.days[n]);
-      oil.y.push_back(ws.oil[w - 1][n]);
-      water.x.push_back(ws.days[n]);
-      water.y.push_back(ws.water[w - 1][n]);
-      gas.x.push_back(ws.days[n]);
-      gas.y.push_back(ws.gas[w - 1][n]);
-    }
-    p.series = {oil, water, gas};
-    if (DropZeroSeries(p)) plots.push_back(std::move(p));
-  }
+  return bhp;
+}
 
+// The oil, water and gas rates of well slot w, from its first recorded step.
+Plot WellRatePlot(const ResultsWriter::WellSeries& ws, int32_t w) {
+  const int32_t first = ws.first[w - 1];
+  Plot p = MakePlot("Wells", "", "Oil and water rate (STB/D)", "Gas rate (MCF/D)");
+  p.title = WellTitle(ws, w) + ": rates of all its completed layers";
+  PlotSeries oil, water, gas;
+  oil.label = "Oil (STB/D)";
+  oil.color = kOil;
+  water.label = "Water (STB/D)";
+  water.color = kWater;
+  gas.label = "Gas (MCF/D)";
+  gas.color = kGas;
+  gas.axis = 1;
+  for (int32_t n = first; n < ws.steps; ++n) {
+    oil.x.push_back(ws.days[n]);
+    oil.y.push_back(ws.oil[w - 1][n]);
+    water.x.push_back(ws.days[n]);
+    water.y.push_back(ws.water[w - 1][n]);
+    gas.x.push_back(ws.days[n]);
+    gas.y.push_back(ws.gas[w - 1][n]);
+  }
+  p.series = {oil, water, gas};
+  return p;
+}
+
+// The page heading with the run title, and the note on the step history.
+std::string PageHeading(const ReservoirState& s) {
   const size_t title_length = strnlen(s.RunTitle, RunTitleLength);
   std::string_view title(s.RunTitle, title_length);
   while (!title.empty() && title.back() == ' ') title.remove_suffix(1);
   std::string heading = "QUARLING (RELEASE 1.1) results";
   if (!title.empty()) heading += ": " + std::string(title);
+  return heading;
+}
+
+std::string PageNote(const StepState& s) {
   const int32_t steps = s.HistoryLength < MaxTimeSteps ? s.HistoryLength : MaxTimeSteps;
   std::string note = std::to_string(steps) + (steps == 1 ? " time step" : " time steps") +
                      " in the step history";
@@ -494,7 +494,35 @@ bool ResultsWriter::Finish(const ReservoirState& s) {
     note += ", " + TickLabel(s.StepHistory[HistTime](steps), 3) + " days";
   }
   note += ". Rates are averages over each time step, plotted at its end.";
-  const std::string page = RenderPlotsPage(heading, note, plots);
+  return note;
+}
+
+}  // namespace
+
+bool ResultsWriter::Finish(const ReservoirState& s) {
+  if (!opened_) return ok_;
+  // A run that ended before its first step still leaves the CSV files with
+  // their header rows.
+  EnsureFiles(s);
+  finishing_ = true;
+  CloseAll();
+  if (!ok_) return false;
+
+  // The field plots, the flowing pressures of all wells on one plot, then the
+  // rates well by well; a plot whose every series is zero is left out.
+  std::vector<Plot> plots;
+  for (Plot& p : FieldPlots(s)) {
+    if (DropZeroSeries(p)) plots.push_back(std::move(p));
+  }
+  const WellSeries& ws = *series_;
+  Plot bhp = FlowingPressurePlot(ws);
+  if (DropZeroSeries(bhp)) plots.push_back(std::move(bhp));
+  for (int32_t w = 1; w <= MaxWells; ++w) {
+    if (ws.first[w - 1] < 0) continue;
+    Plot p = WellRatePlot(ws, w);
+    if (DropZeroSeries(p)) plots.push_back(std::move(p));
+  }
+  const std::string page = RenderPlotsPage(PageHeading(s), PageNote(s), plots);
 
   File html;
   if (!OpenFile(html, kPlotsFile, "")) return false;

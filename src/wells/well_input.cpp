@@ -78,14 +78,6 @@ void PrintPageHeading(Listing& L) {
       .sp(6).text("PID").sp(6).text("ALIT").sp(6).text("BLIT").end();
 }
 
-// The stored five-character name (a slot never named reads as blanks).
-std::string_view StoredName(const WellState& s, int32_t n) {
-  const char* text = s.WELLNAME[n - 1].text;
-  size_t length = 0;
-  while (length < static_cast<size_t>(WellNameLength) && text[length] != '\0') ++length;
-  return std::string_view(text, length);
-}
-
 // One table line per completed layer of slot n, with the rate fields as
 // entered. The water field of an explicit producer holds its maximum oil rate,
 // so that column shows 0 for it.
@@ -94,7 +86,7 @@ void PrintNodeLines(Listing& L, const WellState& s, const GridState& grid, int32
   if (!CompletedLayers(s, grid, n, w)) return;
   const float water = s.WELLKIND(n) == KindExplicitProducer ? 0.0f : s.QWSPEC(n);
   for (int32_t k = w.top; k <= w.bottom; ++k) {
-    L.sp(2).chars(StoredName(s, n), WellNameLength)
+    L.sp(2).chars(StoredWellName(s, n), WellNameLength)
         .integer(s.WELLNUM(n), 5).sp(1)
         .integer(w.i, 3).integer(w.j, 3).integer(k, 3).sp(3)
         .fix(s.QOSPEC(n), 11, 2).fix(water, 13, 2).fix(s.QGSPEC(n), 13, 2)
@@ -150,7 +142,7 @@ void WarnLayersWithoutPoreVolume(Listing& L, ReservoirState& s, const UpdateList
     for (int32_t k = w.top; k <= w.bottom; ++k) {
       if (s.PV(w.i, w.j, k) > 0.0f) continue;
       ReportWarning(s, L, "WELL ")
-          .chars(StoredName(s, n), WellNameLength)
+          .chars(StoredWellName(s, n), WellNameLength)
           .text(" (NUMBER")
           .integer(n, 4)
           .text(") LAYER")

@@ -292,57 +292,68 @@ void ShutLayer(WellState& s, int32_t n, int32_t k) {
   s.QGLAYER(key, k) = 0.0f;
 }
 
+// An explicit producer's minimum oil rate (QOSPEC) and its maximum water
+// (QWSPEC, read as a maximum oil rate) and total (QTSPEC) rates.
+void ExplicitProducerLimits(Listing& L, const WellReservoir& res, float eti, WellState& s,
+                            int32_t n, const WellLayers& w) {
+  const int32_t key = s.WELLNUM(n);
+  float so = 0.0f, sw = 0.0f, sp = 0.0f;
+  for (int32_t k = w.top; k <= w.bottom; ++k) {
+    so = so + s.QOLAYER(key, k);
+    sw = sw + s.QWLAYER(key, k);
+    sp = sp + s.PID(n, k);
+  }
+  if (!(sp > 0.0f)) return;
+  if (s.QOSPEC(n) * CubicFeetPerBarrel > so) {
+    // The well cannot deliver its minimum oil rate: shut in every layer.
+    for (int32_t k = w.top; k <= w.bottom; ++k) ShutLayer(s, n, k);
+    WriteMinimumOilRateMessage(L, s, eti, n);
+    return;
+  }
+  float fo = 1.0f;
+  if (s.QWSPEC(n) > 0.0f && s.QWSPEC(n) * CubicFeetPerBarrel < so) {
+    fo = s.QWSPEC(n) * CubicFeetPerBarrel / so;
+  }
+  float ft = 1.0f;
+  if (s.QTSPEC(n) > 0.0f && s.QTSPEC(n) * CubicFeetPerBarrel < (so + sw) * fo) {
+    ft = s.QTSPEC(n) * CubicFeetPerBarrel / ((so + sw) * fo);
+  }
+  const float f = fo * ft;
+  if (!(f < 1.0f)) return;
+  for (int32_t k = w.top; k <= w.bottom; ++k) {
+    const Fluid fl = FluidAt<kRateFluid>(res, w.i, w.j, k, res.blocks.POLD(w.i, w.j, k));
+    const float qo = s.QOLAYER(key, k) * f;
+    const float qw = s.QWLAYER(key, k) * f;
+    s.QOLAYER(key, k) = qo;
+    s.QWLAYER(key, k) = qw;
+    s.QGLAYER(key, k) = ExplicitProducerGas(qo, qw, s.MOBO(n, k), s.MOBG(n, k), fl);
+  }
+}
+
+// An explicit injector's maximum rate: spec (negative, in the rate field's
+// unit) times unit (to the layer rates' unit). Layer rates whose sum exceeds
+// it in size are scaled down to it.
+void CapInjectionRate(WellLayerArray& q, int32_t key, const WellLayers& w, float spec,
+                      float unit) {
+  float sum = 0.0f;
+  for (int32_t k = w.top; k <= w.bottom; ++k) sum = sum + q(key, k);
+  if (spec < 0.0f && std::fabs(spec) * unit < std::fabs(sum)) {
+    const float factor = spec * unit / sum;
+    for (int32_t k = w.top; k <= w.bottom; ++k) q(key, k) = q(key, k) * factor;
+  }
+}
+
 // Step 7: minimum and maximum rates of the explicit wells.
 void ExplicitLimits(Listing& L, const WellReservoir& res, float eti, WellState& s, int32_t n,
                     const WellLayers& w) {
   const int32_t key = s.WELLNUM(n);
   const int32_t kind = s.WELLKIND(n);
   if (kind == KindExplicitProducer) {
-    float so = 0.0f, sw = 0.0f, sp = 0.0f;
-    for (int32_t k = w.top; k <= w.bottom; ++k) {
-      so = so + s.QOLAYER(key, k);
-      sw = sw + s.QWLAYER(key, k);
-      sp = sp + s.PID(n, k);
-    }
-    if (!(sp > 0.0f)) return;
-    if (s.QOSPEC(n) * CubicFeetPerBarrel > so) {
-      // The well cannot deliver its minimum oil rate: shut in every layer.
-      for (int32_t k = w.top; k <= w.bottom; ++k) ShutLayer(s, n, k);
-      WriteMinimumOilRateMessage(L, s, eti, n);
-      return;
-    }
-    float fo = 1.0f;
-    if (s.QWSPEC(n) > 0.0f && s.QWSPEC(n) * CubicFeetPerBarrel < so) {
-      fo = s.QWSPEC(n) * CubicFeetPerBarrel / so;
-    }
-    float ft = 1.0f;
-    if (s.QTSPEC(n) > 0.0f && s.QTSPEC(n) * CubicFeetPerBarrel < (so + sw) * fo) {
-      ft = s.QTSPEC(n) * CubicFeetPerBarrel / ((so + sw) * fo);
-    }
-    const float f = fo * ft;
-    if (!(f < 1.0f)) return;
-    for (int32_t k = w.top; k <= w.bottom; ++k) {
-      const Fluid fl = FluidAt<kRateFluid>(res, w.i, w.j, k, res.blocks.POLD(w.i, w.j, k));
-      const float qo = s.QOLAYER(key, k) * f;
-      const float qw = s.QWLAYER(key, k) * f;
-      s.QOLAYER(key, k) = qo;
-      s.QWLAYER(key, k) = qw;
-      s.QGLAYER(key, k) = ExplicitProducerGas(qo, qw, s.MOBO(n, k), s.MOBG(n, k), fl);
-    }
+    ExplicitProducerLimits(L, res, eti, s, n, w);
   } else if (kind == KindExplicitWaterInjector) {
-    float sum = 0.0f;
-    for (int32_t k = w.top; k <= w.bottom; ++k) sum = sum + s.QWLAYER(key, k);
-    if (s.QWSPEC(n) < 0.0f && std::fabs(s.QWSPEC(n)) * CubicFeetPerBarrel < std::fabs(sum)) {
-      const float factor = s.QWSPEC(n) * CubicFeetPerBarrel / sum;
-      for (int32_t k = w.top; k <= w.bottom; ++k) s.QWLAYER(key, k) = s.QWLAYER(key, k) * factor;
-    }
+    CapInjectionRate(s.QWLAYER, key, w, s.QWSPEC(n), CubicFeetPerBarrel);
   } else if (kind == KindExplicitGasInjector) {
-    float sum = 0.0f;
-    for (int32_t k = w.top; k <= w.bottom; ++k) sum = sum + s.QGLAYER(key, k);
-    if (s.QGSPEC(n) < 0.0f && std::fabs(s.QGSPEC(n)) * kScfPerMcf < std::fabs(sum)) {
-      const float factor = s.QGSPEC(n) * kScfPerMcf / sum;
-      for (int32_t k = w.top; k <= w.bottom; ++k) s.QGLAYER(key, k) = s.QGLAYER(key, k) * factor;
-    }
+    CapInjectionRate(s.QGLAYER, key, w, s.QGSPEC(n), kScfPerMcf);
   }
 }
 
