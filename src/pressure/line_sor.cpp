@@ -1,6 +1,5 @@
 #include "pressure/line_sor.h"
 
-#include <algorithm>
 #include <cmath>
 #include <string>
 
