@@ -35,22 +35,34 @@ std::string Scale(const std::string& label, const std::string& cells) {
 }
 std::string TimeTitle(const std::string& cells) { return Blanks(6) + "TIME: DAYS   I" + cells + "I"; }
 
-struct Plot {
-  std::vector<std::pair<float, float>> points;
-  float xmin = 0.0f, xmax = 500.0f, ymin = 0.0f, ymax = 1000.0f;
-  float interval = 0.0f;
-  int32_t nl = 50;
+using Points = std::vector<std::pair<float, float>>;
 
-  Lines Print() const {
-    // The lists are the size of the step history: kept off the stack.
-    const auto x = std::make_unique<HistoryArray>();
-    const auto y = std::make_unique<HistoryArray>();
-    int32_t n = 0;
+// (time, value) points as entries 1..n of two step-history lists, which are
+// the size of the step history: kept off the stack.
+struct PointLists {
+  std::unique_ptr<HistoryArray> x = std::make_unique<HistoryArray>();
+  std::unique_ptr<HistoryArray> y = std::make_unique<HistoryArray>();
+  int32_t n = 0;
+  explicit PointLists(const Points& points) {
     for (const auto& [t, v] : points) {
       ++n;
       (*x)(n) = t;
       (*y)(n) = v;
     }
+  }
+};
+
+struct Plot {
+  Points points;
+  float xmin = 0.0f, xmax = 500.0f, ymin = 0.0f, ymax = 1000.0f;
+  float interval = 0.0f;
+  int32_t nl = 50;
+
+  Lines Print() const {
+    const PointLists lists(points);
+    const auto& x = lists.x;
+    const auto& y = lists.y;
+    const int32_t n = lists.n;
     const auto xcopy = std::make_unique<HistoryArray>(*x);
     const auto ycopy = std::make_unique<HistoryArray>(*y);
     ListingCapture c;
@@ -199,29 +211,20 @@ TEST(LinePrinterPlot, EmptyRangesPrintTheFrameOnly) {
 // --- Point binning and cells ------------------------------------------------
 
 struct Binned {
-  std::vector<std::pair<float, float>> points;  // (snapped time, value) as visited
+  Points points;  // (snapped time, value) as visited
 };
 
 // Bins the given (time, value) points with time per line DT; visits stop
 // after `limit` points.
-Binned Bin(const std::vector<std::pair<float, float>>& points, float DT, size_t limit = 1000) {
-  const auto x = std::make_unique<HistoryArray>();
-  const auto y = std::make_unique<HistoryArray>();
-  int32_t n = 0;
-  for (const auto& [t, v] : points) {
-    ++n;
-    (*x)(n) = t;
-    (*y)(n) = v;
-  }
+Binned Bin(const Points& points, float DT, size_t limit = 1000) {
+  const PointLists lists(points);
   Binned b;
-  BinPlotPoints(*x, *y, n, DT, [&](float time, float value) {
+  BinPlotPoints(*lists.x, *lists.y, lists.n, DT, [&](float time, float value) {
     b.points.emplace_back(time, value);
     return b.points.size() < limit;
   });
   return b;
 }
-
-using Points = std::vector<std::pair<float, float>>;
 
 TEST(PlotBinning, TimesSnapToTheNearestMultipleAndRunsAreAveraged) {
   // DT 10: 3 days to 0 (dropped with 0 itself), 7 and 12 to 10 (one point,
