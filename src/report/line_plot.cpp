@@ -18,173 +18,158 @@ void PrintRuler(Listing& L) {
   L.text("+").end();
 }
 
-// The points of a plot, one at a time in time order, read straight from the
-// lists (no copy of them is made): each time snapped to the nearest multiple
-// of DT, halfway going up; every run of points on one snapped time becomes
-// one point with the run's average value; points on time 0 are dropped. The
-// snapped times never decrease, so the points on one time are always
-// consecutive.
-class PlotPoints {
- public:
-  PlotPoints(const HistoryArray& X, const HistoryArray& Y, int32_t count, float DT)
-      : X_(X), Y_(Y), count_(count), DT_(DT), half_(DT / 2.0f) {}
-
-  // The next point; false when there is none.
-  bool Next(float& x, float& y) {
-    for (;;) {
-      if (!pending_) {
-        if (next_ > count_) return false;
-        pendingTime_ = Snap(X_(next_));
-        pending_ = true;
-      }
-      // A run starts at point next_, whose snapped time is pendingTime_.
-      const float time = pendingTime_;
-      float sum = Y_(next_);
-      int32_t length = 1;
-      pending_ = false;
-      ++next_;
-      while (next_ <= count_) {
-        const float snapped = Snap(X_(next_));
-        if (snapped != time) {
-          pendingTime_ = snapped;
-          pending_ = true;
-          break;
-        }
-        sum = sum + Y_(next_);
-        ++length;
-        ++next_;
-      }
-      const float average = sum / static_cast<float>(length);
-      if (time == previous_) continue;
-      previous_ = time;
-      x = time;
-      y = average;
-      return true;
-    }
-  }
-
- private:
-  // The multiple of DT nearest to t (halfway going up), searched upwards from
-  // the last one found.
-  float Snap(float t) {
-    while (t >= s_ + half_) {
-      const float next = s_ + DT_;
-      if (next == s_) break;  // DT too small to advance s any further
-      s_ = next;
-    }
-    return s_;
-  }
-
-  const HistoryArray& X_;
-  const HistoryArray& Y_;
-  const int32_t count_;
-  const float DT_, half_;
-  float s_ = 0.0f;          // last snapped time
-  int32_t next_ = 1;        // first point not yet part of a run
-  bool pending_ = false;    // point next_ is snapped already, to pendingTime_
-  float pendingTime_ = 0.0f;
-  float previous_ = 0.0f;   // time of the last point returned
+// Time per line and the lines of a plot.
+struct PlotLayout {
+  float DT = 0.0f;
+  int64_t nlr = 0;  // NLR: the intervals raised to a multiple of 10, plus 1
 };
 
-}  // namespace
-
-void PrintLinePrinterPlot(Listing& L, int32_t n, const HistoryArray& X, const HistoryArray& Y,
-                          std::string_view timeTitle, std::string_view valueTitle, float XMIN,
-                          float XMAX, float YMIN, float YMAX, float requestedInterval,
-                          int32_t NL) {
-  int32_t count = std::clamp<int32_t>(n, 0, kPointCapacity);
-
-  // Time per line. A requested interval is kept when it needs no more lines
-  // than asked for; the number of intervals then follows from it.
-  const float range = XMAX - XMIN;
-  int64_t intervals = NL;
-  float DT = 0.0f;
+// A requested interval is kept when it needs no more lines than asked for;
+// the number of intervals then follows from it.
+PlotLayout LayOutPlot(const LinePlot& plot) {
+  const float range = plot.XMAX - plot.XMIN;
+  int64_t intervals = plot.NL;
+  PlotLayout layout;
   bool fromCount = true;
-  if (requestedInterval != 0.0f) {
-    float q = range / requestedInterval;
+  if (plot.requestedInterval != 0.0f) {
+    float q = range / plot.requestedInterval;
     q = q + 0.5f;
     if (std::isfinite(q)) {
       const double m = std::trunc(static_cast<double>(q));
-      if (m <= static_cast<double>(NL)) {
+      if (m <= static_cast<double>(plot.NL)) {
         intervals = static_cast<int64_t>(std::max(m, static_cast<double>(INT32_MIN)));
-        DT = requestedInterval;
+        layout.DT = plot.requestedInterval;
         fromCount = false;
       }
     }
   }
-  if (fromCount) DT = NL != 0 ? range / static_cast<float>(NL) : 0.0f;
+  if (fromCount) layout.DT = plot.NL != 0 ? range / static_cast<float>(plot.NL) : 0.0f;
 
   // Lines: the intervals raised to the next multiple of 10, plus one.
   const int64_t rest = intervals % kLinesPerScale;
   if (rest > 0) intervals += kLinesPerScale - rest;
   if (rest < 0) intervals -= rest;
-  const int64_t nlr = intervals + 1;
-
-  // Without a positive time per line no point has a line to fall on (and the
-  // snapping would never advance).
-  if (!(DT > 0.0f) || !std::isfinite(DT)) count = 0;
-  const float half = DT / 2.0f;
-
-  // The first point at or after XMIN.
-  PlotPoints points(X, Y, count, DT);
-  float px = 0.0f, py = 0.0f;
-  bool point = points.Next(px, py);
-  while (point && px < XMIN) point = points.Next(px, py);
+  layout.nlr = intervals + 1;
+  return layout;
+}
 
 // Heading, value labels and the upper ruler.
+void PrintPlotHeading(Listing& L, const LinePlot& plot) {
   L.text("1").end();
-  L.sp(30).text("FIELDWIDE PERFORMANCE RESULTS: ").chars(valueTitle, 25).end();
-  const float yrange = YMAX - YMIN;
+  L.sp(30).text("FIELDWIDE PERFORMANCE RESULTS: ").chars(plot.valueTitle, 25).end();
+  const float yrange = plot.YMAX - plot.YMIN;
   L.text("0").sp(2);
   for (int32_t j = 0; j < kLabelIntervals; ++j) {
     float step = static_cast<float>(j) * yrange;
     step = step / static_cast<float>(kLabelIntervals);
-    L.fix(YMIN + step, 20, 2);
+    L.fix(plot.YMIN + step, 20, 2);
   }
-  L.fix(YMAX, 20, 2).nl().end();
+  L.fix(plot.YMAX, 20, 2).nl().end();
   PrintRuler(L);
+}
 
-  char cells[kCells + 1];
-  cells[kCells] = '\0';
-  const std::string_view row(cells, kCells);
-  const int64_t middle = nlr / 2 - 1;
-  const float labelStep = static_cast<float>(kLinesPerScale) * DT;
-  int32_t c = kLinesPerScale;
-  float label = XMIN;
-  for (int64_t line = 1; line <= nlr + 1; ++line) {
-    std::fill(cells, cells + kCells, ' ');
-    float t = static_cast<float>(line - 1) * DT;
-    t = XMIN + t;
-    if (point && std::fabs(px - t) < half) {
-      if (yrange != 0.0f) {
-        float q = 100.0f * (py - YMIN);
-        q = q / yrange;
-        q = q + 1.5f;
-        if (q >= 1.0f) {
-          const int32_t p = q >= static_cast<float>(kCells) ? kCells : static_cast<int32_t>(q);
-          cells[p - 1] = '*';
-        }
+// The lines L = 1..NLR + 1 of a plot, printed in order as the binned points
+// arrive: line L stands for time XMIN + (L - 1) DT. Each point waits for the
+// first line within DT/2 of its time; a point behind the current line is
+// never drawn, and neither is any point after it.
+class PlotLines {
+ public:
+  PlotLines(Listing& L, const LinePlot& plot, const PlotLayout& layout)
+      : L_(L),
+        plot_(plot),
+        DT_(layout.DT),
+        half_(layout.DT / 2.0f),
+        last_(layout.nlr + 1),
+        middle_(layout.nlr / 2 - 1),
+        labelStep_(static_cast<float>(kLinesPerScale) * layout.DT),
+        label_(plot.XMIN),
+        row_(cells_, kCells) {}
+
+  // Draws a binned point; false once no further point can be drawn.
+  bool Draw(float px, float py) {
+    // The first point drawn is the first at or after XMIN.
+    if (!started_ && px < plot_.XMIN) return true;
+    started_ = true;
+    for (; line_ <= last_; ++line_) {
+      float t = static_cast<float>(line_ - 1) * DT_;
+      t = plot_.XMIN + t;
+      if (std::fabs(px - t) < half_) {
+        PrintLine(PlotCell(py, plot_.YMIN, plot_.YMAX));
+        ++line_;
+        return true;
       }
-      point = points.Next(px, py);
+      PrintLine(0);
     }
-    ++c;
-    if (line == middle) {
-      if (c == kLinesPerScale) {
-        L.sp(6).chars(timeTitle, 10).text("   +").text(row).text("+").end();
-        label = label + labelStep;
-        c = 0;
+    return false;
+  }
+
+  // The lines after the last point drawn, and the lower ruler.
+  void Finish() {
+    for (; line_ <= last_; ++line_) PrintLine(0);
+    PrintRuler(L_);
+  }
+
+ private:
+  // Line line_ with "*" in cell p (none when 0): a scale line with its time
+  // label every tenth line from the first, the time title on the middle line.
+  void PrintLine(int32_t p) {
+    std::fill(cells_, cells_ + kCells, ' ');
+    if (p > 0) cells_[p - 1] = '*';
+    ++c_;
+    if (line_ == middle_) {
+      if (c_ == kLinesPerScale) {
+        L_.sp(6).chars(plot_.timeTitle, 10).text("   +").text(row_).text("+").end();
+        label_ = label_ + labelStep_;
+        c_ = 0;
       } else {
-        L.sp(6).chars(timeTitle, 10).text("   I").text(row).text("I").end();
+        L_.sp(6).chars(plot_.timeTitle, 10).text("   I").text(row_).text("I").end();
       }
-    } else if (c >= kLinesPerScale) {
-      L.sp(10).fix(label, 8, 1).text(" +").text(row).text("+").end();
-      label = label + labelStep;
-      c = 0;
+    } else if (c_ >= kLinesPerScale) {
+      L_.sp(10).fix(label_, 8, 1).text(" +").text(row_).text("+").end();
+      label_ = label_ + labelStep_;
+      c_ = 0;
     } else {
-      L.sp(19).text("I").text(row).text("I").end();
+      L_.sp(19).text("I").text(row_).text("I").end();
     }
   }
-  PrintRuler(L);
+
+  Listing& L_;
+  const LinePlot& plot_;
+  const float DT_, half_;
+  const int64_t last_, middle_;
+  const float labelStep_;
+  float label_;
+  int64_t line_ = 1;
+  int32_t c_ = kLinesPerScale;  // lines since the last scale line
+  bool started_ = false;
+  char cells_[kCells + 1] = {};
+  const std::string_view row_;
+};
+
+}  // namespace
+
+int32_t PlotCell(float y, float YMIN, float YMAX) {
+  const float yrange = YMAX - YMIN;
+  if (yrange == 0.0f) return 0;
+  float q = 100.0f * (y - YMIN);
+  q = q / yrange;
+  q = q + 1.5f;
+  if (!(q >= 1.0f)) return 0;
+  return q >= static_cast<float>(kCells) ? kCells : static_cast<int32_t>(q);
+}
+
+void PrintLinePrinterPlot(Listing& L, const LinePlot& plot) {
+  const PlotLayout layout = LayOutPlot(plot);
+  // Without a positive time per line no point has a line to fall on (and the
+  // snapping would never advance).
+  int32_t count = std::clamp<int32_t>(plot.n, 0, kPointCapacity);
+  if (!(layout.DT > 0.0f) || !std::isfinite(layout.DT)) count = 0;
+
+  PrintPlotHeading(L, plot);
+  PlotLines lines(L, plot, layout);
+  BinPlotPoints(plot.X, plot.Y, count, layout.DT,
+                [&](float time, float value) { return lines.Draw(time, value); });
+  lines.Finish();
 }
 
 }  // namespace quarling

@@ -155,8 +155,17 @@ void PrintRunSummary(Listing& L, const ReservoirState& s) {
         if (ymin == ymax) continue;
         break;
     }
-    PrintLinePrinterPlot(L, entries, times, values, "TIME: DAYS", spec.title, 0.0f, lastTime, ymin,
-                         ymax, 0.0f, intervals);
+    PrintLinePrinterPlot(L, {.n = entries,
+                             .X = times,
+                             .Y = values,
+                             .timeTitle = "TIME: DAYS",
+                             .valueTitle = spec.title,
+                             .XMIN = 0.0f,
+                             .XMAX = lastTime,
+                             .YMIN = ymin,
+                             .YMAX = ymax,
+                             .requestedInterval = 0.0f,
+                             .NL = intervals});
   }
 }
 

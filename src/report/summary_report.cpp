@@ -151,6 +151,62 @@ void PrintFigures(Listing& L, const ReservoirState& s, int32_t stepArgument,
   L.text("CUM. GOR (SCF/STB)           =").fix(s.CumGOR, 9, 1).nl().nl().end();
 }
 
+// The largest changes of the step against the old time level (their blocks
+// kept in the report's memory), the banner, the field figures and the
+// aquifer lines.
+void PrintStepFigures(Listing& L, const ReservoirState& s, int32_t stepArgument,
+                      SummaryReportMemory& memory) {
+  const int32_t nx = ReportNX(s), ny = ReportNY(s), nz = ReportNZ(s);
+  LargestChange dp{0.0f, memory.DpBlock};
+  LargestChange dso{0.0f, memory.DsoBlock};
+  LargestChange dsw{0.0f, memory.DswBlock};
+  LargestChange dsg{0.0f, memory.DsgBlock};
+  for (int32_t k = 1; k <= nz; ++k)
+    for (int32_t j = 1; j <= ny; ++j)
+      for (int32_t i = 1; i <= nx; ++i) {
+        dp.Offer(s.P(i, j, k) - s.POLD(i, j, k), i, j, k);
+        dso.Offer(s.SO(i, j, k) - s.SOOLD(i, j, k), i, j, k);
+        dsw.Offer(s.SW(i, j, k) - s.SWOLD(i, j, k), i, j, k);
+        dsg.Offer(s.SG(i, j, k) - s.SGOLD(i, j, k), i, j, k);
+      }
+  PrintBanner(L);
+  PrintFigures(L, s, stepArgument, dp, dso, dsg, dsw);
+  PrintAquiferSummary(L, s);
+}
+
+// The pressure distribution and, when DATUMGRAD > 0, the pressure carried
+// along the gradient from the block centre to the datum depth; blocks without
+// pore volume keep their former value in the report's memory.
+void PrintPressureDistributions(Listing& L, const ReservoirState& s,
+                                SummaryReportMemory& memory) {
+  PrintHeading(L, "***** RESERVOIR PRESSURE DISTRIBUTION *****");
+  PrintDistribution(L, s, s.P, Cells::Whole);
+  if (!(s.DATUMGRAD > 0.0f)) return;
+  const int32_t nx = ReportNX(s), ny = ReportNY(s), nz = ReportNZ(s);
+  for (int32_t k = 1; k <= nz; ++k)
+    for (int32_t j = 1; j <= ny; ++j)
+      for (int32_t i = 1; i <= nx; ++i) {
+        if (!(s.PV(i, j, k) > 0.0f)) continue;
+        float head = s.DATUMDEPTH - s.DEPTH(i, j, k);
+        head = head * s.DATUMGRAD;
+        memory.PDATUMMAP(i, j, k) = s.P(i, j, k) + head;
+      }
+  L.nl().nl().nl().at(15).text("****** RESERVOIR PRESSURE DISTRIBUTION ******").nl();
+  L.at(15).text("(CORRECTED TO REFERENCE DEPTH OF ").fix(s.DATUMDEPTH, 6, 0);
+  L.text(" FEET)").nl().end();
+  PrintDistribution(L, s, memory.PDATUMMAP, Cells::Whole);
+}
+
+// A distribution after the pressure: its map code, heading, array, cells and
+// character map.
+struct Distribution {
+  int32_t code;
+  std::string_view title;
+  const BlockArray& values;
+  Cells cells;
+  ArrayMapKind map;
+};
+
 }  // namespace
 
 
@@ -160,26 +216,8 @@ void PrintSummaryReport(Listing& L, ReservoirState& s, int32_t stepArgument) {
 
 void PrintSummaryReport(Listing& L, ReservoirState& s, int32_t stepArgument,
                         SummaryReportMemory& memory) {
-  const int32_t nx = ReportNX(s), ny = ReportNY(s), nz = ReportNZ(s);
   const bool initial = stepArgument == 1;
-
-  if (!initial) {
-    LargestChange dp{0.0f, memory.DpBlock};
-    LargestChange dso{0.0f, memory.DsoBlock};
-    LargestChange dsw{0.0f, memory.DswBlock};
-    LargestChange dsg{0.0f, memory.DsgBlock};
-    for (int32_t k = 1; k <= nz; ++k)
-      for (int32_t j = 1; j <= ny; ++j)
-        for (int32_t i = 1; i <= nx; ++i) {
-          dp.Offer(s.P(i, j, k) - s.POLD(i, j, k), i, j, k);
-          dso.Offer(s.SO(i, j, k) - s.SOOLD(i, j, k), i, j, k);
-          dsw.Offer(s.SW(i, j, k) - s.SWOLD(i, j, k), i, j, k);
-          dsg.Offer(s.SG(i, j, k) - s.SGOLD(i, j, k), i, j, k);
-        }
-    PrintBanner(L);
-    PrintFigures(L, s, stepArgument, dp, dso, dsg, dsw);
-    PrintAquiferSummary(L, s);
-  }
+  if (!initial) PrintStepFigures(L, s, stepArgument, memory);
 
   L.text("1").end();
   if (initial) L.nl().at(15).rep('*', 7).text(" INITIAL ARRAYS ").rep('*', 7).nl().nl().end();
@@ -192,50 +230,25 @@ void PrintSummaryReport(Listing& L, ReservoirState& s, int32_t stepArgument,
   };
 
   if (printed(CodePressure)) {
-    PrintHeading(L, "***** RESERVOIR PRESSURE DISTRIBUTION *****");
-    PrintDistribution(L, s, s.P, Cells::Whole);
-    if (s.DATUMGRAD > 0.0f) {
-      // Pressure carried along the gradient from the block centre to the
-      // datum depth; blocks without pore volume keep their former value.
-      for (int32_t k = 1; k <= nz; ++k)
-        for (int32_t j = 1; j <= ny; ++j)
-          for (int32_t i = 1; i <= nx; ++i) {
-            if (!(s.PV(i, j, k) > 0.0f)) continue;
-            float head = s.DATUMDEPTH - s.DEPTH(i, j, k);
-            head = head * s.DATUMGRAD;
-            memory.PDATUMMAP(i, j, k) = s.P(i, j, k) + head;
-          }
-      L.nl().nl().nl().at(15).text("****** RESERVOIR PRESSURE DISTRIBUTION ******").nl();
-      L.at(15).text("(CORRECTED TO REFERENCE DEPTH OF ").fix(s.DATUMDEPTH, 6, 0);
-      L.text(" FEET)").nl().end();
-      PrintDistribution(L, s, memory.PDATUMMAP, Cells::Whole);
-    }
+    PrintPressureDistributions(L, s, memory);
     if (mapped(CodePressure)) PrintArrayMap(L, s, s.P, MapPressure);
   }
-  if (printed(CodeOilSat)) {
-    PrintHeading(L, "*********  OIL SATURATION  *********");
-    PrintDistribution(L, s, s.SO, Cells::Fraction);
-    if (mapped(CodeOilSat)) PrintArrayMap(L, s, s.SO, MapOilSat);
-  }
-  if (printed(CodeWaterSat)) {
-    PrintHeading(L, "******** WATER SATURATION *********");
-    PrintDistribution(L, s, s.SW, Cells::Fraction);
-    if (mapped(CodeWaterSat)) PrintArrayMap(L, s, s.SW, MapWaterSat);
-  }
-  if (printed(CodeGasSat)) {
-    PrintHeading(L, "*********  GAS SATURATION  *********");
-    PrintDistribution(L, s, s.SG, Cells::Fraction);
-    if (mapped(CodeGasSat)) PrintArrayMap(L, s, s.SG, MapGasSat);
-  }
-  if (printed(CodeBubblePoint)) {
-    PrintHeading(L, "***** BUBBLE POINT PRESSURE DISTRIBUTION *****");
-    PrintDistribution(L, s, s.PBOT, Cells::Whole);
-    if (mapped(CodeBubblePoint)) PrintArrayMap(L, s, s.PBOT, MapBubblePoint);
-  }
-  if (s.AQMODEL > 0 && printed(CodeAquiferCum)) {
-    PrintHeading(L, "***** CUM. AQ INFLUX (STB) DISTRIBUTION *****");
-    PrintDistribution(L, s, s.AQCUMSTB, Cells::Exponent);
-    if (mapped(CodeAquiferCum)) PrintArrayMap(L, s, s.AQCUMSTB, MapAquiferCum);
+  const Distribution others[] = {
+      {CodeOilSat, "*********  OIL SATURATION  *********", s.SO, Cells::Fraction, MapOilSat},
+      {CodeWaterSat, "******** WATER SATURATION *********", s.SW, Cells::Fraction, MapWaterSat},
+      {CodeGasSat, "*********  GAS SATURATION  *********", s.SG, Cells::Fraction, MapGasSat},
+      {CodeBubblePoint, "***** BUBBLE POINT PRESSURE DISTRIBUTION *****", s.PBOT, Cells::Whole,
+       MapBubblePoint},
+      {CodeAquiferCum, "***** CUM. AQ INFLUX (STB) DISTRIBUTION *****", s.AQCUMSTB,
+       Cells::Exponent, MapAquiferCum},
+  };
+  for (const Distribution& d : others) {
+    // The aquifer influx only in a run with an aquifer model.
+    if (d.code == CodeAquiferCum && !(s.AQMODEL > 0)) continue;
+    if (!printed(d.code)) continue;
+    PrintHeading(L, d.title);
+    PrintDistribution(L, s, d.values, d.cells);
+    if (mapped(d.code)) PrintArrayMap(L, s, d.values, d.map);
   }
 
   L.nl().nl().nl().at(4).rep('*', 49);

@@ -103,13 +103,7 @@ TEST(RestartValues, RecordsOfRealRunsAreAccepted) {
   int records = 0;
   for (const auto& entry : std::filesystem::directory_iterator(seeds)) {
     e2e::TempDir dir;
-    std::string bytes;
-    {
-      std::ifstream in(entry.path(), std::ios::binary);
-      std::ostringstream all;
-      all << in.rdbuf();
-      bytes = all.str();
-    }
+    const std::string bytes = testing::ReadFile(entry.path().string());
     for (size_t at = 0; at + RestartRecordBytes <= bytes.size(); at += RestartRecordBytes) {
       SCOPED_TRACE(entry.path().filename().string());
       const Checked seed = Check(*RecordOf(bytes.substr(at, RestartRecordBytes)));

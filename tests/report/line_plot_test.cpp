@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "support/listing_capture.h"
 
@@ -32,27 +35,48 @@ std::string Scale(const std::string& label, const std::string& cells) {
 }
 std::string TimeTitle(const std::string& cells) { return Blanks(6) + "TIME: DAYS   I" + cells + "I"; }
 
-struct Plot {
-  std::vector<std::pair<float, float>> points;
-  float xmin = 0.0f, xmax = 500.0f, ymin = 0.0f, ymax = 1000.0f;
-  float interval = 0.0f;
-  int32_t nl = 50;
+using Points = std::vector<std::pair<float, float>>;
 
-  Lines Print() const {
-    // The lists are the size of the step history: kept off the stack.
-    const auto x = std::make_unique<HistoryArray>();
-    const auto y = std::make_unique<HistoryArray>();
-    int32_t n = 0;
+// (time, value) points as entries 1..n of two step-history lists, which are
+// the size of the step history: kept off the stack.
+struct PointLists {
+  std::unique_ptr<HistoryArray> x = std::make_unique<HistoryArray>();
+  std::unique_ptr<HistoryArray> y = std::make_unique<HistoryArray>();
+  int32_t n = 0;
+  explicit PointLists(const Points& points) {
     for (const auto& [t, v] : points) {
       ++n;
       (*x)(n) = t;
       (*y)(n) = v;
     }
+  }
+};
+
+struct Plot {
+  Points points;
+  float xmin = 0.0f, xmax = 500.0f, ymin = 0.0f, ymax = 1000.0f;
+  float interval = 0.0f;
+  int32_t nl = 50;
+
+  Lines Print() const {
+    const PointLists lists(points);
+    const auto& x = lists.x;
+    const auto& y = lists.y;
+    const int32_t n = lists.n;
     const auto xcopy = std::make_unique<HistoryArray>(*x);
     const auto ycopy = std::make_unique<HistoryArray>(*y);
     ListingCapture c;
-    PrintLinePrinterPlot(c.L, n, *x, *y, "TIME: DAYS", kTitle, xmin, xmax, ymin, ymax, interval,
-                         nl);
+    PrintLinePrinterPlot(c.L, {.n = n,
+                               .X = *x,
+                               .Y = *y,
+                               .timeTitle = "TIME: DAYS",
+                               .valueTitle = kTitle,
+                               .XMIN = xmin,
+                               .XMAX = xmax,
+                               .YMIN = ymin,
+                               .YMAX = ymax,
+                               .requestedInterval = interval,
+                               .NL = nl});
     // The caller's lists are not changed.
     for (int32_t i = 1; i <= n; ++i) {
       EXPECT_EQ((*x)(i), (*xcopy)(i));
@@ -182,6 +206,81 @@ TEST(LinePrinterPlot, EmptyRangesPrintTheFrameOnly) {
   lines = level.Print();
   ASSERT_EQ(PlotLineCount(lines), 52);
   EXPECT_EQ(PlotLine(lines, 2), Plain(Cells()));
+}
+
+// --- Point binning and cells ------------------------------------------------
+
+struct Binned {
+  Points points;  // (snapped time, value) as visited
+};
+
+// Bins the given (time, value) points with time per line DT; visits stop
+// after `limit` points.
+Binned Bin(const Points& points, float DT, size_t limit = 1000) {
+  const PointLists lists(points);
+  Binned b;
+  BinPlotPoints(*lists.x, *lists.y, lists.n, DT, [&](float time, float value) {
+    b.points.emplace_back(time, value);
+    return b.points.size() < limit;
+  });
+  return b;
+}
+
+TEST(PlotBinning, TimesSnapToTheNearestMultipleAndRunsAreAveraged) {
+  // DT 10: 3 days to 0 (dropped with 0 itself), 7 and 12 to 10 (one point,
+  // their average), 15 (halfway) and 24 to 20, 26 to 30.
+  const Binned b = Bin({{0.0f, 900.0f}, {3.0f, 800.0f}, {7.0f, 500.0f}, {12.0f, 300.0f},
+                        {15.0f, 250.0f}, {24.0f, 150.0f}, {26.0f, 40.0f}},
+                       10.0f);
+  EXPECT_EQ(b.points, (Points{{10.0f, 400.0f}, {20.0f, 200.0f}, {30.0f, 40.0f}}));
+}
+
+TEST(PlotBinning, ARunIsAveragedInSinglePrecisionInItsOrder) {
+  // 0.1 + 0.2 + 0.3 summed in float from the first, then divided by 3.
+  const Binned b = Bin({{9.0f, 0.1f}, {10.0f, 0.2f}, {11.0f, 0.3f}}, 10.0f);
+  float sum = 0.1f;
+  sum = sum + 0.2f;
+  sum = sum + 0.3f;
+  ASSERT_EQ(b.points.size(), 1u);
+  EXPECT_EQ(b.points[0].first, 10.0f);
+  EXPECT_EQ(b.points[0].second, sum / 3.0f);
+}
+
+TEST(PlotBinning, SkippedLinesAndTheVisitEndingTheWalk) {
+  // A gap of several lines keeps each point on its own line.
+  EXPECT_EQ(Bin({{10.0f, 1.0f}, {50.0f, 2.0f}, {51.0f, 4.0f}, {90.0f, 3.0f}}, 10.0f).points,
+            (Points{{10.0f, 1.0f}, {50.0f, 3.0f}, {90.0f, 3.0f}}));
+  // The walk ends when the visit says so.
+  EXPECT_EQ(Bin({{10.0f, 1.0f}, {20.0f, 2.0f}, {30.0f, 3.0f}}, 10.0f, 2).points,
+            (Points{{10.0f, 1.0f}, {20.0f, 2.0f}}));
+  EXPECT_TRUE(Bin({}, 10.0f).points.empty());
+  // Only points on time 0: nothing to draw.
+  EXPECT_TRUE(Bin({{0.0f, 1.0f}, {4.9f, 2.0f}}, 10.0f).points.empty());
+}
+
+TEST(PlotBinning, ATimeBeyondWhatTheStepCanReachEndsAtTheLastReachableMultiple) {
+  // From 2^24 on, adding 1 no longer changes a float: the snapping stops there.
+  const Binned b = Bin({{1.0e9f, 5.0f}}, 1.0f);
+  ASSERT_EQ(b.points.size(), 1u);
+  EXPECT_EQ(b.points[0].first, 16777216.0f);
+}
+
+TEST(PlotCell, ValuesAcrossTheHundredAndOneCells) {
+  struct Case {
+    float y;
+    int32_t cell;
+  };
+  const Case cases[] = {
+      {0.0f, 1},     {1000.0f, 101}, {500.0f, 51}, {4.9f, 1},   {995.0f, 101},
+      {2000.0f, 101}, {-5.0f, 1},    {-5.1f, 0},   {-100.0f, 0},
+      {std::numeric_limits<float>::quiet_NaN(), 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PlotCell(c.y, 0.0f, 1000.0f), c.cell) << c.y;
+  // An injection range below zero: the smallest value in cell 1, zero in 101.
+  EXPECT_EQ(PlotCell(-400.0f, -400.0f, 0.0f), 1);
+  EXPECT_EQ(PlotCell(0.0f, -400.0f, 0.0f), 101);
+  // No value range: nothing is drawn.
+  EXPECT_EQ(PlotCell(7.0f, 7.0f, 7.0f), 0);
 }
 
 }  // namespace
