@@ -53,7 +53,7 @@ struct NewLevel {
 
 // The density and saturation lines of one block, before its update.
 void PrintBlockDump(Listing& L, const ExplicitUpdateInputs& in, const BlockState& b, int32_t i,
-                    int32_t j, int32_t k, const NewLevel& n, const BlockFlows& flows) {
+                    int32_t j, int32_t k, NewLevel n, BlockFlows flows) {
   const float pv = in.grid.PV(i, j, k);
   const FlowState& f = in.flow;
   const WellState& w = in.wells;
@@ -77,7 +77,7 @@ void PrintBlockDump(Listing& L, const ExplicitUpdateInputs& in, const BlockState
 
 // SW, then SO and SG, of one block with pore volume (vp not 0).
 void UpdateBlock(const ExplicitUpdateInputs& in, BlockState& b, int32_t i, int32_t j, int32_t k,
-                 const NewLevel& n, const BlockFlows& flows) {
+                 NewLevel n, BlockFlows flows) {
   const float pv = in.grid.PV(i, j, k);
   const FlowState& f = in.flow;
   const WellState& w = in.wells;
@@ -106,7 +106,9 @@ void UpdateBlock(const ExplicitUpdateInputs& in, BlockState& b, int32_t i, int32
 
 }  // namespace
 
-float UpdateSaturations(const ExplicitUpdateInputs& in, BlockState& b, Listing* dump) {
+float UpdateSaturations(const ExplicitUpdateInputs& inputs, BlockState& b, Listing* dump) {
+  // A copy of its own: no store to a block array can change what it holds.
+  const ExplicitUpdateInputs in = inputs;
   const PvtTables pvt(in.tables);
   float total_pore_volume = 0.0f;
   ForBlocksKJI(in.grid, [&](int32_t i, int32_t j, int32_t k) {
