@@ -1,5 +1,6 @@
 #include "driver/end_of_run.h"
 
+#include "driver/range_watch.h"
 #include "report/eclipse_output.h"
 #include "report/results.h"
 #include "report/run_summary.h"
@@ -78,6 +79,7 @@ int EndOfRun(Listing& L, ReservoirState& state, RunFiles& files, RunEnding endin
               << files.listing_name << "'\n";
     }
   }
+  PrintRangeWarnings(state, console);
   WriteStopLine(console);
   return success ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include "aquifer/aquifer_influx.h"
 #include "driver/balances.h"
 #include "driver/pressure_step.h"
+#include "driver/range_watch.h"
 #include "driver/restart.h"
 #include "driver/run_head.h"
 #include "driver/step_control.h"
@@ -200,6 +201,7 @@ RunEnding RunTimeStepLoop(DeckReader& deck, Listing& L, ReservoirState& s, RunFi
     if (const StepEnd end = TakeStep(L, s, files)) return *end;
     // Steps 20 to 24: the step is accepted.
     CompleteStep(L, s, files);
+    WatchPhysicalRange(s);
     // Step 25: a failing termination test ends the run before the reports.
     if (!TestTermination(L, s, s)) return RunEnding::Normal;
     // Steps 26 to 30.

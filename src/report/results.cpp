@@ -36,7 +36,7 @@ const char* const kHistoryHeader =
     "average pressure (psia),cumulative oil (MSTB),cumulative water (MSTB),"
     "cumulative gas (MMCF),cumulative gas injection (MMCF),cumulative water injection (MSTB),"
     "aquifer influx rate (MSTB/D),cumulative aquifer influx (MMSTB),water cut (fraction),"
-    "oil in place (STB),gas in place (MCF),oil recovery factor (fraction)\n";
+    "oil in place (STB),gas in place (MCF),oil recovery factor (fraction),out-of-range blocks (count)\n";
 
 const char* const kWellsHeader =
     "step,days,well,name,I,J,K,oil rate (STB/D),gas rate (MCF/D),water rate (STB/D),"
@@ -227,7 +227,7 @@ void ResultsWriter::InitialState(const ReservoirState& s) {
   for (int32_t q = HistOilRate; q < HistPressure; ++q) row.Real(0.0f);
   row.Real(PoreVolumeAveragePressure(s));
   for (int32_t q = HistPressure + 1; q < HistoryQuantities; ++q) row.Real(0.0f);
-  row.Real(0.0f).Real(s.OilInPlace).Real(s.GasInPlace).Real(0.0f).End();
+  row.Real(0.0f).Real(s.OilInPlace).Real(s.GasInPlace).Real(0.0f).Text("").End();
   Put(history_, row.Data(), row.Length());
   Flush(history_);
 }
@@ -307,7 +307,15 @@ void ResultsWriter::CompletedStep(const ReservoirState& s) {
     } else {
       row.Text("").Text("");
     }
-    row.Real(RecoveryFactor(s, h[HistCumOil](n))).End();
+    row.Real(RecoveryFactor(s, h[HistCumOil](n)));
+    // The blocks out of their physical range in this step (the watch of the
+    // run); none for day 0 and for the steps a restart record brought along.
+    if (n == s.NSTEP) {
+      row.Int(s.StepOutOfRangeBlocks);
+    } else {
+      row.Text("");
+    }
+    row.End();
     Put(history_, row.Data(), row.Length());
   }
   if (last > history_rows_) history_rows_ = last;

@@ -12,6 +12,7 @@
 #include "state/gas_state.h"
 #include "state/grid_state.h"
 #include "state/influx_state.h"
+#include "state/range_watch_state.h"
 #include "state/run_control_state.h"
 #include "state/step_state.h"
 #include "state/table_state.h"
@@ -31,6 +32,7 @@ struct ReservoirState : GridState,
                         InfluxState,
                         DriverState,
                         StepState,
+                        RangeWatchState,
                         WorkspaceState {
   int32_t FatalErrorCount = 0;
   int32_t WarningCount = 0;
