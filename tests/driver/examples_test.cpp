@@ -130,9 +130,19 @@ void ExpectNormalEnd(const e2e::RunResult& r, double last_day) {
   EXPECT_EQ(day, last_day) << steps.back();
 }
 
+// The console warnings of the physical-range watch: none for an example but
+// the one it is known for (the start of its text), when it has one.
+void ExpectNoWatchWarning(const e2e::RunResult& r, const char* known = nullptr) {
+  for (const std::string& line : testing::SplitLines(r.console)) {
+    if (line.rfind("Warning:", 0) != 0) continue;
+    EXPECT_TRUE(known != nullptr && line.rfind(known, 0) == 0) << line;
+  }
+}
+
 struct Example {
   const char* deck;
   double last_day;
+  const char* known_warning = nullptr;  // the start of the one warning it may give
 };
 
 void PrintTo(const Example& e, std::ostream* os) { *os << e.deck; }
@@ -144,6 +154,7 @@ TEST_P(ExampleDecks, EndNormallyAtTheLastDayAndRepeatTheirListing) {
   e2e::TempDir first, second;
   const e2e::RunResult a = RunExample(first, e.deck, "example.lst");
   ExpectNormalEnd(a, e.last_day);
+  ExpectNoWatchWarning(a, e.known_warning);
   const e2e::RunResult b = RunExample(second, e.deck, "example.lst");
   EXPECT_EQ(b.status, a.status);
   EXPECT_TRUE(b.listing == a.listing) << "the second run's listing differs";
@@ -151,7 +162,9 @@ TEST_P(ExampleDecks, EndNormallyAtTheLastDayAndRepeatTheirListing) {
 
 INSTANTIATE_TEST_SUITE_P(AllExamples, ExampleDecks,
                          ::testing::Values(Example{"waterflood.dat", 1095.0},
-                                           Example{"gas_injection.dat", 730.0},
+                                           // Its gas balance fault, below.
+                                           Example{"gas_injection.dat", 730.0,
+                                                   "Warning: the cumulative gas material balance"},
                                            Example{"gas_reservoir.dat", 1095.0},
                                            Example{"implicit_wells.dat", 1095.0},
                                            Example{"regions.dat", 730.0},
@@ -257,6 +270,7 @@ TEST(ExampleGuides, TheShortDeckOfTheDeckGuideRuns) {
   dir.Write("short.dat", deck);
   const e2e::RunResult r = e2e::RunExecutable(dir, {"short.dat", "short.lst"}, "short.lst");
   ExpectNormalEnd(r, 180.0);
+  ExpectNoWatchWarning(r);
   ExpectBalancesWithinATenthOfAPercent(r.listing);
 }
 
@@ -306,6 +320,8 @@ TEST(ExampleRestartPair, TheRestartRunCarriesOnExactlyAsTheWritingRun) {
   const RestartPair p = RunRestartPair(dir);
   ExpectNormalEnd(p.writer, 730.0);
   ExpectNormalEnd(p.resume, 730.0);
+  ExpectNoWatchWarning(p.writer);
+  ExpectNoWatchWarning(p.resume);
   ExpectBalancesWithinATenthOfAPercent(p.writer.listing);
   ExpectBalancesWithinATenthOfAPercent(p.resume.listing);
 

@@ -29,8 +29,9 @@ using e2e::ParseCsv;
 using Row = e2e::CsvRow;
 
 // history.csv: the seventeen quantities of the step history, then the water
-// cut, the oil and gas in place and the oil recovery factor.
-constexpr size_t kHistoryColumns = 21;
+// cut, the oil and gas in place, the oil recovery factor and the step's count
+// of blocks out of their physical range.
+constexpr size_t kHistoryColumns = 22;
 
 // The data rows of a CSV file (the header row is checked and dropped).
 std::vector<Row> DataRows(const std::string& path, size_t columns) {
@@ -328,8 +329,8 @@ TEST(ResultsRestart, RestartFilesAreTheSameAndARestartRunCarriesTheEarlierHistor
 
   // The restart run resumes at step 10: its history.csv starts with the nine
   // entries of the restart record, equal to those of the first run (which
-  // also has day 0) but for the fluids in place, which the record does not
-  // hold for its earlier steps.
+  // also has day 0) but for the fluids in place and the count of blocks out
+  // of range, which the record does not hold for its earlier steps.
   with.Write("restart.dat", TestDeck("restart_read.dat"));
   const e2e::RunResult c =
       e2e::RunExecutable(with, {"--results", "second", "restart.dat", "restart.lst"}, "restart.lst");
@@ -341,11 +342,12 @@ TEST(ResultsRestart, RestartFilesAreTheSameAndARestartRunCarriesTheEarlierHistor
   EXPECT_EQ(first[0][0], "0");
   for (size_t n = 0; n < 9; ++n) {
     Row earlier = first[n + 1];
-    earlier[18] = earlier[19] = "";
+    earlier[18] = earlier[19] = earlier[21] = "";
     EXPECT_EQ(second[n], earlier) << n;
   }
   EXPECT_EQ(second[9][0], "10");
   EXPECT_NE(second[9][18], "");
+  EXPECT_EQ(second[9][21], "0");
   ExpectHistoryAsRunSummary(c.listing, with.File("second/history.csv"));
   // Its wells.csv starts at the restart step.
   const std::vector<Row> wells = DataRows(with.File("second/wells.csv"), 16);

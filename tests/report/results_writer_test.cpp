@@ -188,6 +188,7 @@ TEST_F(ResultsWriterTest, HistoryRowsFollowTheStepHistoryAndCatchUpAfterARestart
   s->GasInPlace = 13235.832f;
   ResultsWriter w(dir, console);
   ASSERT_TRUE(w.Open());
+  s->StepOutOfRangeBlocks = 2;
   s->HistoryLength = 3;  // a restart record brought steps 1 and 2 along
   w.CompletedStep(*s);
   s->HistoryLength = 4;
@@ -197,23 +198,26 @@ TEST_F(ResultsWriterTest, HistoryRowsFollowTheStepHistoryAndCatchUpAfterARestart
 
   const std::vector<Row> rows = ReadCsv(File("history.csv"));
   ASSERT_EQ(rows.size(), 5u);
-  ASSERT_EQ(rows[0].size(), 21u);
+  ASSERT_EQ(rows[0].size(), 22u);
   EXPECT_EQ(rows[0][0], "step");
   EXPECT_EQ(rows[0][16], "cumulative aquifer influx (MMSTB)");
   EXPECT_EQ((Row{rows[0][17], rows[0][18], rows[0][19], rows[0][20]}),
             (Row{"water cut (fraction)", "oil in place (STB)", "gas in place (MCF)",
                  "oil recovery factor (fraction)"}));
+  EXPECT_EQ(rows[0][21], "out-of-range blocks (count)");
   for (int32_t n = 1; n <= 4; ++n) {
     const Row& r = rows[static_cast<size_t>(n)];
-    ASSERT_EQ(r.size(), 21u);
+    ASSERT_EQ(r.size(), 22u);
     EXPECT_EQ(r[0], std::to_string(n));
     for (int32_t q = HistTime; q < HistoryQuantities; ++q) EXPECT_EQ(F(r[q]), h[q](n)) << n << " " << q;
     const float oil = h[HistOilRate](n), water = h[HistWaterRate](n);
     EXPECT_EQ(F(r[17]), water / (oil + water));
     EXPECT_EQ(F(r[20]), h[HistCumOil](n) / (s->InitialOil * 1000.0f));
-    // Only the step in progress (3) has its fluids in place.
+    // Only the step in progress (3) has its fluids in place and its count
+    // of out-of-range blocks.
     EXPECT_EQ(r[18], n == 3 ? "691876.25" : "") << n;
     EXPECT_EQ(r[19], n == 3 ? "13235.832" : "") << n;
+    EXPECT_EQ(r[21], n == 3 ? "2" : "") << n;
   }
 }
 
