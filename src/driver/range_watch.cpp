@@ -55,13 +55,13 @@ const char* CauseText(int32_t cause) {
     case CauseAquiferOutflow:
       return "aquifer outflow: the aquifer's pressure fell below the block's and it takes water "
              "out whatever the block holds; move, shrink or weaken the aquifer (docs/deck.md, "
-             "section 10, Aquifer)";
+             "section 15, Choosing the numerical controls)";
     case CauseSolverTolerance:
       return "a solver tolerance: the pressure solve stopped at MITER before reaching TOL "
              "(docs/deck.md, section 15, Choosing the numerical controls)";
     default:
       return "a step too long for the saturation limit: the explicit update moved more than the "
-             "block holds; lower DSMAX or the maximum DELT (docs/deck.md, section 15, Choosing "
+             "block holds; lower DSMAX or DELTMAX (docs/deck.md, section 15, Choosing "
              "the numerical controls)";
   }
 }

@@ -1,5 +1,6 @@
 // The bundled example decks through the real executable, as a user runs them:
-// each ends normally at its last day without a message, its cumulative oil,
+// each ends normally at its last day without a message and without a warning
+// of the physical-range watch (but the one of a known fault), its cumulative oil,
 // gas and water balances stay within 0.1 percent (or, for the two examples
 // with known balance faults, within a narrow band of their measured values),
 // and its listing is the same from run to run. The restart pair also shows that the restart run carries
@@ -275,20 +276,21 @@ TEST(ExampleGuides, TheShortDeckOfTheDeckGuideRuns) {
 }
 
 // The README's walk-through: the waterflood with its first injection rate
-// changed from -450 to -550 in the same columns of the rate card.
+// changed from -450 to -400 in the same columns of the rate card.
 TEST(ExampleGuides, TheReadmeChangeOfTheWaterfloodRuns) {
   std::string deck = ExampleText("waterflood.dat");
   const std::string card = "INJ1   1  2       0.0    -450.0       0.0       0.0";
   const size_t at = deck.find(card);
   ASSERT_NE(at, std::string::npos);
-  deck.replace(at, card.size(), "INJ1   1  2       0.0    -550.0       0.0       0.0");
+  deck.replace(at, card.size(), "INJ1   1  2       0.0    -400.0       0.0       0.0");
   e2e::TempDir dir;
   dir.Write("mine.dat", deck);
   const e2e::RunResult r = e2e::RunExecutable(dir, {"mine.dat", "mine.lst"}, "mine.lst");
   ExpectNormalEnd(r, 1095.0);
+  ExpectNoWatchWarning(r);
   ExpectBalancesWithinATenthOfAPercent(r.listing);
   // The well update page shows the new rate on both nodes of the injector.
-  EXPECT_NE(FindLine(r.listing, "  INJ1     1   1  1  1          0.00      -550.00"), -1);
+  EXPECT_NE(FindLine(r.listing, "  INJ1     1   1  1  1          0.00      -400.00"), -1);
 }
 
 // The total run summary table: from its heading to the end of its last line

@@ -172,6 +172,9 @@ class EndReasonTest(unittest.TestCase):
              "Cannot open input data file 'd.dat': No such file or directory"),
             (self.PROMPTS + "first\n\nsecond\nStop - Program terminated.\n", "first second"),
             (self.PROMPTS + "killed before its end\n", "killed before its end"),
+            # The end-of-run warnings are no end reason.
+            (self.PROMPTS + "Warning: a saturation outside 0..1 in 3 step(s)\n"
+             "Stop - Program terminated.\n", ""),
         ]
         for console, reason in cases:
             with self.subTest(console=console):

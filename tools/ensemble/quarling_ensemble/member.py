@@ -35,6 +35,7 @@ PROMPTS = ("ENTER INPUT DATA FILE NAME", "ENTER OUTPUT DATA FILE NAME")
 # count of fatal errors, a file that could not be opened), and empty after a
 # normal end, which prints nothing there.
 END_REASON_PREFIXES: tuple[str, ...] = ()
+WARNING_PREFIX = "Warning: "
 
 
 def end_reason(console: str, prefixes: tuple[str, ...] = END_REASON_PREFIXES) -> str:
@@ -51,7 +52,9 @@ def end_reason(console: str, prefixes: tuple[str, ...] = END_REASON_PREFIXES) ->
     for line in reversed(lines[:stop]):
         if any(p in line for p in PROMPTS):
             break
-        if line:
+        # The end-of-run warnings about the physical range and the balances
+        # follow a normal end too; they are not why the run ended.
+        if line and not line.startswith(WARNING_PREFIX):
             picked.append(line)
     return " ".join(reversed(picked))
 
