@@ -86,9 +86,20 @@ void WatchPhysicalRange(ReservoirState& s) {
   bool saturation_seen = false, residual_seen = false;
   int32_t count = 0;
   const bool aquifer = s.AQMODEL != 0;
+  // A block whose SW is not below the largest SWR less the margin cannot be
+  // below its own: the common case costs the three saturation tests only.
+  float swr_max = 0.0f;
+  for (int32_t r = 1; r <= StoredRegions(s.NROCK); ++r) {
+    if (s.SWR(r) > swr_max) swr_max = s.SWR(r);
+  }
+  const float sw_suspect = swr_max - kResidualWaterMargin;
   ForBlocksKJI(s, [&](int32_t i, int32_t j, int32_t k) {
+    const float so = s.SO(i, j, k), sw = s.SW(i, j, k), sg = s.SG(i, j, k);
+    const bool outside = (so < kSaturationLow) | (so > kSaturationHigh) | (sw < kSaturationLow) |
+                         (sw > kSaturationHigh) | (sg < kSaturationLow) | (sg > kSaturationHigh);
+    if (!outside && !(sw < sw_suspect)) return;
     if (!(s.PV(i, j, k) > 0.0f)) return;  // a block without pore volume keeps its saturations
-    const float sat[3] = {s.SO(i, j, k), s.SW(i, j, k), s.SG(i, j, k)};
+    const float sat[3] = {so, sw, sg};
     bool out = false;
     int32_t worst = -1;
     float worst_excess = 0.0f;
@@ -105,9 +116,9 @@ void WatchPhysicalRange(ReservoirState& s) {
     const bool acted_on = (aquifer && s.AQCODE(i, j, k) >= 1) || s.QWBLOCK(i, j, k) != 0.0f;
     if (acted_on) {
       const float swr = RegionEntry(s.SWR, s.IROCK(i, j, k));
-      if (sat[1] < swr - kResidualWaterMargin) {
+      if (sw < swr - kResidualWaterMargin) {
         out = true;
-        Record(s.ResidualWater, residual_seen, s, i, j, k, 1, sat[1], swr - sat[1]);
+        Record(s.ResidualWater, residual_seen, s, i, j, k, 1, sw, swr - sw);
       }
     }
     if (out) ++count;
