@@ -9,9 +9,9 @@
 #include "driver/run_head.h"
 #include "driver/step_control.h"
 #include "driver/step_reports.h"
-#include "pressure/direct_solver.h"
-#include "pressure/line_sor.h"
+#include "driver/solver_messages.h"
 #include "pressure/pressure_equation.h"
+#include "pressure/pressure_solver.h"
 #include "report/results.h"
 #include "report/summary_report.h"
 #include "state/lookup.h"
@@ -278,39 +278,33 @@ void RollOver(ReservoirState& s) {
 
 namespace {
 
-// Stage 1 only: the pressure solve by the method KSOL selects.
-void SolvePressure(Listing& L, ReservoirState& s) {
-  switch (s.KSOL) {
-    case 1:
-      GAUS1D(s, L, s.NX, s.NY, s.NZ);
-      break;
-    case 2:
-      s.SolverIterations = LSORX(s, L, s.NX, s.NY, s.NZ, s.OMEGA, s.TOL, s.TOL1, s.MITER, s.DELT,
-                                 s.PrevDelt, s.NextLsorDebugStep, s.NSTEP);
-      break;
-    case 3:
-      s.SolverIterations = LSORY(s, L, s.NX, s.NY, s.NZ, s.OMEGA, s.TOL, s.TOL1, s.MITER, s.DELT,
-                                 s.PrevDelt, s.NextLsorDebugStep, s.NSTEP);
-      break;
-    case 4:
-      s.SolverIterations = LSORZ(s, L, s.NX, s.NY, s.NZ, s.OMEGA, s.TOL, s.TOL1, s.MITER, s.DELT,
-                                 s.PrevDelt, s.NextLsorDebugStep, s.NSTEP);
-      break;
-    default:
-      break;  // no solver: P keeps its values
-  }
+// Stage 1 only: the pressure solve by the method KSOL selects, its listing
+// lines and fatal errors; OMEGA keeps the solver's estimate for later steps.
+void SolvePressure(Listing& L, ReservoirState& s, const PressureSystem& system) {
+  const PressureSolver solve = SolverOfMethod(s.KSOL);
+  if (solve == nullptr) return;  // no solver: P keeps its values
+  const SolverSettings settings{s.OMEGA, s.TOL, s.TOL1, s.MITER};
+  const SolverReport report = solve(system, s.P, settings, s);
+  s.OMEGA = report.omega;
+  s.SolverIterations = report.iterations;
+  PrintSolverReport(L, s, report);
 }
 
 // The pressure equation by the weighting UPSTREAMOPTION selects (any other
 // value assembles nothing).
-void AssemblePressure(Listing& L, ReservoirState& s) {
+void AssemblePressure(Listing& L, ReservoirState& s, PressureSystem& system) {
+  const AssemblyState state{s, s, s, s, s, s};
+  const AssemblyStep step{.RDELT = s.RDELT,
+                          .GRAVCONV = GravityConversion,
+                          .NSTEP = s.NSTEP,
+                          .NN = s.NN,
+                          .DEBUGSOLN = s.DEBUGSOLN,
+                          .NextSolnDebugStep = s.NextSolnDebugStep,
+                          .DEBUGDENSAT = s.DEBUGDENSAT};
   if (s.UPSTREAMOPTION == 0) {
-    AssemblePressureEquation(s, L, s.NX, s.NY, s.NZ, s.RDELT, GravityConversion,
-                             s.NextSolnDebugStep, s.DEBUGSOLN, s.NSTEP, s.NN, s.DEBUGDENSAT);
+    AssemblePressureEquation(state, system, L, step);
   } else if (s.UPSTREAMOPTION == 1) {
-    AssemblePressureEquationTwoPoint(s, L, s.NX, s.NY, s.NZ, s.RDELT, GravityConversion,
-                                     s.NextSolnDebugStep, s.DEBUGSOLN, s.NSTEP, s.NN,
-                                     s.DEBUGDENSAT);
+    AssemblePressureEquationTwoPoint(state, system, L, step);
   }
 }
 
@@ -323,11 +317,12 @@ bool RunStages(Listing& L, ReservoirState& s) {
   do {
     ++s.StageIndex;
     if (s.NWELLMAX != 0) ComputeWellRates(L, s);
-    AssemblePressure(L, s);
+    PressureSystem system(s, s);
+    AssemblePressure(L, s, system);
     if (s.NWELLMAX != 0) AddImplicitWellTerms(s, s.NWELLMAX);
     if (s.AQMODEL != 0) AddAquiferTerms(s, s.NX, s.NY, s.NZ, s.DELT, s.ETI);
     if (s.StageIndex == 1) {
-      SolvePressure(L, s);
+      SolvePressure(L, s, system);
       if (s.FatalErrorCount >= 1) return false;
     }
     if (s.NWELLMAX != 0) ComputeImplicitWellRates(s, s.NWELLMAX);

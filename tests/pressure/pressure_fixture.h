@@ -8,9 +8,25 @@
 #include <string>
 #include <vector>
 
+#include "deck/listing.h"
+#include "pressure/pressure_equation.h"
 #include "state/state.h"
 
 namespace quarling::testing {
+
+enum class Weighting { SinglePoint, TwoPoint };
+
+// Assembles the pressure system of the state's grid from the whole state.
+inline void AssembleState(ReservoirState& s, Listing& listing, const AssemblyStep& step,
+                          Weighting weighting = Weighting::SinglePoint) {
+  PressureSystem system(s, s);
+  const AssemblyState state{s, s, s, s, s, s};
+  if (weighting == Weighting::SinglePoint) {
+    AssemblePressureEquation(state, system, listing, step);
+  } else {
+    AssemblePressureEquationTwoPoint(state, system, listing, step);
+  }
+}
 
 inline void SetRow(RegionTable& t, int32_t region, std::initializer_list<float> values) {
   int32_t n = 1;
