@@ -162,7 +162,7 @@ float InfiniteAquiferPDPrime(float td) {
 }
 
 void AddAquiferTerms(ReservoirState& s, int32_t nx, int32_t ny, int32_t nz, float delt,
-                     float eti) {
+                     float eti, PressureSystem& system) {
   nx = std::clamp<int32_t>(nx, 0, MaxNX);
   ny = std::clamp<int32_t>(ny, 0, MaxNY);
   nz = std::clamp<int32_t>(nz, 0, MaxNZ);
@@ -188,8 +188,9 @@ void AddAquiferTerms(ReservoirState& s, int32_t nx, int32_t ny, int32_t nz, floa
         }
         // Withdrawal w * (c * (p - pref) - k) moved to the left: influx (a
         // negative rate) raises the block pressure.
-        s.E(i, j, k) = s.E(i, j, k) - s.AQCOEF(i, j, k) * w;
-        s.B(i, j, k) = s.B(i, j, k) - (s.AQCOEF(i, j, k) * s.AQPREF(i, j, k) + s.AQCONST(i, j, k)) * w;
+        const float coefficient = s.AQCOEF(i, j, k);
+        system.AddWithdrawal(i, j, k, coefficient * w,
+                             (coefficient * s.AQPREF(i, j, k) + s.AQCONST(i, j, k)) * w);
       }
 }
 

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "deck/listing.h"
+#include "pressure/pressure_system.h"
 #include "state/state.h"
 
 namespace quarling {
@@ -54,9 +55,10 @@ float InfiniteAquiferPDPrime(float td);
 // solver: sets AQCOEF, AQCONST, AQPREF of every aquifer block for the step of
 // size delt (days) that starts at the elapsed time eti (days), and adds the
 // term, weighted by the water's weight BW - BG*RSW at the old pressure, to the
-// diagonal E and the right-hand side B.
+// pressure system as the withdrawal w * (AQCOEF * (p - AQPREF) - AQCONST) at
+// the new block pressure p.
 void AddAquiferTerms(ReservoirState& state, int32_t nx, int32_t ny, int32_t nz, float delt,
-                     float eti);
+                     float eti, PressureSystem& system);
 
 // Right after the pressure solution: clears AQREGRATE and sets AQRATE of every
 // aquifer block from the new pressures P. Keeps nx, ny, nz and delt for the

@@ -319,8 +319,8 @@ bool RunStages(Listing& L, ReservoirState& s) {
     if (s.NWELLMAX != 0) ComputeWellRates(L, s);
     PressureSystem system(s, s);
     AssemblePressure(L, s, system);
-    if (s.NWELLMAX != 0) AddImplicitWellTerms(s, s.NWELLMAX);
-    if (s.AQMODEL != 0) AddAquiferTerms(s, s.NX, s.NY, s.NZ, s.DELT, s.ETI);
+    if (s.NWELLMAX != 0) AddImplicitWellTerms(s, s.NWELLMAX, system);
+    if (s.AQMODEL != 0) AddAquiferTerms(s, s.NX, s.NY, s.NZ, s.DELT, s.ETI, system);
     if (s.StageIndex == 1) {
       SolvePressure(L, s, system);
       if (s.FatalErrorCount >= 1) return false;

@@ -46,7 +46,7 @@ int32_t WellLoopEnd(int32_t nwellmax) { return nwellmax < MaxWells ? nwellmax : 
 
 }  // namespace
 
-void AddImplicitWellTerms(ReservoirState& s, int32_t nwellmax) {
+void AddImplicitWellTerms(const ReservoirState& s, int32_t nwellmax, PressureSystem& system) {
   const int32_t nmax = WellLoopEnd(nwellmax);
   for (int32_t n = 1; n <= nmax; ++n) {
     WellLayers w;
@@ -70,8 +70,7 @@ void AddImplicitWellTerms(ReservoirState& s, int32_t nwellmax) {
         weight = Quotient(bw - bg * rsw, bw);
       }
       const float c = kFt3PerBarrel * s.PID(n, k) * mt * weight;
-      s.E(i, j, k) = s.E(i, j, k) - c;
-      s.B(i, j, k) = s.B(i, j, k) - c * s.BHFP(n, k);
+      system.AddWithdrawal(i, j, k, c, c * s.BHFP(n, k));
     }
   }
 }
