@@ -274,9 +274,8 @@ inline void StoreBlockFaces(FlowState& f, PressureSystem& system, int32_t i, int
   f.GRAVW.data[c] = sums.gravw;
   f.GRAVG.data[c] = sums.gravg;
   f.BFLOW.data[c] = sums.bflow;
-  const float a[FaceCount] = {t[FaceWest].a,  t[FaceEast].a, t[FaceSouth].a,
-                              t[FaceNorth].a, t[FaceTop].a,  t[FaceBottom].a};
-  system.SetNeighbourCoefficients(c, a);
+  system.SetNeighbourCoefficients(c, t[FaceWest].a, t[FaceEast].a, t[FaceSouth].a, t[FaceNorth].a,
+                                  t[FaceTop].a, t[FaceBottom].a);
   f.TMOW(i, j, k) = t[FaceWest].to;
   f.TMOE(i, j, k) = t[FaceEast].to;
   f.TMOS(i, j, k) = t[FaceSouth].to;

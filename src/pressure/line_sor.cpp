@@ -64,28 +64,6 @@ void BuildSchedule(const PressureSystem& system, LineSorWork& schedule) {
   }
 }
 
-// The system's arrays as a sweep reads them: the coefficients along the
-// line and of the two off-line couplings, the diagonal and the right-hand
-// side.
-struct SweepSystem {
-  const float* lower;
-  const float* upper;
-  const float* lower1;
-  const float* upper1;
-  const float* lower2;
-  const float* upper2;
-  const float* diagonal;
-  const float* rhs;
-};
-
-template <class O>
-SweepSystem SweepSystemOf(const PressureSystem& system) {
-  return {system.Lower(O::line).data,  system.Upper(O::line).data,
-          system.Lower(O::off1).data,  system.Upper(O::off1).data,
-          system.Lower(O::off2).data,  system.Upper(O::off2).data,
-          system.Diagonal().data,      system.RightHandSide().data};
-}
-
 // The eliminated diagonals w and ratios u of every line. They depend on the
 // coefficients only: the first iteration forms them and the later ones reuse
 // them. With them, the sweep order and the group's work lists.
@@ -103,9 +81,21 @@ struct LineFactors {
 // lines' w(1) = d(1), u(i) = c(i)/w(i), w(i+1) = d(i+1) - u(i) a(i+1); it
 // returns false, before dividing by it, at a zero pivot.
 template <class O, bool Couple1, bool Couple2, bool Factor, int32_t G>
-bool SweepGroup(const SweepSystem& a, float* p, LineFactors& f, const LineRef* lines, int32_t m,
-                float omega, float omega1, float& dmax) {
+bool SweepGroup(const PressureSystem& system, float* p, LineFactors& f, const LineRef* lines,
+                int32_t m, float omega, float omega1, float& dmax) {
   constexpr int32_t step = Stride(O::line);
+  // All arrays of the system lie at fixed places in one flow state, so the
+  // compiler reaches them from one base address.
+  const float* const lower = system.Lower(O::line).data;
+  const float* const upper = system.Upper(O::line).data;
+  const float* const lower1 = system.Lower(O::off1).data;
+  const float* const upper1 = system.Upper(O::off1).data;
+  const float* const lower2 = system.Lower(O::off2).data;
+  const float* const upper2 = system.Upper(O::off2).data;
+  const float* const diagonal = system.Diagonal().data;
+  const float* const rhs = system.RightHandSide().data;
+  float* const w_line = f.w.data;
+  float* const u_line = f.u.data;
   float (*const q)[MaxLineLength] = f.work.q;
   float (*const g)[MaxLineLength] = f.work.g;
   float u_prev[G];
@@ -114,22 +104,22 @@ bool SweepGroup(const SweepSystem& a, float* p, LineFactors& f, const LineRef* l
       const LineRef& line = lines[n];
       const int32_t e = line.first + l * step;
       q[n][l] = p[e];
-      float r = a.rhs[e];
-      if (Couple1) r = (r - p[e - line.down1] * a.lower1[e]) - p[e + line.up1] * a.upper1[e];
-      if (Couple2) r = (r - p[e - line.down2] * a.lower2[e]) - p[e + line.up2] * a.upper2[e];
+      float r = rhs[e];
+      if (Couple1) r = (r - p[e - line.down1] * lower1[e]) - p[e + line.up1] * upper1[e];
+      if (Couple2) r = (r - p[e - line.down2] * lower2[e]) - p[e + line.up2] * upper2[e];
       float w;
       if (Factor) {
-        w = l == 0 ? a.diagonal[e] : a.diagonal[e] - u_prev[n] * a.lower[e];
+        w = l == 0 ? diagonal[e] : diagonal[e] - u_prev[n] * lower[e];
         if (w == 0.0f) return false;
-        f.w.data[e] = w;
+        w_line[e] = w;
         if (l < m - 1) {
-          u_prev[n] = a.upper[e] / w;
-          f.u.data[e] = u_prev[n];
+          u_prev[n] = upper[e] / w;
+          u_line[e] = u_prev[n];
         }
       } else {
-        w = f.w.data[e];
+        w = w_line[e];
       }
-      g[n][l] = l == 0 ? r / w : (r - a.lower[e] * g[n][l - 1]) / w;
+      g[n][l] = l == 0 ? r / w : (r - lower[e] * g[n][l - 1]) / w;
     }
   }
   float x[G];
@@ -137,7 +127,7 @@ bool SweepGroup(const SweepSystem& a, float* p, LineFactors& f, const LineRef* l
   for (int32_t l = m - 1; l >= 0; --l) {
     for (int32_t n = 0; n < G; ++n) {
       const int32_t e = lines[n].first + l * step;
-      if (l < m - 1) x[n] = g[n][l] - f.u.data[e] * x[n];
+      if (l < m - 1) x[n] = g[n][l] - u_line[e] * x[n];
       const float updated = omega * x[n] + omega1 * q[n][l];
       p[e] = updated;
       const float change = std::fabs(updated - q[n][l]);
@@ -149,7 +139,7 @@ bool SweepGroup(const SweepSystem& a, float* p, LineFactors& f, const LineRef* l
 
 // One iteration over all lines; false at a zero pivot (first iteration only).
 template <class O, bool Couple1, bool Couple2, bool Factor>
-bool Sweep(const SweepSystem& a, float* p, LineFactors& f, int32_t m, float omega, float omega1,
+bool Sweep(const PressureSystem& a, float* p, LineFactors& f, int32_t m, float omega, float omega1,
            float& dmax) {
   static_assert(LineGroupSize == 4, "one case per group size");
   dmax = 0.0f;
@@ -168,7 +158,7 @@ bool Sweep(const SweepSystem& a, float* p, LineFactors& f, int32_t m, float omeg
 }
 
 template <class O, bool Factor>
-bool SweepLines(const SweepSystem& a, float* p, LineFactors& f, int32_t m, bool couple1,
+bool SweepLines(const PressureSystem& a, float* p, LineFactors& f, int32_t m, bool couple1,
                 bool couple2, float omega, float omega1, float& dmax) {
   if (couple1) {
     return couple2 ? Sweep<O, true, true, Factor>(a, p, f, m, omega, omega1, dmax)
@@ -229,7 +219,6 @@ SolverReport LineOverRelaxation(const PressureSystem& system, BlockArray& pressu
   const int32_t m = system.Extent(O::line);
   const bool couple1 = system.Extent(O::off1) != 1;
   const bool couple2 = system.Extent(O::off2) != 1;
-  const SweepSystem arrays = SweepSystemOf<O>(system);
   // The factors go to the work arrays, with the pressures the call was given.
   LineFactors factors{work.Work1, work.Work2, work.LineSor};
   BlockArray& start = work.Work3;
@@ -262,7 +251,7 @@ SolverReport LineOverRelaxation(const PressureSystem& system, BlockArray& pressu
     } else if (iterations == 1) {
       BuildSchedule<O>(system, work.LineSor);
       start = pressures;
-      if (!SweepLines<O, true>(arrays, p, factors, m, couple1, couple2, OMEGA, omega1, DMAX)) {
+      if (!SweepLines<O, true>(system, p, factors, m, couple1, couple2, OMEGA, omega1, DMAX)) {
         // A zero pivot ends the call with the pressures it was given.
         pressures = start;
         iterations = 0;
@@ -271,7 +260,7 @@ SolverReport LineOverRelaxation(const PressureSystem& system, BlockArray& pressu
         return report;
       }
     } else {
-      SweepLines<O, false>(arrays, p, factors, m, couple1, couple2, OMEGA, omega1, DMAX);
+      SweepLines<O, false>(system, p, factors, m, couple1, couple2, OMEGA, omega1, DMAX);
     }
 
     if (settings.omega_tolerance != 0.0f) {

@@ -34,10 +34,7 @@ class PressureSystem {
   PressureSystem(FlowState& flow, const GridState& grid)
       : PressureSystem(flow, grid.NX, grid.NY, grid.NZ) {}
   PressureSystem(FlowState& flow, int32_t nx, int32_t ny, int32_t nz)
-      : coefficient_{&flow.AW, &flow.AE, &flow.AS, &flow.AN, &flow.AT, &flow.AB},
-        diagonal_(&flow.E),
-        right_hand_side_(&flow.B),
-        extent_{nx, ny, nz} {}
+      : flow_(&flow), extent_{nx, ny, nz} {}
 
   int32_t NX() const { return extent_[AxisX]; }
   int32_t NY() const { return extent_[AxisY]; }
@@ -47,26 +44,32 @@ class PressureSystem {
 
   // Coefficient of the neighbour across a face (AW, AE, AS, AN, AT, AB), the
   // diagonal E and the right-hand side B.
-  const BlockArray& Coefficient(int32_t face) const { return *coefficient_[face]; }
-  const BlockArray& Diagonal() const { return *diagonal_; }
-  const BlockArray& RightHandSide() const { return *right_hand_side_; }
+  const BlockArray& Coefficient(int32_t face) const { return flow_->*kCoefficient[face]; }
+  const BlockArray& Diagonal() const { return flow_->E; }
+  const BlockArray& RightHandSide() const { return flow_->B; }
   // Coefficient of the neighbour below (I-1, J-1, K-1) and above along an axis.
-  const BlockArray& Lower(int32_t axis) const { return *coefficient_[2 * axis]; }
-  const BlockArray& Upper(int32_t axis) const { return *coefficient_[2 * axis + 1]; }
+  const BlockArray& Lower(int32_t axis) const { return Coefficient(2 * axis); }
+  const BlockArray& Upper(int32_t axis) const { return Coefficient(2 * axis + 1); }
 
   // Row of block element e (BlockArray::Index): the six neighbour
-  // coefficients in face order.
-  void SetNeighbourCoefficients(int32_t e, const float (&a)[FaceCount]) {
-    for (int32_t f = 0; f < FaceCount; ++f) coefficient_[f]->data[e] = a[f];
+  // coefficients AW, AE, AS, AN, AT, AB.
+  void SetNeighbourCoefficients(int32_t e, float aw, float ae, float as, float an, float at,
+                                float ab) {
+    flow_->AW.data[e] = aw;
+    flow_->AE.data[e] = ae;
+    flow_->AS.data[e] = as;
+    flow_->AN.data[e] = an;
+    flow_->AT.data[e] = at;
+    flow_->AB.data[e] = ab;
   }
-  void SetDiagonal(int32_t e, float value) { diagonal_->data[e] = value; }
-  void SetRightHandSide(int32_t e, float value) { right_hand_side_->data[e] = value; }
+  void SetDiagonal(int32_t e, float value) { flow_->E.data[e] = value; }
+  void SetRightHandSide(int32_t e, float value) { flow_->B.data[e] = value; }
   // A block that keeps the pressure p whatever its neighbours do (a block
   // without pore volume): E = -1, B = -p, no neighbour coefficients.
   void SetFixedPressureRow(int32_t e, float p) {
-    diagonal_->data[e] = -1.0f;
-    right_hand_side_->data[e] = -p;
-    for (int32_t f = 0; f < FaceCount; ++f) coefficient_[f]->data[e] = 0.0f;
+    flow_->E.data[e] = -1.0f;
+    flow_->B.data[e] = -p;
+    SetNeighbourCoefficients(e, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
   }
 
   // A withdrawal from block (i, j, k) at the new block pressure p of
@@ -75,14 +78,17 @@ class PressureSystem {
   // moves to the left-hand side, E = E - coefficient, B = B - constant.
   void AddWithdrawal(int32_t i, int32_t j, int32_t k, float coefficient, float constant) {
     const int32_t e = BlockArray::Index(i, j, k);
-    diagonal_->data[e] = diagonal_->data[e] - coefficient;
-    right_hand_side_->data[e] = right_hand_side_->data[e] - constant;
+    flow_->E.data[e] = flow_->E.data[e] - coefficient;
+    flow_->B.data[e] = flow_->B.data[e] - constant;
   }
 
  private:
-  BlockArray* coefficient_[FaceCount];
-  BlockArray* diagonal_;
-  BlockArray* right_hand_side_;
+  static constexpr BlockArray FlowState::*kCoefficient[FaceCount] = {
+      &FlowState::AW, &FlowState::AE, &FlowState::AS,
+      &FlowState::AN, &FlowState::AT, &FlowState::AB};
+
+  // Only the eight arrays of the equations are read or written through it.
+  FlowState* flow_;
   int32_t extent_[3];
 };
 
