@@ -9,6 +9,14 @@ packages=(
   cmake
   make
   libgtest-dev
+  # opm-common: writes and reads the Eclipse-format result files (--eclipse);
+  # its CMake configuration also asks for Boost's unit-test library.
+  libopm-common-dev
+  libboost-test-dev
+  # opm-common's command-line tools (summary), run by a test on those files.
+  libopm-common-bin
+  # Dask distributed: runs the members of an ensemble study (build/quarling-ensemble).
+  python3-distributed
 )
 
 missing=()

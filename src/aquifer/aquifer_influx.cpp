@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "state/lookup.h"
+#include "state/fluid.h"
+#include "state/region.h"
+#include "state/units.h"
 
 namespace quarling {
 
@@ -30,23 +32,16 @@ constexpr CarterTracyCoefficients kCarterTracy[kInfiniteActing - kFirstCarterTra
     {0.82092f, -0.000368f, 0.28908f, 0.28817f},    // 11: infinite-acting
 };
 
-// Cubic feet of stock-tank liquid per barrel.
-constexpr float kFt3PerBbl = 5.615f;
+using units::CubicFeetPerBarrel;
 
-int32_t RockRegionCount(const ReservoirState& s) {
-  return std::clamp<int32_t>(s.NROCK, 0, MaxRockRegions);
-}
 
 // The weight of a block's water balance in the pressure equation at pressure
 // p: BW - BG*RSW, the water's own volume less the gas dissolved in it, in the
 // block's PVT region. A block outside every PVT region carries no weight.
-float WaterWeight(const ReservoirState& s, int32_t i, int32_t j, int32_t k, float p) {
-  const int32_t r = s.IPVT(i, j, k);
-  if (r < 1 || r > MaxPvtRegions) return 0.0f;
-  const float bw = LinearLookup(r, s.PWT, s.BW, s.NWAT(r), p);
-  const float rsw = LinearLookup(r, s.PWT, s.RSW, s.NWAT(r), p);
-  const float bg = LinearLookup(r, s.PGT, s.BG, s.NGAS(r), p);
-  return bw - bg * rsw;
+float WaterWeight(const TableState& t, int32_t i, int32_t j, int32_t k, float p) {
+  const Fluid f =
+      PvtTables(t).atSaturated<FluidPart::Bw | FluidPart::Rsw | FluidPart::Bg>(p, t.IPVT(i, j, k));
+  return f.bw - f.bg * f.rsw;
 }
 
 // The infinite radial aquifer's rational fit below tD = 100: numerator and
@@ -100,7 +95,7 @@ bool CarterTracyPressure(int32_t code, float td, float& pd, float& dpd) {
 // the end of the step is not positive (a zero AQPAR1), a code without a
 // dimensionless pressure, or a zero denominator leaves the block without
 // influx for the step.
-void CarterTracyTerms(ReservoirState& s, int32_t i, int32_t j, int32_t k, float p0, float delt,
+void CarterTracyTerms(AquiferState& s, int32_t i, int32_t j, int32_t k, float p0, float delt,
                       float eti) {
   s.AQCOEF(i, j, k) = 0.0f;
   s.AQCONST(i, j, k) = 0.0f;
@@ -161,18 +156,17 @@ float InfiniteAquiferPDPrime(float td) {
   return (dnum - pd * dden) / f.den;
 }
 
-void AddAquiferTerms(ReservoirState& s, int32_t nx, int32_t ny, int32_t nz, float delt,
+void AddAquiferTerms(const AquiferView& v, int32_t nx, int32_t ny, int32_t nz, float delt,
                      float eti, PressureSystem& system) {
-  nx = std::clamp<int32_t>(nx, 0, MaxNX);
-  ny = std::clamp<int32_t>(ny, 0, MaxNY);
-  nz = std::clamp<int32_t>(nz, 0, MaxNZ);
-  for (int32_t k = 1; k <= nz; ++k)
-    for (int32_t j = 1; j <= ny; ++j)
-      for (int32_t i = 1; i <= nx; ++i) {
+  AquiferState& s = v.aquifer;
+  const GridExtent g = ClampedExtent(nx, ny, nz);
+  for (int32_t k = 1; k <= g.nz; ++k)
+    for (int32_t j = 1; j <= g.ny; ++j)
+      for (int32_t i = 1; i <= g.nx; ++i) {
         const int32_t code = s.AQCODE(i, j, k);
         if (code < 1) continue;
-        const float p0 = s.POLD(i, j, k);
-        const float w = WaterWeight(s, i, j, k, p0);
+        const float p0 = v.blocks.POLD(i, j, k);
+        const float w = WaterWeight(v.tables, i, j, k, p0);
         if (code == kPotAquifer) {
           // The pot's capacity spread over the step; a zero step keeps the
           // coefficient of the last step.
@@ -194,50 +188,53 @@ void AddAquiferTerms(ReservoirState& s, int32_t nx, int32_t ny, int32_t nz, floa
       }
 }
 
-void ComputeAquiferInflux(ReservoirState& s, int32_t nx, int32_t ny, int32_t nz, float delt) {
-  nx = std::clamp<int32_t>(nx, 0, MaxNX);
-  ny = std::clamp<int32_t>(ny, 0, MaxNY);
-  nz = std::clamp<int32_t>(nz, 0, MaxNZ);
-  s.InfluxNX = nx;
-  s.InfluxNY = ny;
-  s.InfluxNZ = nz;
-  s.InfluxDELT = delt;
-  const int32_t regions = RockRegionCount(s);
+void ComputeAquiferInflux(const AquiferView& v, int32_t nx, int32_t ny, int32_t nz, float delt) {
+  AquiferState& s = v.aquifer;
+  const BlockState& b = v.blocks;
+  const GridExtent g = ClampedExtent(nx, ny, nz);
+  v.influx.InfluxNX = g.nx;
+  v.influx.InfluxNY = g.ny;
+  v.influx.InfluxNZ = g.nz;
+  v.influx.InfluxDELT = delt;
+  const int32_t regions = StoredRegions(v.tables.NROCK);
   for (int32_t r = 1; r <= regions; ++r) s.AQREGRATE(r) = 0.0f;
-  for (int32_t k = 1; k <= nz; ++k)
-    for (int32_t j = 1; j <= ny; ++j)
-      for (int32_t i = 1; i <= nx; ++i) {
+  for (int32_t k = 1; k <= g.nz; ++k)
+    for (int32_t j = 1; j <= g.ny; ++j)
+      for (int32_t i = 1; i <= g.nx; ++i) {
         const int32_t code = s.AQCODE(i, j, k);
         if (code < 1) continue;
-        const float p = s.P(i, j, k);
+        const float p = b.P(i, j, k);
         if (code == kPotAquifer) {
-          s.AQRATE(i, j, k) = s.AQCOEF(i, j, k) * (p - s.POLD(i, j, k));
+          s.AQRATE(i, j, k) = s.AQCOEF(i, j, k) * (p - b.POLD(i, j, k));
         } else if (code == kSteadyStateAquifer) {
           s.AQRATE(i, j, k) = s.AQCOEF(i, j, k) * (p - s.AQPREF(i, j, k));
         } else {
-          s.AQRATE(i, j, k) = s.AQCOEF(i, j, k) * (p - s.POLD(i, j, k)) - s.AQCONST(i, j, k);
+          s.AQRATE(i, j, k) = s.AQCOEF(i, j, k) * (p - b.POLD(i, j, k)) - s.AQCONST(i, j, k);
         }
       }
 }
 
-void AccumulateAquiferInflux(ReservoirState& s, int32_t nstep) {
-  const float delt = s.InfluxDELT;
-  for (int32_t k = 1; k <= s.InfluxNZ; ++k)
-    for (int32_t j = 1; j <= s.InfluxNY; ++j)
-      for (int32_t i = 1; i <= s.InfluxNX; ++i) {
+void AccumulateAquiferInflux(const AquiferView& v, HistoryArray& rate_history,
+                             HistoryArray& cum_history, int32_t nstep) {
+  AquiferState& s = v.aquifer;
+  const InfluxState& x = v.influx;
+  const float delt = x.InfluxDELT;
+  for (int32_t k = 1; k <= x.InfluxNZ; ++k)
+    for (int32_t j = 1; j <= x.InfluxNY; ++j)
+      for (int32_t i = 1; i <= x.InfluxNX; ++i) {
         if (s.AQCODE(i, j, k) < 1) continue;
         s.AQCUM(i, j, k) = s.AQCUM(i, j, k) + s.AQRATE(i, j, k) * delt;
-        const float rate_stb = s.AQRATE(i, j, k) / kFt3PerBbl;
+        const float rate_stb = s.AQRATE(i, j, k) / CubicFeetPerBarrel;
         s.AQRATESTB(i, j, k) = rate_stb;
-        s.AQCUMSTB(i, j, k) = s.AQCUM(i, j, k) / kFt3PerBbl;
-        const int32_t r = s.IROCK(i, j, k);
-        if (r < 1 || r > MaxRockRegions) continue;
+        s.AQCUMSTB(i, j, k) = s.AQCUM(i, j, k) / CubicFeetPerBarrel;
+        const int32_t r = v.tables.IROCK(i, j, k);
+        if (!IsRegion(r)) continue;
         s.AQREGRATE(r) = s.AQREGRATE(r) + rate_stb;
         s.AQREGCUM(r) = s.AQREGCUM(r) + rate_stb * delt;
       }
 
   // Field totals for the plots: MSTB/D and MMSTB.
-  const int32_t regions = RockRegionCount(s);
+  const int32_t regions = StoredRegions(v.tables.NROCK);
   float rate = 0.0f;
   float cum = 0.0f;
   for (int32_t r = 1; r <= regions; ++r) {
@@ -245,12 +242,12 @@ void AccumulateAquiferInflux(ReservoirState& s, int32_t nstep) {
     cum = cum + s.AQREGCUM(r);
   }
   if (nstep < 1 || nstep > MaxTimeSteps) return;
-  s.StepHistory[HistAquiferRate](nstep) = rate / 1000.0f;
-  s.StepHistory[HistAquiferCum](nstep) = cum / 1000000.0f;
+  rate_history(nstep) = rate / 1000.0f;
+  cum_history(nstep) = cum / 1000000.0f;
 }
 
-void PrintAquiferSummary(Listing& L, const ReservoirState& s) {
-  const int32_t regions = RockRegionCount(s);
+void PrintAquiferSummary(Listing& L, const AquiferState& s, int32_t nrock) {
+  const int32_t regions = StoredRegions(nrock);
   for (int32_t r = 1; r <= regions; ++r) {
     L.sp(1).text("AQUIFER MODEL FOR ROCK REGION ").integer(r, 3).text(":").nl();
     L.sp(1).text("AQUIFER INFLUX RATE (STB/D) =").fix(s.AQREGRATE(r), 9, 1).sp(3);

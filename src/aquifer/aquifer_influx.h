@@ -17,7 +17,11 @@
 
 #include "deck/listing.h"
 #include "pressure/pressure_system.h"
+#include "state/aquifer_state.h"
+#include "state/block_state.h"
+#include "state/influx_state.h"
 #include "state/state.h"
+#include "state/table_state.h"
 
 namespace quarling {
 
@@ -51,24 +55,49 @@ float InfiniteAquiferPD(float td);
 // below tD = 100, 0.5 / tD from there on. 0 for tD <= 0.
 float InfiniteAquiferPDPrime(float td);
 
+// The influx routines' view of the state: the aquifer data and the influx
+// bookkeeping they write, the block pressures and the rock regions they read.
+struct AquiferView {
+  AquiferState& aquifer;
+  InfluxState& influx;
+  const BlockState& blocks;  // P, POLD
+  const TableState& tables;  // IROCK, NROCK; IPVT and the PVT tables for the terms
+};
+
+inline AquiferView AquiferViewOf(ReservoirState& s) { return AquiferView{s, s, s, s}; }
+
 // After the pressure-equation assembly and the implicit well terms, before the
 // solver: sets AQCOEF, AQCONST, AQPREF of every aquifer block for the step of
 // size delt (days) that starts at the elapsed time eti (days), and adds the
 // term, weighted by the water's weight BW - BG*RSW at the old pressure, to the
 // pressure system as the withdrawal w * (AQCOEF * (p - AQPREF) - AQCONST) at
-// the new block pressure p.
-void AddAquiferTerms(ReservoirState& state, int32_t nx, int32_t ny, int32_t nz, float delt,
+// the new block pressure p. Reads POLD, IPVT and the PVT tables.
+void AddAquiferTerms(const AquiferView& view, int32_t nx, int32_t ny, int32_t nz, float delt,
                      float eti, PressureSystem& system);
+inline void AddAquiferTerms(ReservoirState& s, int32_t nx, int32_t ny, int32_t nz, float delt,
+                            float eti, PressureSystem& system) {
+  AddAquiferTerms(AquiferViewOf(s), nx, ny, nz, delt, eti, system);
+}
 
 // Right after the pressure solution: clears AQREGRATE and sets AQRATE of every
 // aquifer block from the new pressures P. Keeps nx, ny, nz and delt for the
 // accumulation of the step.
-void ComputeAquiferInflux(ReservoirState& state, int32_t nx, int32_t ny, int32_t nz, float delt);
+void ComputeAquiferInflux(const AquiferView& view, int32_t nx, int32_t ny, int32_t nz, float delt);
+inline void ComputeAquiferInflux(ReservoirState& s, int32_t nx, int32_t ny, int32_t nz,
+                                 float delt) {
+  ComputeAquiferInflux(AquiferViewOf(s), nx, ny, nz, delt);
+}
 
 // Once per accepted step: adds the step's influx to AQCUM, sets AQRATESTB and
 // AQCUMSTB, fills AQREGRATE and AQREGCUM by rock region, and stores the field
-// rate (MSTB/D) and cumulative (MMSTB) as entry nstep of the step history.
-void AccumulateAquiferInflux(ReservoirState& state, int32_t nstep);
+// rate (MSTB/D) and cumulative (MMSTB) as entry nstep of the two step-history
+// arrays.
+void AccumulateAquiferInflux(const AquiferView& view, HistoryArray& rate_history,
+                             HistoryArray& cum_history, int32_t nstep);
+inline void AccumulateAquiferInflux(ReservoirState& s, int32_t nstep) {
+  AccumulateAquiferInflux(AquiferViewOf(s), s.StepHistory[HistAquiferRate],
+                          s.StepHistory[HistAquiferCum], nstep);
+}
 
 // The summary report's aquifer lines, for every rock region R = 1..NROCK,
 // whether or not the region has an aquifer:
@@ -76,6 +105,9 @@ void AccumulateAquiferInflux(ReservoirState& state, int32_t nstep);
 //    AQUIFER INFLUX RATE (STB/D) =fix(9,1)   CUM. AQUIFER INFLUX (STB)    =exp(10,4)
 //   and two empty lines, with AQREGRATE(R) and AQREGCUM(R) (0 in a run without
 //   aquifer, negative for influx into the reservoir).
-void PrintAquiferSummary(Listing& listing, const ReservoirState& state);
+void PrintAquiferSummary(Listing& listing, const AquiferState& aquifer, int32_t nrock);
+inline void PrintAquiferSummary(Listing& listing, const ReservoirState& s) {
+  PrintAquiferSummary(listing, s, s.NROCK);
+}
 
 }  // namespace quarling

@@ -68,15 +68,18 @@ struct CarterTracyRegion {
   float radius = 0.0f;      // ft
 };
 
-void ReadCarterTracyRegion(DeckReader& deck, Listing& L, ReservoirState& s, int32_t region) {
+void PrintCarterTracyHeading(Listing& L, int32_t model, int32_t region) {
   L.nl().nl().at(15).text("CARTER-TRACY AQUIFER PARAMETERS FOR").text(" REGION").integer(region, 3)
       .text(":").end();
-  if (s.AQMODEL >= kFirstCarterTracy && s.AQMODEL < kInfiniteActing) {
-    L.at(20).text("RE/RW").at(65).text(kRadiusRatioText[s.AQMODEL - kFirstCarterTracy]).end();
-  } else if (s.AQMODEL == kInfiniteActing || s.AQMODEL == kInfiniteRadial) {
+  if (model >= kFirstCarterTracy && model < kInfiniteActing) {
+    L.at(20).text("RE/RW").at(65).text(kRadiusRatioText[model - kFirstCarterTracy]).end();
+  } else if (model == kInfiniteActing || model == kInfiniteRadial) {
     L.at(20).text("INFINITE-ACTING AQUIFER CASE").end();
   }
+}
 
+// Reads the region's property record and echoes it.
+CarterTracyRegion ReadCarterTracyProperties(DeckReader& deck, Listing& L) {
   CarterTracyRegion a;
   deck.ReadRecord(a.rock_comp, a.water_comp, a.viscosity, a.permeability, a.porosity, a.thickness,
                   a.boundary_fraction, a.radius);
@@ -89,11 +92,16 @@ void ReadCarterTracyRegion(DeckReader& deck, Listing& L, ReservoirState& s, int3
       .nl().at(20).text("AQ/RES BOUNDARY INTERFACE (FRACTION)").at(60).fix(a.boundary_fraction, 10, 4)
       .nl().at(20).text("EXTERNAL RES RADIUS (FT)").at(60).fix(a.radius, 10, 4)
       .nl().end();
+  return a;
+}
 
+// The dimensionless-time constant divides by viscosity, porosity, total
+// compressibility and the radius; a property that is not positive leaves the
+// region without a usable correlation. Reports each such property; true when
+// the region is usable.
+bool CheckCarterTracyRegion(ReservoirState& s, Listing& L, const CarterTracyRegion& a,
+                            int32_t region) {
   const float ct = a.rock_comp + a.water_comp;
-  // The dimensionless-time constant divides by viscosity, porosity, total
-  // compressibility and the radius; a property that is not positive leaves
-  // the region without a usable correlation.
   bool usable = true;
   auto check = [&](bool ok, const char* text) {
     if (ok) return;
@@ -105,24 +113,38 @@ void ReadCarterTracyRegion(DeckReader& deck, Listing& L, ReservoirState& s, int3
   check(a.permeability > 0.0f, "AQ PERMEABILITY ERROR FOR REGION");
   check(a.porosity > 0.0f, "AQ POROSITY ERROR FOR REGION");
   check(a.radius > 0.0f, "EXTERNAL RES RADIUS ERROR FOR REGION");
+  return usable;
+}
 
+// AQPAR1, the dimensionless time per day, and AQPAR2, the influx constant
+// (ft3/psi), of a usable region.
+struct CarterTracyParameters {
   float par1 = 0.0f;
   float par2 = 0.0f;
-  if (usable) {
-    const float r2 = a.radius * a.radius;
-    float den = a.viscosity * a.porosity;
-    den = den * ct;
-    den = den * r2;
-    par1 = 0.00633f * a.permeability;
-    // Only an underflow of the product can leave den at zero here.
-    par1 = den > 0.0f ? par1 / den : 0.0f;
-    par2 = a.porosity * a.thickness;
-    par2 = par2 * ct;
-    par2 = par2 * r2;
-    par2 = par2 * a.boundary_fraction;
-    par2 = par2 * 6.1832f;
-  }
+};
 
+CarterTracyParameters CarterTracyParametersOf(const CarterTracyRegion& a) {
+  const float ct = a.rock_comp + a.water_comp;
+  CarterTracyParameters c;
+  const float r2 = a.radius * a.radius;
+  float den = a.viscosity * a.porosity;
+  den = den * ct;
+  den = den * r2;
+  c.par1 = 0.00633f * a.permeability;
+  // Only an underflow of the product can leave den at zero here.
+  c.par1 = den > 0.0f ? c.par1 / den : 0.0f;
+  c.par2 = a.porosity * a.thickness;
+  c.par2 = c.par2 * ct;
+  c.par2 = c.par2 * r2;
+  c.par2 = c.par2 * a.boundary_fraction;
+  c.par2 = c.par2 * 6.1832f;
+  return c;
+}
+
+// The region's box records: the parameters and the model code over each box,
+// the blocks' initial pressures as the aquifer's initial pressure.
+void ReadCarterTracyBoxes(DeckReader& deck, Listing& L, ReservoirState& s,
+                          const CarterTracyParameters& c) {
   L.nl().nl().at(18).text("REGION LIMITS AND C-T PARAMETERS:")
       .nl().at(20).text("  I1  I2  J1  J2  K1  K2  AQ PAR 1  AQ PAR 2").end();
   int32_t n = 0;
@@ -132,28 +154,38 @@ void ReadCarterTracyRegion(DeckReader& deck, Listing& L, ReservoirState& s, int3
     BlockRange r;
     deck.ReadRecord(r.I1, r.I2, r.J1, r.J2, r.K1, r.K2);
     L.at(20).integer(r.I1, 4).integer(r.I2, 4).integer(r.J1, 4).integer(r.J2, 4)
-        .integer(r.K1, 4).integer(r.K2, 4).exp(par1, 10, 3).exp(par2, 10, 3).end();
+        .integer(r.K1, 4).integer(r.K2, 4).exp(c.par1, 10, 3).exp(c.par2, 10, 3).end();
     if (!CheckBlockRange(s, L, r)) continue;
-    ApplyBlockRange(s.AQPAR1, r, par1);
-    ApplyBlockRange(s.AQPAR2, r, par2);
+    ApplyBlockRange(s.AQPAR1, r, c.par1);
+    ApplyBlockRange(s.AQPAR2, r, c.par2);
     ApplyBlockRange(s.AQCODE, r, s.AQMODEL);
     for (int32_t k = r.K1; k <= r.K2; ++k)
       for (int32_t j = r.J1; j <= r.J2; ++j)
         for (int32_t i = r.I1; i <= r.I2; ++i) s.AQPINIT(i, j, k) = s.POLD(i, j, k);
   }
+}
 
-  // The correlation holds up to a largest dimensionless time; the run's
-  // largest is reached at TMAX. A notice only: the run continues. The
-  // infinite radial aquifer's function holds at every time.
-  if (HasCorrelationLimit(s.AQMODEL)) {
-    const float largest = s.TMAX * par1;
-    const float valid = kValidDimensionlessTime[s.AQMODEL - kFirstCarterTracy];
-    if (valid < largest) {
-      L.nl().at(15).text("MAX DIMENSIONLESS TIME ").exp(largest, 10, 4)
-          .text(" EXCEEDS CORRELATION MAX DIM TIME ").fix(valid, 6, 1)
-          .text(" FOR AQUI OPTION ").integer(s.AQMODEL, 3).end();
-    }
+// The correlation holds up to a largest dimensionless time; the run's largest
+// is reached at TMAX. A notice only: the run continues. The infinite radial
+// aquifer's function holds at every time.
+void PrintCorrelationNotice(Listing& L, int32_t model, float tmax, float par1) {
+  if (!HasCorrelationLimit(model)) return;
+  const float largest = tmax * par1;
+  const float valid = kValidDimensionlessTime[model - kFirstCarterTracy];
+  if (valid < largest) {
+    L.nl().at(15).text("MAX DIMENSIONLESS TIME ").exp(largest, 10, 4)
+        .text(" EXCEEDS CORRELATION MAX DIM TIME ").fix(valid, 6, 1)
+        .text(" FOR AQUI OPTION ").integer(model, 3).end();
   }
+}
+
+void ReadCarterTracyRegion(DeckReader& deck, Listing& L, ReservoirState& s, int32_t region) {
+  PrintCarterTracyHeading(L, s.AQMODEL, region);
+  const CarterTracyRegion a = ReadCarterTracyProperties(deck, L);
+  CarterTracyParameters c;
+  if (CheckCarterTracyRegion(s, L, a, region)) c = CarterTracyParametersOf(a);
+  ReadCarterTracyBoxes(deck, L, s, c);
+  PrintCorrelationNotice(L, s.AQMODEL, s.TMAX, c.par1);
 }
 
 }  // namespace

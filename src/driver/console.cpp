@@ -1,5 +1,6 @@
 #include "driver/console.h"
 
+#include <filesystem>
 #include <string_view>
 
 namespace quarling {
@@ -16,12 +17,46 @@ namespace {
 
 bool StartsWithDashes(const char* arg) { return arg[0] == '-' && arg[1] == '-'; }
 
+bool TakesValue(std::string_view option) {
+  return option == "--results" || option == "--eclipse" || option == "--start";
+}
+
+// A base name must end in a file name: "out/" or "out/.." names a directory.
+bool HasFileName(const std::string& base) {
+  const std::string name = std::filesystem::path(base).filename().string();
+  return !name.empty() && name != "." && name != "..";
+}
+
+bool LeapYear(int32_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+// YYYY-MM-DD, a date of the Gregorian calendar from the year 1900 on.
+bool ParseDate(std::string_view text, int32_t& year, int32_t& month, int32_t& day) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  for (size_t n : {0, 1, 2, 3, 5, 6, 8, 9}) {
+    if (text[n] < '0' || text[n] > '9') return false;
+  }
+  auto number = [&](size_t from, size_t count) {
+    int32_t v = 0;
+    for (size_t n = from; n < from + count; ++n) v = v * 10 + (text[n] - '0');
+    return v;
+  };
+  const int32_t y = number(0, 4), m = number(5, 2), d = number(8, 2);
+  static const int32_t kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (y < 1900 || m < 1 || m > 12 || d < 1) return false;
+  const int32_t days = kDays[m - 1] + (m == 2 && LeapYear(y) ? 1 : 0);
+  if (d > days) return false;
+  year = y;
+  month = m;
+  day = d;
+  return true;
+}
+
 }  // namespace
 
 bool IsOptionArgument(int argc, char** argv, int n) {
   if (n < 1 || n >= argc) return false;
   if (StartsWithDashes(argv[n])) return true;
-  return n > 1 && std::string_view(argv[n - 1]) == "--results";
+  return n > 1 && TakesValue(argv[n - 1]);
 }
 
 CommandOptions ParseCommandOptions(int argc, char** argv) {
@@ -41,6 +76,24 @@ CommandOptions ParseCommandOptions(int argc, char** argv) {
       options.results = true;
       options.results_dir = TrimFileName(argv[n + 1]);
       ++n;
+    } else if (arg == "--eclipse") {
+      const bool has_value = n + 1 < argc && !StartsWithDashes(argv[n + 1]);
+      const std::string base = has_value ? TrimFileName(argv[n + 1]) : std::string();
+      if (has_value) ++n;
+      if (!HasFileName(base)) {
+        if (options.error.empty()) options.error = "--eclipse needs a base name for its files";
+        continue;
+      }
+      options.eclipse = true;
+      options.eclipse_base = base;
+    } else if (arg == "--start") {
+      const bool has_value = n + 1 < argc && !StartsWithDashes(argv[n + 1]);
+      const std::string date = has_value ? TrimFileName(argv[n + 1]) : std::string();
+      if (has_value) ++n;
+      if (!ParseDate(date, options.start_year, options.start_month, options.start_day) &&
+          options.error.empty()) {
+        options.error = "--start needs a date YYYY-MM-DD";
+      }
     } else if (options.error.empty()) {
       options.error = "Unknown option '" + std::string(arg) + "'";
     }
@@ -49,7 +102,7 @@ CommandOptions ParseCommandOptions(int argc, char** argv) {
 }
 
 const char* UsageText() {
-  return "Usage: quarling [--results DIR] [DECK [LISTING]]\n"
+  return "Usage: quarling [--results DIR] [--eclipse BASE [--start YYYY-MM-DD]] [DECK [LISTING]]\n"
          "       quarling --help | --version\n"
          "\n"
          "Runs the input deck DECK and writes the listing LISTING, a new file. A name\n"
@@ -58,6 +111,11 @@ const char* UsageText() {
          "Options (before the names):\n"
          "  --results DIR  also write history.csv, wells.csv, blocks.csv and plots.html\n"
          "                 into the directory DIR (created when missing)\n"
+         "  --eclipse BASE also write the Eclipse-format result files BASE.SMSPEC,\n"
+         "                 BASE.UNSMRY, BASE.EGRID, BASE.INIT and BASE.UNRST (the\n"
+         "                 directory of BASE is created when missing)\n"
+         "  --start DATE   the calendar date of day 0 in those files, YYYY-MM-DD\n"
+         "                 (default 2000-01-01)\n"
          "  --help         print this text and stop\n"
          "  --version      print the release and stop\n";
 }

@@ -8,12 +8,18 @@
 namespace quarling {
 
 // Command-line options. They start with "--" and never count as file names;
-// the directory after --results is the option's value, not a name either.
+// the value after --results, --eclipse or --start is the option's value, not a
+// name either.
 struct CommandOptions {
   bool help = false;
   bool version = false;
   bool results = false;
   std::string results_dir;
+  // --eclipse BASE: the Eclipse-format result files BASE.SMSPEC, .UNSMRY,
+  // .EGRID, .INIT and .UNRST; --start: their calendar date of day 0.
+  bool eclipse = false;
+  std::string eclipse_base;
+  int32_t start_year = 2000, start_month = 1, start_day = 1;
   std::string error;  // not empty: the command line cannot be used
 };
 CommandOptions ParseCommandOptions(int argc, char** argv);

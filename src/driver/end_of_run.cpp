@@ -1,5 +1,6 @@
 #include "driver/end_of_run.h"
 
+#include "report/eclipse_output.h"
 #include "report/results.h"
 #include "report/run_summary.h"
 
@@ -60,8 +61,9 @@ int EndOfRun(Listing& L, ReservoirState& state, RunFiles& files, RunEnding endin
             << "': the listing is incomplete" << '\n';
   }
   const bool results_written = files.results == nullptr || files.results->Finish(state);
+  const bool eclipse_written = files.eclipse == nullptr || files.eclipse->Finish(state);
   const bool success = ending == RunEnding::Normal && state.FatalErrorCount == 0 &&
-                       listing_written && results_written;
+                       listing_written && results_written && eclipse_written;
   // A run that ends in errors says so on the console too; the listing holds
   // the messages. (A deck reading error has already shown its own line.)
   if (!success && listing_written && ending != RunEnding::DeckError) {

@@ -12,6 +12,7 @@
 #include "driver/run_files.h"
 #include "driver/run_head.h"
 #include "driver/time_step_loop.h"
+#include "report/eclipse_output.h"
 #include "report/results.h"
 #include "state/state.h"
 
@@ -58,6 +59,7 @@ RunEnding RunSequence(DeckReader& deck, Listing& L, ReservoirState& state, RunFi
   // The results files are created before the first step (nothing is
   // allocated in the loop), once the run head has named the restart files.
   if (files.results != nullptr) files.results->Start(state);
+  if (files.eclipse != nullptr) files.eclipse->Start(state);
   return RunTimeStepLoop(deck, L, state, files, console);
 }
 
@@ -124,6 +126,18 @@ int RunProgram(int argc, char** argv, std::istream& console_in, std::ostream& co
     results->ProtectFile(listing_name, "output data file");
     results->Open();
     files.results = results.get();
+  }
+  // The Eclipse-format files: the same rules as the results directory.
+  std::unique_ptr<EclipseWriter> eclipse;
+  if (options.eclipse) {
+    eclipse = std::make_unique<EclipseWriter>(
+        options.eclipse_base,
+        EclipseWriter::Date{options.start_year, options.start_month, options.start_day},
+        console_out);
+    eclipse->ProtectFile(deck_name, "input data file");
+    eclipse->ProtectFile(listing_name, "output data file");
+    eclipse->Open();
+    files.eclipse = eclipse.get();
   }
 
   std::unique_ptr<ReservoirState> state = NewReservoirState();

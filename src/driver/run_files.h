@@ -13,6 +13,7 @@
 namespace quarling {
 
 class ResultsWriter;
+class EclipseWriter;
 
 // A stream buffer over a C file, so that the listing can be created with an
 // exclusive open and the deck opened with the operating system's reason on
@@ -55,6 +56,8 @@ struct RunFiles {
   std::string deck_name, listing_name;
   // The --results writer, owned by the driver; null without --results.
   ResultsWriter* results = nullptr;
+  // The --eclipse writer, owned by the driver; null without --eclipse.
+  EclipseWriter* eclipse = nullptr;
 
   RunFiles() = default;
   RunFiles(const RunFiles&) = delete;

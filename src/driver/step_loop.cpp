@@ -12,6 +12,7 @@
 #include "driver/solver_messages.h"
 #include "pressure/pressure_equation.h"
 #include "pressure/pressure_solver.h"
+#include "report/eclipse_output.h"
 #include "report/results.h"
 #include "report/summary_report.h"
 #include "state/lookup.h"
@@ -390,6 +391,7 @@ RunEnding RunSteps(DeckReader& deck, Listing& L, ReservoirState& s, RunFiles& fi
         ComputeInitialVolumes(L, s);
         PrintSummaryReport(L, s, 1);
         if (files.results != nullptr) files.results->InitialState(s);
+        if (files.eclipse != nullptr) files.eclipse->InitialState(s);
       }
       if (s.NSTEP == s.NN + 1) return RunEnding::Normal;
       SaveOldLevelProperties(s);
@@ -409,16 +411,21 @@ RunEnding RunSteps(DeckReader& deck, Listing& L, ReservoirState& s, RunFiles& fi
     if (s.AQMODEL != 0) AccumulateAquiferInflux(s, s.NSTEP);
     WellBookkeeping(L, s);
     if (files.results != nullptr) files.results->WellStep(s);
+    if (files.eclipse != nullptr) files.eclipse->WellStep(s);
     s.PrevDelt = s.DELT;
     s.ETI = s.ETI + s.DELT;
     ComputeFieldBalances(s);
     if (!TestTermination(L, s)) return RunEnding::Normal;
-    if (SummaryReportDue(L, s) && files.results != nullptr) files.results->SummaryReport(s);
+    if (SummaryReportDue(L, s)) {
+      if (files.results != nullptr) files.results->SummaryReport(s);
+      if (files.eclipse != nullptr) files.eclipse->SummaryReport(s);
+    }
     if (s.NSTEP == s.NextCompDebugStep) PrintCompressibilityDump(L, s);
     AdvanceDebugCounters(s);
     RollOver(s);
     StepSummaryLine(L, s);
     if (files.results != nullptr) files.results->CompletedStep(s);
+    if (files.eclipse != nullptr) files.eclipse->CompletedStep(s);
     if (!(s.StepEndTime < s.TMAX)) return RunEnding::Normal;
   }
   return RunEnding::Normal;

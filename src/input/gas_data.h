@@ -6,6 +6,8 @@
 // correlation and the sour-gas correction.
 #include <cstdint>
 
+#include "state/units.h"
+
 namespace quarling::gasdata {
 
 // Components of a gas composition, in deck order.
@@ -87,6 +89,6 @@ inline constexpr float ViscN21 = 0.00017f, ViscN22 = 2.1e-5f, ViscN23 = 1.0e-5f,
 inline constexpr float StandardPressure = 14.7f;   // psia, first table pressure
 inline constexpr float RankineOffset = 460.0f;     // deg F to deg R
 inline constexpr float BgFactor = 0.004675f;       // BG (RB/SCF) = BgFactor * Z * T(R) / P
-inline constexpr float CubicFeetPerBarrel = 5.6146f;
+inline constexpr float CubicFeetPerBarrel = units::GasTableCubicFeetPerBarrel;  // BG RB to ft3
 
 }  // namespace quarling::gasdata

@@ -4,6 +4,7 @@
 
 #include "deck/block_input.h"
 #include "deck/messages.h"
+#include "input/block_modifications.h"
 
 namespace quarling {
 
@@ -54,18 +55,6 @@ const BlockModificationLayout kDzMods{
 const BlockModificationLayout kDznetMods{
     "DZNET", "********GRID BLOCK NET THICKNESS (DZNET) NODE MODIFICATIONS********",
     "   I1  I2  J1  J2  K1  K2  NEW DZNET VALUE"};
-
-// Box records of one size array, then its reprint when asked for and when it
-// had records.
-void ModifySizeArray(DeckReader& deck, Listing& listing, ReservoirState& state, int32_t count,
-                     int32_t print_flag, BlockArray& array, const BlockModificationLayout& mods,
-                     const BlockPropertyLayout& layout) {
-  const bool had_records = ReadBlockRangeRecords(deck, listing, state, count, array, mods);
-  if (had_records && print_flag == 1) {
-    PrintDistributionHeading(listing, layout.distribution_heading);
-    PrintBlockArray(listing, state, array, layout.cell);
-  }
-}
 
 void ValidateSizes(ReservoirState& state, Listing& listing) {
   for (int32_t k = 1; k <= state.NZ; ++k)
@@ -176,10 +165,10 @@ void ReadGridSection(DeckReader& deck, Listing& listing, ReservoirState& state) 
   deck.SkipCommentCard();
   int32_t nmod_dx = 0, nmod_dy = 0, nmod_dz = 0, nmod_dznet = 0, print_mods = 0;
   deck.ReadRecord(nmod_dx, nmod_dy, nmod_dz, nmod_dznet, print_mods);
-  ModifySizeArray(deck, listing, state, nmod_dx, print_mods, state.DX, kDxMods, kDxLayout);
-  ModifySizeArray(deck, listing, state, nmod_dy, print_mods, state.DY, kDyMods, kDyLayout);
-  ModifySizeArray(deck, listing, state, nmod_dz, print_mods, state.DZ, kDzMods, kDzLayout);
-  ModifySizeArray(deck, listing, state, nmod_dznet, print_mods, state.DZNET, kDznetMods,
+  ModifyBlockArray(deck, listing, state, nmod_dx, print_mods, state.DX, kDxMods, kDxLayout);
+  ModifyBlockArray(deck, listing, state, nmod_dy, print_mods, state.DY, kDyMods, kDyLayout);
+  ModifyBlockArray(deck, listing, state, nmod_dz, print_mods, state.DZ, kDzMods, kDzLayout);
+  ModifyBlockArray(deck, listing, state, nmod_dznet, print_mods, state.DZNET, kDznetMods,
                   kDznetLayout);
 
   ValidateSizes(state, listing);

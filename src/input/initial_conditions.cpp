@@ -5,28 +5,19 @@
 
 #include "deck/block_input.h"
 #include "deck/messages.h"
-#include "state/lookup.h"
+#include "state/fluid.h"
+#include "state/region.h"
 
 namespace quarling {
 
 namespace {
 
-// Block loops cover the active grid; the grid section refuses dimensions above
-// the capacities, the clamp only keeps a refused grid inside the arrays.
-struct Extent {
-  int32_t nx, ny, nz;
-};
-
-Extent ActiveGrid(const ReservoirState& s) {
-  return Extent{std::clamp(s.NX, int32_t{0}, MaxNX), std::clamp(s.NY, int32_t{0}, MaxNY),
-                std::clamp(s.NZ, int32_t{0}, MaxNZ)};
-}
-
-bool IsPvtRegion(int32_t ipvt) { return ipvt >= 1 && ipvt <= MaxPvtRegions; }
+// Block loops cover the active grid.
+GridExtent ActiveGrid(const GridState& s) { return ClampedExtent(s.NX, s.NY, s.NZ); }
 
 // The run totals of the material balance start from zero in a run that
 // starts from the deck.
-void ResetRunTotals(ReservoirState& s) {
+void ResetRunTotals(StepState& s) {
   s.CumOil = 0.0f;
   s.CumWater = 0.0f;
   s.CumGas = 0.0f;
@@ -42,55 +33,62 @@ struct Contacts {
   float pwoc = 0.0f, dwoc = 0.0f, pgoc = 0.0f, dgoc = 0.0f;
 };
 
-// Hydrostatic pressure of every block of rock region ireg. Fluid densities
-// (lbm/ft3) are evaluated at the contact pressure, the oil density with the
-// block's own bubble point; dividing by 144 turns lbm/ft2 into psi. Gas-zone
-// pressures hang from the gas-oil contact, oil- and water-zone pressures from
-// the water-oil contact.
+// The pressure at depth d in a column of fluid of density rho (lbm/ft3) that
+// hangs from a contact at depth dc and pressure pc; dividing by 144 turns
+// lbm/ft2 into psi.
+float HydrostaticPressure(float pc, float dc, float d, float rho) {
+  float p = (d - dc) * rho;
+  p = p / 144.0f;
+  return pc + p;
+}
+
+// The density (lbm/ft3) of a phase of formation volume factor fvf whose
+// stock-tank density is rhosc and which carries rs ft3/ft3 of dissolved gas of
+// density rhoscg; 0 without a formation volume factor.
+float PhaseDensity(float rhosc, float rhoscg, float rs, float fvf) {
+  if (fvf == 0.0f) return 0.0f;
+  float rho = rhoscg * rs;
+  rho = rho + rhosc;
+  return rho / fvf;
+}
+
+// Hydrostatic pressure of a block at depth d in PVT region ipvt with bubble
+// point pb, and the formation volume factor of its zone. Fluid densities are
+// evaluated at the contact pressure, the oil density with the block's own
+// bubble point. Gas-zone pressures hang from the gas-oil contact, oil- and
+// water-zone pressures from the water-oil contact.
+float ZonePressure(const TableState& t, int32_t ipvt, float pb, float d, const Contacts& c,
+                   float& fvf) {
+  const PvtTables pvt(t);
+  if (d < c.dgoc) {
+    fvf = pvt.atSaturated<FluidPart::Bg>(c.pgoc, ipvt).bg;
+    const float rho = fvf != 0.0f ? t.RHOSCG(ipvt) / fvf : 0.0f;
+    return HydrostaticPressure(c.pgoc, c.dgoc, d, rho);
+  }
+  if (d <= c.dwoc) {
+    const Fluid f = pvt.at<FluidPart::Bo | FluidPart::Rso>(c.pwoc, ipvt, pb);
+    fvf = f.bo;
+    const float rho = PhaseDensity(t.RHOSCO(ipvt), t.RHOSCG(ipvt), f.rso, fvf);
+    return HydrostaticPressure(c.pwoc, c.dwoc, d, rho);
+  }
+  const Fluid f = pvt.atSaturated<FluidPart::Bw | FluidPart::Rsw>(c.pwoc, ipvt);
+  fvf = f.bw;
+  const float rho = PhaseDensity(t.RHOSCW(ipvt), t.RHOSCG(ipvt), f.rsw, fvf);
+  return HydrostaticPressure(c.pwoc, c.dwoc, d, rho);
+}
+
+// Hydrostatic pressure POLD of every block of rock region ireg.
 void EquilibriumPressures(Listing& L, ReservoirState& s, int32_t ireg, const Contacts& c) {
-  const Extent g = ActiveGrid(s);
+  const GridExtent g = ActiveGrid(s);
   for (int32_t k = 1; k <= g.nz; ++k) {
     for (int32_t j = 1; j <= g.ny; ++j) {
       for (int32_t i = 1; i <= g.nx; ++i) {
         if (s.IROCK(i, j, k) != ireg) continue;
         const int32_t ipvt = s.IPVT(i, j, k);
         // A refused PVT region number has already been reported by the table section.
-        if (!IsPvtRegion(ipvt)) continue;
-        const float d = s.DEPTH(i, j, k);
-        float fvf;
-        float rho = 0.0f;
-        float p;
-        if (d < c.dgoc) {
-          fvf = LinearLookup(ipvt, s.PGT, s.BG, s.NGAS(ipvt), c.pgoc);
-          if (fvf != 0.0f) rho = s.RHOSCG(ipvt) / fvf;
-          p = (d - c.dgoc) * rho;
-          p = p / 144.0f;
-          p = c.pgoc + p;
-        } else if (d <= c.dwoc) {
-          const float pb = s.PBOT(i, j, k);
-          fvf = UndersaturatedLookup(ipvt, pb, s.BSLOPE(ipvt), s.POT, s.BO, s.NOIL(ipvt), c.pwoc);
-          const float rso =
-              UndersaturatedLookup(ipvt, pb, s.RSLOPE(ipvt), s.POT, s.RSO, s.NOIL(ipvt), c.pwoc);
-          if (fvf != 0.0f) {
-            rho = s.RHOSCG(ipvt) * rso;
-            rho = rho + s.RHOSCO(ipvt);
-            rho = rho / fvf;
-          }
-          p = (d - c.dwoc) * rho;
-          p = p / 144.0f;
-          p = c.pwoc + p;
-        } else {
-          fvf = LinearLookup(ipvt, s.PWT, s.BW, s.NWAT(ipvt), c.pwoc);
-          const float rsw = LinearLookup(ipvt, s.PWT, s.RSW, s.NWAT(ipvt), c.pwoc);
-          if (fvf != 0.0f) {
-            rho = s.RHOSCG(ipvt) * rsw;
-            rho = rho + s.RHOSCW(ipvt);
-            rho = rho / fvf;
-          }
-          p = (d - c.dwoc) * rho;
-          p = p / 144.0f;
-          p = c.pwoc + p;
-        }
+        if (!IsRegion(ipvt)) continue;
+        float fvf = 0.0f;
+        const float p = ZonePressure(s, ipvt, s.PBOT(i, j, k), s.DEPTH(i, j, k), c, fvf);
         if (fvf == 0.0f) {
           // No density without a formation volume factor: the block gets no
           // pressure and the run is stopped after input.
@@ -103,15 +101,15 @@ void EquilibriumPressures(Listing& L, ReservoirState& s, int32_t ireg, const Con
   }
 }
 
-void ContactSaturations(ReservoirState& s, int32_t ireg) {
-  const Extent g = ActiveGrid(s);
+void ContactSaturations(const GridState& grid, const TableState& t, BlockState& s, int32_t ireg) {
+  const GridExtent g = ActiveGrid(grid);
   const float dgoc = s.DGOC(ireg);
   const float dwoc = s.DWOC(ireg);
   for (int32_t k = 1; k <= g.nz; ++k) {
     for (int32_t j = 1; j <= g.ny; ++j) {
       for (int32_t i = 1; i <= g.nx; ++i) {
-        if (s.IROCK(i, j, k) != ireg) continue;
-        const float d = s.DEPTH(i, j, k);
+        if (t.IROCK(i, j, k) != ireg) continue;
+        const float d = grid.DEPTH(i, j, k);
         float so;
         float sw;
         if (d > dwoc) {
@@ -119,7 +117,7 @@ void ContactSaturations(ReservoirState& s, int32_t ireg) {
           sw = 1.0f;
         } else if (d < dgoc) {
           so = 0.0f;
-          sw = s.SWR(ireg);
+          sw = t.SWR(ireg);
         } else {
           so = s.SOI;
           sw = s.SWI;
@@ -140,7 +138,7 @@ void ContactSaturations(ReservoirState& s, int32_t ireg) {
 
 // The deck's rows of every layer; those within the arrays are stored.
 void ReadBlockRecords(DeckReader& deck, const ReservoirState& s, BlockArray& a) {
-  const Extent g = ActiveGrid(s);
+  const GridExtent g = ActiveGrid(s);
   if (g.nx < 1) return;
   const int32_t layers = DeckGridOf(s).nz;
   for (int64_t k = 1; k <= layers; ++k)
@@ -151,7 +149,7 @@ void ReadBlockRecords(DeckReader& deck, const ReservoirState& s, BlockArray& a) 
 }
 
 void ValidateBlocks(Listing& L, ReservoirState& s) {
-  const Extent g = ActiveGrid(s);
+  const GridExtent g = ActiveGrid(s);
   for (int32_t k = 1; k <= g.nz; ++k) {
     for (int32_t j = 1; j <= g.ny; ++j) {
       for (int32_t i = 1; i <= g.nx; ++i) {
@@ -201,7 +199,7 @@ void SetInitialConditions(DeckReader& deck, Listing& L, ReservoirState& s) {
   deck.SkipCommentCard();
   deck.ReadRecord(s.PINITOPTION, s.SATINITOPTION, s.DATUMDEPTH, s.DATUMGRAD);
 
-  const Extent g = ActiveGrid(s);
+  const GridExtent g = ActiveGrid(s);
   if (s.PINITOPTION == 0) {
     for (int32_t ireg = 1; ireg <= s.NROCK; ++ireg) {
       Contacts c;
@@ -232,7 +230,7 @@ void SetInitialConditions(DeckReader& deck, Listing& L, ReservoirState& s) {
       // The gas saturation of the oil zone follows from the other two.
       s.SGI = 1.0f - s.SOI;
       s.SGI = s.SGI - s.SWI;
-      ContactSaturations(s, ireg);
+      ContactSaturations(s, s, s, ireg);
     }
   } else {
     ReadBlockRecords(deck, s, s.SO);

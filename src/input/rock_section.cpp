@@ -2,6 +2,7 @@
 
 #include "deck/block_input.h"
 #include "deck/messages.h"
+#include "input/block_modifications.h"
 
 namespace quarling {
 
@@ -56,16 +57,6 @@ const BlockModificationLayout kKzMods{
     "KZ", "**********PERMEABILITY (KZ) NODE MODIFICATIONS**********",
     "   I1  I2  J1  J2  K1  K2  NEW KZ VALUE"};
 
-void ModifyRockArray(DeckReader& deck, Listing& listing, ReservoirState& state, int32_t count,
-                     int32_t print_flag, BlockArray& array, const BlockModificationLayout& mods,
-                     const BlockPropertyLayout& layout) {
-  const bool had_records = ReadBlockRangeRecords(deck, listing, state, count, array, mods);
-  if (had_records && print_flag == 1) {
-    PrintDistributionHeading(listing, layout.distribution_heading);
-    PrintBlockArray(listing, state, array, layout.cell);
-  }
-}
-
 void ValidateRockProperties(ReservoirState& state, Listing& listing) {
   for (int32_t k = 1; k <= state.NZ; ++k)
     for (int32_t j = 1; j <= state.NY; ++j)
@@ -100,10 +91,10 @@ void ReadRockPropertySection(DeckReader& deck, Listing& listing, ReservoirState&
   deck.SkipCommentCard();
   int32_t nmod_phi = 0, nmod_kx = 0, nmod_ky = 0, nmod_kz = 0, print_mods = 0;
   deck.ReadRecord(nmod_phi, nmod_kx, nmod_ky, nmod_kz, print_mods);
-  ModifyRockArray(deck, listing, state, nmod_phi, print_mods, state.PHI, kPhiMods, kPhiLayout);
-  ModifyRockArray(deck, listing, state, nmod_kx, print_mods, state.KX, kKxMods, kKxLayout);
-  ModifyRockArray(deck, listing, state, nmod_ky, print_mods, state.KY, kKyMods, kKyLayout);
-  ModifyRockArray(deck, listing, state, nmod_kz, print_mods, state.KZ, kKzMods, kKzLayout);
+  ModifyBlockArray(deck, listing, state, nmod_phi, print_mods, state.PHI, kPhiMods, kPhiLayout);
+  ModifyBlockArray(deck, listing, state, nmod_kx, print_mods, state.KX, kKxMods, kKxLayout);
+  ModifyBlockArray(deck, listing, state, nmod_ky, print_mods, state.KY, kKyMods, kKyLayout);
+  ModifyBlockArray(deck, listing, state, nmod_kz, print_mods, state.KZ, kKzMods, kKzLayout);
 
   ValidateRockProperties(state, listing);
 }

@@ -4,21 +4,15 @@
 #include <string>
 
 #include "deck/messages.h"
+#include "state/region.h"
 
 namespace quarling {
 
 namespace {
 
-// Number of per-rock-region maxima that fit the region vectors. The table
-// section refuses a region count outside 1..MaxRockRegions; the clamp only
-// keeps a refused count from writing past the vectors.
-int32_t StoredRockRegions(const ReservoirState& s) {
-  return std::clamp(s.NROCK, int32_t{0}, MaxRockRegions);
-}
-
 void ReadRegionMaxima(DeckReader& deck, Listing& L, ReservoirState& s, RegionVector& maxima,
                       const char* heading, const char* label) {
-  const int32_t n = StoredRockRegions(s);
+  const int32_t n = StoredRegions(s.NROCK);
   if (n >= 1) deck.ReadRecordArray(&maxima(1), n);
   L.nl().nl().at(15).text(heading);
   for (int32_t ireg = 1; ireg <= n; ++ireg) {
@@ -50,7 +44,7 @@ void PrintSolutionMethod(Listing& L, ReservoirState& s) {
   ++s.FatalErrorCount;
 }
 
-void PrintFormulation(Listing& L, const ReservoirState& s) {
+void PrintFormulation(Listing& L, const RunControlState& s) {
   if (s.FORMULATIONOPTION == 0) {
     if (s.UPSTREAMOPTION == 0) {
       L.nl().nl().at(15).text("IMPES FORMULATION SELECTED; ").text(" SINGLE-POINT UPSTREAM WEIGHTING.").end();

@@ -6,7 +6,8 @@
 #include "deck/block_input.h"
 #include "deck/messages.h"
 #include "input/gas_table.h"
-#include "state/lookup.h"
+#include "state/fluid.h"
+#include "state/units.h"
 
 namespace quarling {
 
@@ -14,9 +15,6 @@ bool UsableViscosity(float cp) { return std::isfinite(cp) && cp >= SmallestVisco
 bool UsableVolumeFactor(float b) { return std::isfinite(b) && b >= SmallestVolumeFactor; }
 
 namespace {
-
-// SCF/STB to ft3 of gas per ft3 of stock-tank liquid (1 / 5.615).
-constexpr float kScfPerStbToVolumeRatio = 0.17809f;
 
 // A rock table ends with its first entry whose saturation reaches this.
 constexpr float kLastSaturation = 1.0001f;
@@ -316,7 +314,7 @@ bool ReadLiquidRows(DeckReader& deck, Listing& L, ReservoirState& s, int32_t ire
         .sp(2)
         .fix(t.rs(ireg, n), 8, 2)
         .end();
-    t.rs(ireg, n) = kScfPerStbToVolumeRatio * t.rs(ireg, n);
+    t.rs(ireg, n) = units::SolutionRatioPerScfPerStb * t.rs(ireg, n);
     ended = t.p(ireg, n) >= s.PMAX;
   }
   t.count(ireg) = n;
@@ -408,7 +406,7 @@ bool ReadGasTable(DeckReader& deck, Listing& L, ReservoirState& s, int32_t ireg)
 // After a generated gas table: the rock-compressibility records, NGAS rows or
 // a single row at PMAX standing for a constant compressibility at every
 // generated gas pressure.
-void ReadRockCompressibility(DeckReader& deck, Listing& L, ReservoirState& s, int32_t ireg) {
+void ReadRockCompressibility(DeckReader& deck, Listing& L, TableState& s, int32_t ireg) {
   L.nl()
       .nl()
       .at(6)
@@ -445,7 +443,7 @@ void ReadRockCompressibility(DeckReader& deck, Listing& L, ReservoirState& s, in
 
 // Entries beyond the first may lie up to 0.1 psi above PMAX (a generated or
 // rounded last pressure).
-bool AbovePmax(const ReservoirState& s, float p) {
+bool AbovePmax(const TableState& s, float p) {
   const float excess = p - s.PMAX;
   return excess > 0.1f;
 }
@@ -565,7 +563,7 @@ void LiquidSlopes(Listing& L, int32_t ireg, const LiquidTable& t,
   }
 }
 
-void GasSlopes(Listing& L, ReservoirState& s, int32_t ireg) {
+void GasSlopes(Listing& L, TableState& s, int32_t ireg) {
   L.nl()
       .nl()
       .sp(12)
@@ -599,38 +597,36 @@ void GasSlopes(Listing& L, ReservoirState& s, int32_t ireg) {
 
 // Each fluid must grow in volume as its pressure falls: for the liquids the
 // liberated gas, BG * dRs/dp, must outweigh the shrinkage dB/dp; for gas
-// dBG/dp must not be positive.
-// One liquid table (oil or water) with its slope columns, at each of its
-// pressures after the first.
-void CheckLiquidCompressibility(Listing& L, ReservoirState& s, int32_t ireg,
-                                const RegionTable& pressure, const RegionTable& dbdp,
-                                const RegionTable& drsdp, int32_t count, const char* message) {
-  for (int32_t n = 2; n <= count; ++n) {
-    const float p = pressure(ireg, n);
-    const float bg = LinearLookup(ireg, s.PGT, s.BG, s.NGAS(ireg), p);
-    const float db = StepLookup(ireg, pressure, dbdp, count, p);
-    const float drs = StepLookup(ireg, pressure, drsdp, count, p);
-    const float gas = bg * drs;
-    const float c = gas - db;
-    if (c < 0.0f) ReportEntry(s, L, message, ireg, n);
-  }
+// dBG/dp must not be positive. Checked at each table pressure after the first.
+bool LiquidCompressibilityNegative(float bg, float drsdp, float dbdp) {
+  const float gas = bg * drsdp;
+  const float c = gas - dbdp;
+  return c < 0.0f;
 }
 
 void CheckCompressibilities(Listing& L, ReservoirState& s, int32_t ireg) {
-  CheckLiquidCompressibility(L, s, ireg, s.POT, s.DBODP, s.DRSODP, s.NOIL(ireg),
-                             "OIL COMP ERROR FOR PVT REGION");
-  CheckLiquidCompressibility(L, s, ireg, s.PWT, s.DBWDP, s.DRSWDP, s.NWAT(ireg),
-                             "WATER COMP ERROR FOR PVT REGION");
+  using F = FluidPart;
+  const PvtTables pvt(s);
+  for (int32_t n = 2; n <= s.NOIL(ireg); ++n) {
+    const Fluid f = pvt.atSaturated<F::Bg | F::OilSlopes>(s.POT(ireg, n), ireg);
+    if (LiquidCompressibilityNegative(f.bg, f.drsodp, f.dbodp)) {
+      ReportEntry(s, L, "OIL COMP ERROR FOR PVT REGION", ireg, n);
+    }
+  }
+  for (int32_t n = 2; n <= s.NWAT(ireg); ++n) {
+    const Fluid f = pvt.atSaturated<F::Bg | F::WaterSlopes>(s.PWT(ireg, n), ireg);
+    if (LiquidCompressibilityNegative(f.bg, f.drswdp, f.dbwdp)) {
+      ReportEntry(s, L, "WATER COMP ERROR FOR PVT REGION", ireg, n);
+    }
+  }
   for (int32_t n = 2; n <= s.NGAS(ireg); ++n) {
-    const float p = s.PGT(ireg, n);
-    const float dbgdp = StepLookup(ireg, s.PGT, s.DBGDP, s.NGAS(ireg), p);
+    const float dbgdp = pvt.atSaturated<F::GasSlope>(s.PGT(ireg, n), ireg).dbgdp;
     if (-dbgdp < 0.0f) ReportEntry(s, L, "GAS COMP ERROR FOR PVT REGION", ireg, n);
   }
 }
 
-// All tables of one PVT region. False when the section has to stop reading.
-bool ReadPvtRegion(DeckReader& deck, Listing& L, ReservoirState& s, int32_t ireg) {
-  // Bubble-point parameters and the block bubble points.
+// Bubble-point parameters and the block bubble points.
+void ReadBubblePointParameters(DeckReader& deck, Listing& L, ReservoirState& s, int32_t ireg) {
   deck.SkipCommentCard();
   float pbo = 0.0f, dbp = 0.0f, gbp = 0.0f;
   deck.ReadRecord(pbo, dbp, gbp);
@@ -662,8 +658,11 @@ bool ReadPvtRegion(DeckReader& deck, Listing& L, ReservoirState& s, int32_t ireg
       .fix(gbp, 10, 3)
       .end();
   SetBubblePoints(L, s, ireg, pbo, dbp, gbp);
+}
 
-  // Undersaturated slopes, PMAX and the repressurisation switch.
+// Undersaturated slopes, PMAX and the repressurisation switch, with a warning
+// for each slope of unusual sign.
+void ReadUndersaturatedSlopes(DeckReader& deck, Listing& L, ReservoirState& s, int32_t ireg) {
   deck.SkipCommentCard();
   L.nl()
       .nl()
@@ -708,28 +707,41 @@ bool ReadPvtRegion(DeckReader& deck, Listing& L, ReservoirState& s, int32_t ireg
   if (s.RSLOPE(ireg) != 0.0f) {
     ReportWarning(s, L, "RSLOPE FOR PVT REGION").integer(ireg, 5).text("IS NOT ZERO").end();
   }
+}
 
-  // Saturated oil.
-  const LiquidTable oil = {s.POT, s.MUO, s.BO, s.RSO, s.NOIL};
+// The titles and messages of the oil or the water table.
+struct LiquidLayout {
+  int32_t indent;             // blanks after column 5 before the heading
+  std::string_view heading;
+  std::string_view unended;   // message of a table without its end row
+  LiquidMessages messages;
+};
+
+constexpr LiquidLayout kOilLayout = {
+    1, "**** SATURATED OIL PVT PROPERTIES ****", "OIL TABLE FOR PVT REGION",
+    {"POT ERROR FOR PVT REGION", "MUO ERROR FOR PVT REGION", "BO ERROR FOR PVT REGION",
+     "RSO ERROR FOR PVT REGION"}};
+
+constexpr LiquidLayout kWaterLayout = {
+    5, "**** WATER PVT PROPERTIES ***", "WATER TABLE FOR PVT REGION",
+    {"PWT ERROR FOR PVT REGION", "MUW ERROR FOR PVT REGION", "BW ERROR FOR PVT REGION",
+     "RSW ERROR FOR PVT REGION"}};
+
+// The oil or water table: heading, rows and their checks. False when the
+// section has to stop reading.
+bool ReadLiquidTable(DeckReader& deck, Listing& L, ReservoirState& s, int32_t ireg,
+                     const LiquidTable& table, const LiquidLayout& layout) {
   deck.SkipCommentCard();
-  L.nl().nl().at(5).sp(1).text("**** SATURATED OIL PVT PROPERTIES ****").nl();
+  L.nl().nl().at(5).sp(layout.indent).text(layout.heading).nl();
   OilWaterTitles(L).end();
-  if (!ReadLiquidRows(deck, L, s, ireg, oil, "OIL TABLE FOR PVT REGION")) return false;
-  ValidateLiquidTable(L, s, ireg, oil,
-                      {"POT ERROR FOR PVT REGION", "MUO ERROR FOR PVT REGION",
-                       "BO ERROR FOR PVT REGION", "RSO ERROR FOR PVT REGION"});
+  if (!ReadLiquidRows(deck, L, s, ireg, table, layout.unended)) return false;
+  ValidateLiquidTable(L, s, ireg, table, layout.messages);
+  return true;
+}
 
-  // Water.
-  const LiquidTable water = {s.PWT, s.MUW, s.BW, s.RSW, s.NWAT};
-  deck.SkipCommentCard();
-  L.nl().nl().at(5).sp(5).text("**** WATER PVT PROPERTIES ***").nl();
-  OilWaterTitles(L).end();
-  if (!ReadLiquidRows(deck, L, s, ireg, water, "WATER TABLE FOR PVT REGION")) return false;
-  ValidateLiquidTable(L, s, ireg, water,
-                      {"PWT ERROR FOR PVT REGION", "MUW ERROR FOR PVT REGION",
-                       "BW ERROR FOR PVT REGION", "RSW ERROR FOR PVT REGION"});
-
-  // Gas, read or generated, with rock compressibility.
+// Gas, read or generated, with rock compressibility. False when the section
+// has to stop reading.
+bool ReadGasTables(DeckReader& deck, Listing& L, ReservoirState& s, int32_t ireg) {
   deck.SkipCommentCard();
   int32_t gas_option = 0;
   deck.ReadRecord(gas_option);
@@ -742,7 +754,18 @@ bool ReadPvtRegion(DeckReader& deck, Listing& L, ReservoirState& s, int32_t ireg
     ReadRockCompressibility(deck, L, s, ireg);
   }
   ValidateGasTable(L, s, ireg);
+  return true;
+}
 
+// All tables of one PVT region. False when the section has to stop reading.
+bool ReadPvtRegion(DeckReader& deck, Listing& L, ReservoirState& s, int32_t ireg) {
+  ReadBubblePointParameters(deck, L, s, ireg);
+  ReadUndersaturatedSlopes(deck, L, s, ireg);
+  const LiquidTable oil = {s.POT, s.MUO, s.BO, s.RSO, s.NOIL};
+  if (!ReadLiquidTable(deck, L, s, ireg, oil, kOilLayout)) return false;
+  const LiquidTable water = {s.PWT, s.MUW, s.BW, s.RSW, s.NWAT};
+  if (!ReadLiquidTable(deck, L, s, ireg, water, kWaterLayout)) return false;
+  if (!ReadGasTables(deck, L, s, ireg)) return false;
   ReadDensities(deck, L, s, ireg);
 
   // Slope tables and the compressibility checks.

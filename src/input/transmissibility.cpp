@@ -45,11 +45,11 @@ void SetFace(float& face, float d_prev, float a_prev, float d, float a) {
   if (denominator != 0.0f) face = ((a_prev * a) * kTwiceDarcyFactor) / denominator;
 }
 
-void ComputeFaces(ReservoirState& s) {
+void ComputeFaces(GridState& s, WorkspaceState& work) {
   const int32_t nx = s.NX, ny = s.NY, nz = s.NZ;
-  BlockArray& ax = s.Work1;
-  BlockArray& ay = s.Work2;
-  BlockArray& az = s.Work3;
+  BlockArray& ax = work.Work1;
+  BlockArray& ay = work.Work2;
+  BlockArray& az = work.Work3;
   for (int32_t k = 1; k <= nz; ++k)
     for (int32_t j = 1; j <= ny; ++j)
       for (int32_t i = 1; i <= nx; ++i) {
@@ -83,7 +83,7 @@ void ComputeFaces(ReservoirState& s) {
 }
 
 // PV replaces PHI; a block without pore volume is cut off on all six faces.
-void ComputePoreVolumes(ReservoirState& s) {
+void ComputePoreVolumes(GridState& s) {
   for (int32_t k = 1; k <= s.NZ; ++k)
     for (int32_t j = 1; j <= s.NY; ++j)
       for (int32_t i = 1; i <= s.NX; ++i) {
@@ -103,7 +103,7 @@ void ComputePoreVolumes(ReservoirState& s) {
         }
 }
 
-bool HasActiveBlock(const ReservoirState& s) {
+bool HasActiveBlock(const GridState& s) {
   for (int32_t k = 1; k <= s.NZ; ++k)
     for (int32_t j = 1; j <= s.NY; ++j)
       for (int32_t i = 1; i <= s.NX; ++i)
@@ -154,7 +154,7 @@ void ComputeTransmissibilities(DeckReader& deck, Listing& listing, ReservoirStat
   // loop inside the arrays should it ever be called otherwise.
   if (!GridDimensionsInRange(state)) return;
 
-  ComputeFaces(state);
+  ComputeFaces(state, state);
   ComputePoreVolumes(state);
 
   deck.SkipCommentCard();

@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "deck/file_identity.h"
-#include "driver/balances.h"
+#include "report/eclipse_quantities.h"
+#include "report/output_files.h"
 #include "report/results_csv.h"
 #include "report/results_plots.h"
 #include "wells/well_layers.h"
@@ -24,6 +25,7 @@ constexpr size_t kFileBuffer = 1 << 16;
 
 constexpr const char* kHistoryFile = "history.csv";
 constexpr const char* kWellsFile = "wells.csv";
+constexpr const char* kWellTotalsFile = "well_totals.csv";
 constexpr const char* kBlocksFile = "blocks.csv";
 constexpr const char* kPlotsFile = "plots.html";
 
@@ -32,33 +34,27 @@ const char* const kHistoryHeader =
     "WOR (STB/STB),gas injection rate (MCF/D),water injection rate (STB/D),"
     "average pressure (psia),cumulative oil (MSTB),cumulative water (MSTB),"
     "cumulative gas (MMCF),cumulative gas injection (MMCF),cumulative water injection (MSTB),"
-    "aquifer influx rate (MSTB/D),cumulative aquifer influx (MMSTB)\n";
+    "aquifer influx rate (MSTB/D),cumulative aquifer influx (MMSTB),water cut (fraction),"
+    "oil in place (STB),gas in place (MCF),oil recovery factor (fraction)\n";
 
 const char* const kWellsHeader =
     "step,days,well,name,I,J,K,oil rate (STB/D),gas rate (MCF/D),water rate (STB/D),"
     "cumulative oil (MSTB),cumulative gas (MMCF),cumulative water (MSTB),"
     "calculated BHFP (psia),specified BHFP (psia),PI (RB/D/psi per 1/cp)\n";
 
+const char* const kWellTotalsHeader =
+    "step,days,well,name,summary name,oil rate (STB/D),gas rate (MCF/D),water rate (STB/D),"
+    "cumulative oil (MSTB),cumulative gas (MMCF),cumulative water (MSTB),"
+    "calculated BHFP (psia),water cut (fraction),GOR (SCF/STB)\n";
+
 const char* const kBlocksHeader = "step,days,I,J,K,P (psia),SO,SW,SG,PBOT (psia)\n";
 
-// The stored well name within its five characters, without trailing blanks.
-std::string_view WellName(const ReservoirState& s, int32_t w) {
-  const auto& name = s.WELLNAME[w - 1];
-  size_t n = strnlen(name.text, WellNameLength);
-  while (n > 0 && name.text[n - 1] == ' ') --n;
-  return std::string_view(name.text, n);
+// The oil recovered so far as a fraction of the initial oil in place.
+float RecoveryFactor(const ReservoirState& s, float cum_oil_mstb) {
+  const float initial = s.InitialOil * 1000.0f;  // MSTB
+  return initial > 0.0f ? cum_oil_mstb / initial : 0.0f;
 }
 
-// A restart file name as the run head keeps it: 10 characters, blank padded.
-std::string RestartFileName(const char* text) {
-  std::string name(text, strnlen(text, RestartNameLength));
-  while (!name.empty() && name.back() == ' ') name.pop_back();
-  return name;
-}
-
-bool GridInRange(const ReservoirState& s) {
-  return s.NX >= 1 && s.NX <= MaxNX && s.NY >= 1 && s.NY <= MaxNY && s.NZ >= 1 && s.NZ <= MaxNZ;
-}
 
 }  // namespace
 
@@ -68,6 +64,7 @@ struct ResultsWriter::WellSeries {
   float oil[MaxWells][MaxTimeSteps];
   float gas[MaxWells][MaxTimeSteps];
   float water[MaxWells][MaxTimeSteps];
+  float bhp[MaxWells][MaxTimeSteps];  // psia, 0 where none was calculated
   int32_t first[MaxWells];  // first recorded step index of the slot, -1 never active
   int32_t wellnum[MaxWells];
   char name[MaxWells][WellNameLength + 1];
@@ -101,7 +98,7 @@ void ResultsWriter::FailWithError(const char* what, const std::string& path, int
 }
 
 void ResultsWriter::ProtectFile(const std::string& path, const char* role) {
-  if (!path.empty()) protected_.push_back({path, role});
+  guard_.Protect(path, role);
 }
 
 std::string ResultsWriter::PathOf(const char* name) const {
@@ -109,18 +106,17 @@ std::string ResultsWriter::PathOf(const char* name) const {
 }
 
 std::vector<std::string> ResultsWriter::FilePaths() const {
-  return {PathOf(kHistoryFile), PathOf(kWellsFile), PathOf(kBlocksFile), PathOf(kPlotsFile)};
+  return {PathOf(kHistoryFile), PathOf(kWellsFile), PathOf(kWellTotalsFile), PathOf(kBlocksFile),
+          PathOf(kPlotsFile)};
 }
 
 bool ResultsWriter::OpenFile(File& file, const char* name, const char* header) {
   file.path = PathOf(name);
   // A results file must never replace a file the run reads or writes (a deck,
   // listing or restart file of that name in the results directory).
-  for (const Protected& other : protected_) {
-    if (SameFile(file.path, other.path)) {
-      Fail("Results file '" + file.path + "' is the " + other.role + " of the run");
-      return false;
-    }
+  if (const char* role = guard_.RoleOf(file.path)) {
+    Fail("Results file '" + file.path + "' is the " + role + " of the run");
+    return false;
   }
   // Only a regular file is replaced; a FIFO or a device is refused, never
   // waited on.
@@ -143,19 +139,9 @@ bool ResultsWriter::OpenFile(File& file, const char* name, const char* header) {
 
 bool ResultsWriter::Open() {
   opened_ = true;
-  std::error_code ec;
-  const std::filesystem::path dir(directory_);
-  if (directory_.empty()) {
-    FailWithError("Cannot create results directory", directory_, ENOENT);
+  if (const int error = CreateDirectory(directory_)) {
+    FailWithError("Cannot create results directory", directory_, error);
     return false;
-  }
-  if (!std::filesystem::is_directory(dir, ec)) {
-    ec.clear();
-    std::filesystem::create_directories(dir, ec);
-    if (ec || !std::filesystem::is_directory(dir)) {
-      FailWithError("Cannot create results directory", directory_, ec ? ec.value() : ENOTDIR);
-      return false;
-    }
   }
   return ok_;
 }
@@ -167,10 +153,10 @@ bool ResultsWriter::EnsureFiles(const ReservoirState& s) {
   // The restart files are named in the run head, read before the first step:
   // the output file of every run with restart files, the input file of a
   // restart run (the run head has already refused results files as either).
-  if (s.IREOPT >= 1) ProtectFile(RestartFileName(s.RestartInName.text), "input restart file");
-  if (s.IREOPT >= 0) ProtectFile(RestartFileName(s.RestartOutName.text), "output restart file");
+  guard_.ProtectRestartFiles(s);
   return OpenFile(history_, kHistoryFile, kHistoryHeader) &&
          OpenFile(wells_, kWellsFile, kWellsHeader) &&
+         OpenFile(well_totals_, kWellTotalsFile, kWellTotalsHeader) &&
          OpenFile(blocks_, kBlocksFile, kBlocksHeader);
 }
 
@@ -211,6 +197,7 @@ bool ResultsWriter::CloseFile(File& file) {
 void ResultsWriter::CloseAll() {
   CloseFile(history_);
   CloseFile(wells_);
+  CloseFile(well_totals_);
   CloseFile(blocks_);
 }
 
@@ -229,7 +216,20 @@ void ResultsWriter::BlockRows(const ReservoirState& s, int32_t step, float days)
   Flush(blocks_);
 }
 
-void ResultsWriter::InitialState(const ReservoirState& s) { BlockRows(s, 0, s.ETI); }
+void ResultsWriter::InitialState(const ReservoirState& s) {
+  BlockRows(s, 0, s.ETI);
+  if (!EnsureFiles(s) || history_rows_ > 0) return;
+  // Day 0 of the history: nothing produced yet, the initial average pressure
+  // and fluids in place.
+  CsvLine row;
+  row.Int(0).Real(s.ETI);
+  for (int32_t q = HistOilRate; q < HistPressure; ++q) row.Real(0.0f);
+  row.Real(PoreVolumeAveragePressure(s));
+  for (int32_t q = HistPressure + 1; q < HistoryQuantities; ++q) row.Real(0.0f);
+  row.Real(0.0f).Real(s.OilInPlace).Real(s.GasInPlace).Real(0.0f).End();
+  Put(history_, row.Data(), row.Length());
+  Flush(history_);
+}
 
 void ResultsWriter::SummaryReport(const ReservoirState& s) { BlockRows(s, s.NSTEP, s.ETI); }
 
@@ -242,48 +242,51 @@ void ResultsWriter::WellStep(const ReservoirState& s) {
   CsvLine row;
   WellLayers layers;
   for (int32_t w = 1; w <= s.NWELLMAX && w <= MaxWells; ++w) {
-    float oil = 0.0f, gas = 0.0f, water = 0.0f;
+    WellTotals totals;
     const int32_t n = s.WELLNUM(w);
-    if (n != 0 && ValidWellKey(n) && CompletedLayers(s, w, layers)) {
+    if (SumWellLayers(s, w, totals) && CompletedLayers(s, w, layers)) {
       for (int32_t k = layers.top; k <= layers.bottom; ++k) {
-        // The well report's layer rates: the rates are kept under the well
-        // number, the cumulatives, pressures and PI under the slot.
-        const float qo = s.QOLAYER(n, k) * BarrelsPerCubicFoot;
-        const float qw = s.QWLAYER(n, k) * BarrelsPerCubicFoot;
-        const float qg = s.QGLAYER(n, k) * 0.001f;
+        const LayerRates q = WellLayerRates(s, w, k);
         row.Clear();
-        row.Int(s.NSTEP).Real(s.StepEndTime).Int(n).Text(WellName(s, w));
-        row.Int(layers.i).Int(layers.j).Int(k).Real(qo).Real(qg).Real(qw);
+        row.Int(s.NSTEP).Real(s.StepEndTime).Int(n).Text(DeckWellName(s, w));
+        row.Int(layers.i).Int(layers.j).Int(k).Real(q.oil).Real(q.gas).Real(q.water);
         row.Real(s.LayerCumOil(w, k)).Real(s.LayerCumGas(w, k)).Real(s.LayerCumWater(w, k));
         row.Real(s.BHFPCALC(w, k)).Real(s.BHFP(w, k)).Real(s.PID(w, k)).End();
         Put(wells_, row.Data(), row.Length());
-        oil += qo;
-        gas += qg;
-        water += qw;
       }
+      // The well's totals over its layers, as the summary holds them.
+      row.Clear();
+      row.Int(s.NSTEP).Real(s.StepEndTime).Int(n).Text(DeckWellName(s, w)).Text(names_.Name(s, w));
+      row.Real(totals.oil).Real(totals.gas).Real(totals.water);
+      row.Real(totals.cum_oil).Real(totals.cum_gas).Real(totals.cum_water).Real(totals.bhp);
+      row.Real(WaterCut(totals.oil, totals.water));
+      row.Real(GasOilRatio(totals.oil, totals.gas * 1000.0f)).End();
+      Put(well_totals_, row.Data(), row.Length());
       if (record) {
         if (ws.first[w - 1] < 0) ws.first[w - 1] = at;
         ws.wellnum[w - 1] = n;
-        const std::string_view name = WellName(s, w);
+        const std::string_view name = DeckWellName(s, w);
         std::memcpy(ws.name[w - 1], name.data(), name.size());
         ws.name[w - 1][name.size()] = '\0';
       }
     }
     if (record) {
-      ws.oil[w - 1][at] = oil;
-      ws.gas[w - 1][at] = gas;
-      ws.water[w - 1][at] = water;
+      ws.oil[w - 1][at] = totals.oil;
+      ws.gas[w - 1][at] = totals.gas;
+      ws.water[w - 1][at] = totals.water;
+      ws.bhp[w - 1][at] = totals.bhp;
     }
   }
   if (record) {
     // Slots above the highest well number hold no well at this step.
     for (int32_t w = s.NWELLMAX + 1; w <= MaxWells; ++w) {
       if (w < 1) continue;
-      ws.oil[w - 1][at] = ws.gas[w - 1][at] = ws.water[w - 1][at] = 0.0f;
+      ws.oil[w - 1][at] = ws.gas[w - 1][at] = ws.water[w - 1][at] = ws.bhp[w - 1][at] = 0.0f;
     }
     ws.steps = at + 1;
   }
   Flush(wells_);
+  Flush(well_totals_);
 }
 
 void ResultsWriter::CompletedStep(const ReservoirState& s) {
@@ -295,7 +298,15 @@ void ResultsWriter::CompletedStep(const ReservoirState& s) {
     row.Clear();
     row.Int(n);
     for (int32_t q = HistTime; q < HistoryQuantities; ++q) row.Real(h[q](n));
-    row.End();
+    row.Real(WaterCut(h[HistOilRate](n), h[HistWaterRate](n)));
+    // The fluids in place are those of this step; the earlier steps that a
+    // restart record brought along have none.
+    if (n == s.NSTEP) {
+      row.Real(s.OilInPlace).Real(s.GasInPlace);
+    } else {
+      row.Text("").Text("");
+    }
+    row.Real(RecoveryFactor(s, h[HistCumOil](n))).End();
     Put(history_, row.Data(), row.Length());
   }
   if (last > history_rows_) history_rows_ = last;
@@ -311,7 +322,7 @@ constexpr const char* kWater = "#1565c0";
 constexpr const char* kPressure = "#212121";
 constexpr const char* kAquifer = "#00838f";
 
-PlotSeries HistorySeries(const ReservoirState& s, int32_t last, HistoryIndex q, const char* label,
+PlotSeries HistorySeries(const StepState& s, int32_t last, HistoryIndex q, const char* label,
                          const char* color, int axis, bool dashed = false) {
   PlotSeries series;
   series.label = label;
@@ -358,6 +369,22 @@ std::vector<Plot> FieldPlots(const ReservoirState& s) {
   pressure.series.push_back(
       HistorySeries(s, last, HistPressure, "Average pressure (psia)", kPressure, 0));
   plots.push_back(pressure);
+
+  Plot recovery = MakePlot(field, "Water cut and oil recovery", "Fraction", "");
+  PlotSeries cut, recovered;
+  cut.label = "Water cut (fraction)";
+  cut.color = kWater;
+  recovered.label = "Oil recovery factor (fraction)";
+  recovered.color = kOil;
+  for (int32_t n = 1; n <= last; ++n) {
+    const double t = s.StepHistory[HistTime](n);
+    cut.x.push_back(t);
+    cut.y.push_back(WaterCut(s.StepHistory[HistOilRate](n), s.StepHistory[HistWaterRate](n)));
+    recovered.x.push_back(t);
+    recovered.y.push_back(RecoveryFactor(s, s.StepHistory[HistCumOil](n)));
+  }
+  recovery.series = {cut, recovered};
+  plots.push_back(recovery);
 
   Plot injection = MakePlot(field, "Field injection rates", "Water injection rate (STB/D)",
                             "Gas injection rate (MCF/D)");
@@ -406,6 +433,27 @@ bool ResultsWriter::Finish(const ReservoirState& s) {
     if (DropZeroSeries(p)) plots.push_back(std::move(p));
   }
   const WellSeries& ws = *series_;
+  // The flowing pressures of all wells on one plot, then the rates well by well.
+  static const char* const kWellColors[] = {"#1565c0", "#c62828", "#2e7d32", "#6a1b9a",
+                                            "#ef6c00", "#00838f", "#4e342e", "#ad1457"};
+  Plot bhp = MakePlot("Wells", "Calculated flowing pressure of the top completed layer",
+                      "Pressure (psia)", "");
+  bhp.include_zero = false;
+  for (int32_t w = 1; w <= MaxWells; ++w) {
+    const int32_t first = ws.first[w - 1];
+    if (first < 0) continue;
+    PlotSeries p;
+    p.label = "Well " + std::to_string(ws.wellnum[w - 1]);
+    if (ws.name[w - 1][0] != '\0') p.label += std::string(" ") + ws.name[w - 1];
+    p.label += " (psia)";
+    p.color = kWellColors[bhp.series.size() % (sizeof kWellColors / sizeof kWellColors[0])];
+    for (int32_t n = first; n < ws.steps; ++n) {
+      p.x.push_back(ws.days[n]);
+      p.y.push_back(ws.bhp[w - 1][n]);
+    }
+    bhp.series.push_back(std::move(p));
+  }
+  if (DropZeroSeries(bhp)) plots.push_back(std::move(bhp));
   for (int32_t w = 1; w <= MaxWells; ++w) {
     const int32_t first = ws.first[w - 1];
     if (first < 0) continue;

@@ -3,8 +3,13 @@
 // also writes into DIR
 //   history.csv  one row per completed step: the step history (the numbers of
 //                the total run summary);
+//   history.csv  also has a row for day 0 and the water cut, the oil and gas
+//                in place and the oil recovery factor of each step;
 //   wells.csv    one row per step, well and completed layer: the well report's
 //                rates, layer cumulatives, pressures and productivity index;
+//   well_totals.csv  one row per step and well: the well's rates and
+//                cumulatives over its layers, flowing pressure, water cut and
+//                GOR, with the well's name in the summary files;
 //   blocks.csv   P, SO, SW, SG and PBOT of every block at step 0 and at every
 //                summary report;
 //   plots.html   one self-contained page of SVG line plots (no scripts, no
@@ -24,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "report/eclipse_quantities.h"
+#include "report/output_files.h"
 #include "state/state.h"
 
 namespace quarling {
@@ -51,10 +58,12 @@ class ResultsWriter {
   // Before the first step: creates the CSV files with their header rows (a
   // hook that comes first creates them too).
   void Start(const ReservoirState& s) { EnsureFiles(s); }
-  // Step 0: the blocks of the initial state, after the initial-arrays report.
+  // Step 0: the blocks of the initial state, after the initial-arrays report,
+  // and the day-0 history row.
   void InitialState(const ReservoirState& s);
   // After the well bookkeeping of step NSTEP: one wells.csv row per active
-  // well and completed layer (the days are the step's end time).
+  // well and completed layer and one well_totals.csv row per active well (the
+  // days are the step's end time).
   void WellStep(const ReservoirState& s);
   // After the time-step summary line: the history rows not yet written (a
   // restart run first writes the entries its restart record brought along).
@@ -71,7 +80,8 @@ class ResultsWriter {
   const std::string& Directory() const { return directory_; }
 
   // Rates of each well slot at each recorded step, for the plots: oil and
-  // water STB/D, gas MCF/D, summed over the completed layers.
+  // water STB/D, gas MCF/D, summed over the completed layers, and the
+  // flowing pressure of the top layer (psia).
   struct WellSeries;
 
  private:
@@ -79,11 +89,6 @@ class ResultsWriter {
     std::FILE* f = nullptr;
     std::string path;
     std::unique_ptr<char[]> buffer;
-  };
-
-  struct Protected {
-    std::string path;
-    const char* role;
   };
 
   std::string PathOf(const char* name) const;
@@ -102,11 +107,12 @@ class ResultsWriter {
   bool opened_ = false;
   bool files_created_ = false;
   bool finishing_ = false;
-  std::vector<Protected> protected_;
+  RunFileGuard guard_;
   bool ok_ = true;
-  File history_, wells_, blocks_;
+  File history_, wells_, well_totals_, blocks_;
   int32_t history_rows_ = 0;  // history entries written so far
   std::unique_ptr<WellSeries> series_;
+  SummaryWellNames names_;  // the same names as the summary files give the wells
 };
 
 }  // namespace quarling

@@ -157,49 +157,64 @@ std::string EscapeHtml(std::string_view text) {
   return out;
 }
 
-std::string RenderPlotSvg(const Plot& plot, std::string_view id) {
-  const bool right_axis = std::any_of(plot.series.begin(), plot.series.end(),
-                                      [](const PlotSeries& s) { return s.axis == 1; });
-  const double ml = kMarginLeft;
-  const double mr = right_axis ? kMarginRightWithAxis : kMarginRight;
-  const double pw = kWidth - ml - mr;
-  const double ph = kHeight - kMarginTop - kMarginBottom;
-  const double top = kMarginTop;
-  const double bottom = kMarginTop + ph;
-  const double right = ml + pw;
+namespace {
+
+// The plot area, its axes' ticks and the mapping of times and values to it.
+struct PlotFrame {
+  bool right_axis = false;
+  double ml = 0.0, pw = 0.0, ph = 0.0, top = 0.0, bottom = 0.0, right = 0.0;
+  AxisTicks tx;
+  AxisTicks ty[2];
+
+  double X(double t) const { return ml + (t - tx.lo) / (tx.hi - tx.lo) * pw; }
+  double Y(int axis, double v) const {
+    return bottom - (v - ty[axis].lo) / (ty[axis].hi - ty[axis].lo) * ph;
+  }
+};
+
+// Both value axes hold 0: give them the same number of intervals below and
+// above it, so that their zeros and their grid lines coincide.
+void AlignZeros(AxisTicks (&ty)[2]) {
+  int below = 0, above = 0;
+  for (const AxisTicks& t : ty) {
+    below = std::max(below, static_cast<int>(std::lround(-t.lo / t.step)));
+    above = std::max(above, static_cast<int>(std::lround(t.hi / t.step)));
+  }
+  for (AxisTicks& t : ty) {
+    t.lo = -below * t.step;
+    t.hi = above * t.step;
+    t.values.clear();
+    for (int n = -below; n <= above; ++n) t.values.push_back(n == 0 ? 0.0 : n * t.step);
+  }
+}
+
+PlotFrame PlotFrameOf(const Plot& plot) {
+  PlotFrame f;
+  f.right_axis = std::any_of(plot.series.begin(), plot.series.end(),
+                             [](const PlotSeries& s) { return s.axis == 1; });
+  f.ml = kMarginLeft;
+  const double mr = f.right_axis ? kMarginRightWithAxis : kMarginRight;
+  f.pw = kWidth - f.ml - mr;
+  f.ph = kHeight - kMarginTop - kMarginBottom;
+  f.top = kMarginTop;
+  f.bottom = kMarginTop + f.ph;
+  f.right = f.ml + f.pw;
 
   double tlo = 0.0, thi = 0.0;
   if (!FiniteRange(plot, 0, true, tlo, thi)) tlo = thi = 0.0;
   // The time axis runs from 0 to the last time, with the ticks inside it.
-  const AxisTicks tx = NiceTicks(0.0, thi, true, /*extend=*/false);
-  AxisTicks ty[2];
+  f.tx = NiceTicks(0.0, thi, true, /*extend=*/false);
   for (int axis = 0; axis < 2; ++axis) {
     double lo = 0.0, hi = 0.0;
     if (!FiniteRange(plot, axis, false, lo, hi)) lo = hi = 0.0;
-    ty[axis] = NiceTicks(lo, hi, plot.include_zero);
+    f.ty[axis] = NiceTicks(lo, hi, plot.include_zero);
   }
-  if (right_axis && plot.include_zero) {
-    // Both value axes hold 0: give them the same number of intervals below
-    // and above it, so that their zeros and their grid lines coincide.
-    int below = 0, above = 0;
-    for (const AxisTicks& t : ty) {
-      below = std::max(below, static_cast<int>(std::lround(-t.lo / t.step)));
-      above = std::max(above, static_cast<int>(std::lround(t.hi / t.step)));
-    }
-    for (AxisTicks& t : ty) {
-      t.lo = -below * t.step;
-      t.hi = above * t.step;
-      t.values.clear();
-      for (int n = -below; n <= above; ++n) t.values.push_back(n == 0 ? 0.0 : n * t.step);
-    }
-  }
-  auto X = [&](double t) { return ml + (t - tx.lo) / (tx.hi - tx.lo) * pw; };
-  auto Y = [&](int axis, double v) {
-    return bottom - (v - ty[axis].lo) / (ty[axis].hi - ty[axis].lo) * ph;
-  };
+  if (f.right_axis && plot.include_zero) AlignZeros(f.ty);
+  return f;
+}
 
-  const std::string sid = EscapeHtml(id);
-  std::string out;
+// The svg element's opening, the title and the background.
+void DrawHeading(std::string& out, const Plot& plot, const std::string& sid) {
   out += "<svg class=\"plot\" id=\"" + sid + "\" width=\"" + Num(kWidth) + "\" height=\"" +
          Num(kHeight) + "\" viewBox=\"0 0 " + Num(kWidth) + " " + Num(kHeight) +
          "\" role=\"img\" aria-labelledby=\"" + sid + "-title\" font-family=\"sans-serif\"" +
@@ -209,86 +224,103 @@ std::string RenderPlotSvg(const Plot& plot, std::string_view id) {
          "\" fill=\"#ffffff\"/>\n";
   Text(out, "plot-title", kWidth / 2.0, 22.0, "middle", plot.title,
        " font-size=\"16\" font-weight=\"bold\"");
+}
 
-  // Legend: a sample of each line and its label, in one row under the title;
-  // a quantity on the right-hand axis says so.
-  double lx = ml;
+// Legend: a sample of each line and its label, in one row under the title;
+// a quantity on the right-hand axis says so.
+void DrawLegend(std::string& out, const Plot& plot, const PlotFrame& f) {
+  double lx = f.ml;
   for (const PlotSeries& s : plot.series) {
-    const std::string label = LegendLabel(s, right_axis);
+    const std::string label = LegendLabel(s, f.right_axis);
     out += "<line class=\"legend-line\" x1=\"" + Num(lx) + "\" y1=\"42.00\" x2=\"" + Num(lx + 24.0) +
            "\" y2=\"42.00\" stroke=\"" + s.color + "\" stroke-width=\"2.50\"" +
            (s.dashed ? " stroke-dasharray=\"6 4\"" : "") + "/>\n";
     Text(out, "legend-label", lx + 30.0, 46.0, "start", label);
     lx += 30.0 + kLegendCharWidth * static_cast<double>(label.size()) + 22.0;
   }
+}
 
-  // Grid lines at the left axis ticks and at the time ticks.
-  for (double v : ty[0].values) Line(out, "grid", ml, Y(0, v), right, Y(0, v), "#e4e4e4");
-  for (double t : tx.values) Line(out, "grid", X(t), top, X(t), bottom, "#e4e4e4");
-  // The zero line when a value axis spans both signs.
-  for (int axis = 0; axis < (right_axis ? 2 : 1); ++axis) {
-    if (ty[axis].lo < 0.0 && ty[axis].hi > 0.0) {
-      Line(out, "zero-line", ml, Y(axis, 0.0), right, Y(axis, 0.0), "#9e9e9e");
+// Grid lines at the left axis ticks and at the time ticks, and the zero line
+// when a value axis spans both signs.
+void DrawGrid(std::string& out, const PlotFrame& f) {
+  for (double v : f.ty[0].values) Line(out, "grid", f.ml, f.Y(0, v), f.right, f.Y(0, v), "#e4e4e4");
+  for (double t : f.tx.values) Line(out, "grid", f.X(t), f.top, f.X(t), f.bottom, "#e4e4e4");
+  for (int axis = 0; axis < (f.right_axis ? 2 : 1); ++axis) {
+    if (f.ty[axis].lo < 0.0 && f.ty[axis].hi > 0.0) {
+      Line(out, "zero-line", f.ml, f.Y(axis, 0.0), f.right, f.Y(axis, 0.0), "#9e9e9e");
+    }
+  }
+}
+
+// Axes, ticks and tick labels, then the axis titles.
+void DrawAxes(std::string& out, const Plot& plot, const PlotFrame& f) {
+  Line(out, "axis", f.ml, f.bottom, f.right, f.bottom, "#000000");
+  Line(out, "axis", f.ml, f.top, f.ml, f.bottom, "#000000");
+  if (f.right_axis) Line(out, "axis", f.right, f.top, f.right, f.bottom, "#000000");
+  for (double t : f.tx.values) {
+    Line(out, "tick", f.X(t), f.bottom, f.X(t), f.bottom + kTickLength, "#000000");
+    Text(out, "tick-label", f.X(t), f.bottom + kTickLength + 14.0, "middle",
+         TickLabel(t, f.tx.decimals));
+  }
+  for (double v : f.ty[0].values) {
+    Line(out, "tick", f.ml - kTickLength, f.Y(0, v), f.ml, f.Y(0, v), "#000000");
+    Text(out, "tick-label", f.ml - kTickLength - 3.0, f.Y(0, v) + 4.0, "end",
+         TickLabel(v, f.ty[0].decimals));
+  }
+  if (f.right_axis) {
+    for (double v : f.ty[1].values) {
+      Line(out, "tick", f.right, f.Y(1, v), f.right + kTickLength, f.Y(1, v), "#000000");
+      Text(out, "tick-label", f.right + kTickLength + 3.0, f.Y(1, v) + 4.0, "start",
+           TickLabel(v, f.ty[1].decimals));
     }
   }
 
-  // Axes, ticks and tick labels.
-  Line(out, "axis", ml, bottom, right, bottom, "#000000");
-  Line(out, "axis", ml, top, ml, bottom, "#000000");
-  if (right_axis) Line(out, "axis", right, top, right, bottom, "#000000");
-  for (double t : tx.values) {
-    Line(out, "tick", X(t), bottom, X(t), bottom + kTickLength, "#000000");
-    Text(out, "tick-label", X(t), bottom + kTickLength + 14.0, "middle",
-         TickLabel(t, tx.decimals));
-  }
-  for (double v : ty[0].values) {
-    Line(out, "tick", ml - kTickLength, Y(0, v), ml, Y(0, v), "#000000");
-    Text(out, "tick-label", ml - kTickLength - 3.0, Y(0, v) + 4.0, "end",
-         TickLabel(v, ty[0].decimals));
-  }
-  if (right_axis) {
-    for (double v : ty[1].values) {
-      Line(out, "tick", right, Y(1, v), right + kTickLength, Y(1, v), "#000000");
-      Text(out, "tick-label", right + kTickLength + 3.0, Y(1, v) + 4.0, "start",
-           TickLabel(v, ty[1].decimals));
-    }
-  }
-
-  // Axis titles.
-  Text(out, "axis-title", ml + pw / 2.0, kHeight - 12.0, "middle", plot.x_title);
-  const double mid = top + ph / 2.0;
+  Text(out, "axis-title", f.ml + f.pw / 2.0, kHeight - 12.0, "middle", plot.x_title);
+  const double mid = f.top + f.ph / 2.0;
   Text(out, "axis-title", 18.0, mid, "middle", plot.y_title[0],
        (" transform=\"rotate(-90 18.00 " + Num(mid) + ")\"").c_str());
-  if (right_axis) {
+  if (f.right_axis) {
     const double xr = kWidth - 14.0;
     Text(out, "axis-title", xr, mid, "middle", plot.y_title[1],
          (" transform=\"rotate(90 " + Num(xr) + " " + Num(mid) + ")\"").c_str());
   }
+}
 
-  // The series.
-  for (const PlotSeries& s : plot.series) {
-    std::string points;
-    int count = 0;
-    double px = 0.0, py = 0.0;
-    const size_t n = std::min(s.x.size(), s.y.size());
-    for (size_t k = 0; k < n; ++k) {
-      if (!std::isfinite(s.x[k]) || !std::isfinite(s.y[k])) continue;
-      px = X(s.x[k]);
-      py = Y(s.axis, s.y[k]);
-      if (count > 0) points += ' ';
-      points += Num(px) + "," + Num(py);
-      ++count;
-    }
-    const std::string dash = s.dashed ? " stroke-dasharray=\"6 4\"" : "";
-    out += "<polyline class=\"series\" data-label=\"" + EscapeHtml(s.label) + "\" points=\"" +
-           points + "\" fill=\"none\" stroke=\"" + s.color +
-           "\" stroke-width=\"2.00\" stroke-linejoin=\"round\"" + dash + "/>\n";
-    // A single point draws no line: a dot shows it.
-    if (count == 1) {
-      out += "<circle class=\"series-point\" cx=\"" + Num(px) + "\" cy=\"" + Num(py) +
-             "\" r=\"3.00\" fill=\"" + s.color + "\"/>\n";
-    }
+// One series as a polyline of its finite points; a single point draws no
+// line, so a dot shows it.
+void DrawSeries(std::string& out, const PlotSeries& s, const PlotFrame& f) {
+  std::string points;
+  int count = 0;
+  double px = 0.0, py = 0.0;
+  const size_t n = std::min(s.x.size(), s.y.size());
+  for (size_t k = 0; k < n; ++k) {
+    if (!std::isfinite(s.x[k]) || !std::isfinite(s.y[k])) continue;
+    px = f.X(s.x[k]);
+    py = f.Y(s.axis, s.y[k]);
+    if (count > 0) points += ' ';
+    points += Num(px) + "," + Num(py);
+    ++count;
   }
+  const std::string dash = s.dashed ? " stroke-dasharray=\"6 4\"" : "";
+  out += "<polyline class=\"series\" data-label=\"" + EscapeHtml(s.label) + "\" points=\"" +
+         points + "\" fill=\"none\" stroke=\"" + s.color +
+         "\" stroke-width=\"2.00\" stroke-linejoin=\"round\"" + dash + "/>\n";
+  if (count == 1) {
+    out += "<circle class=\"series-point\" cx=\"" + Num(px) + "\" cy=\"" + Num(py) +
+           "\" r=\"3.00\" fill=\"" + s.color + "\"/>\n";
+  }
+}
+
+}  // namespace
+
+std::string RenderPlotSvg(const Plot& plot, std::string_view id) {
+  const PlotFrame frame = PlotFrameOf(plot);
+  std::string out;
+  DrawHeading(out, plot, EscapeHtml(id));
+  DrawLegend(out, plot, frame);
+  DrawGrid(out, frame);
+  DrawAxes(out, plot, frame);
+  for (const PlotSeries& s : plot.series) DrawSeries(out, s, frame);
   out += "</svg>\n";
   return out;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Grid geometry, rock properties and connections (grid, rock-property and
 // transmissibility sections).
+#include <algorithm>
+
 #include "state/arrays.h"
 
 namespace quarling {
@@ -21,5 +23,17 @@ struct GridState {
   FaceYArray TY;
   FaceZArray TZ;
 };
+
+// A grid extent for block loops, within the capacities: the grid section
+// refuses dimensions above them, the clamp only keeps a refused grid (or a
+// caller's extent) inside the arrays.
+struct GridExtent {
+  int32_t nx = 0, ny = 0, nz = 0;
+};
+
+inline GridExtent ClampedExtent(int32_t nx, int32_t ny, int32_t nz) {
+  return GridExtent{std::clamp(nx, int32_t{0}, MaxNX), std::clamp(ny, int32_t{0}, MaxNY),
+                    std::clamp(nz, int32_t{0}, MaxNZ)};
+}
 
 }  // namespace quarling

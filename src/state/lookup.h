@@ -21,13 +21,14 @@
 
 #include "state/arrays.h"
 #include "state/capacities.h"
+#include "state/region.h"
 
 namespace quarling {
 
 namespace lookup_detail {
 // Clamps the entry count to the capacity; false when the lookup has no table.
 inline bool UsableTable(int32_t ireg, int32_t& n) {
-  if (ireg < 1 || ireg > MaxRegions || n < 1) return false;
+  if (!IsRegion(ireg) || n < 1) return false;
   if (n > MaxTableEntries) n = MaxTableEntries;
   return true;
 }

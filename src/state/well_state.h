@@ -6,6 +6,9 @@
 // rates QOLAYER, QWLAYER, QGLAYER (and ALIT, BLIT where the back-pressure well
 // reads them) are keyed by the slot's WELLNUM instead; the two coincide for every
 // well entered with its own number. WELLNUM 0 marks a slot without an active well.
+#include <cstring>
+#include <string_view>
+
 #include "state/arrays.h"
 
 namespace quarling {
@@ -51,5 +54,12 @@ struct WellState {
   WellLayerArray QOLAYER, QWLAYER, QGLAYER;  // ft3/D of stock-tank liquid, SCF/D
   BlockArray QOBLOCK, QWBLOCK, QGBLOCK;      // production positive
 };
+
+// The stored name of slot n (1..MaxWells) as written, up to five characters;
+// a slot never named reads as empty.
+inline std::string_view StoredWellName(const WellState& s, int32_t n) {
+  const char* text = s.WELLNAME[n - 1].text;
+  return std::string_view(text, strnlen(text, WellNameLength));
+}
 
 }  // namespace quarling

@@ -5,7 +5,10 @@
 #include <cstdint>
 
 #include "pressure/pressure_system.h"
+#include "state/flow_state.h"
 #include "state/state.h"
+#include "state/well_state.h"
+#include "wells/well_layers.h"
 
 namespace quarling {
 
@@ -19,7 +22,15 @@ namespace quarling {
 // pressure equation and before the solve; the mobilities are those that
 // ComputeWellRates left for the step. A slot whose WELLNUM is 0 holds no
 // active well (its mobilities are not computed) and adds nothing.
-void AddImplicitWellTerms(const ReservoirState& state, int32_t nwellmax, PressureSystem& system);
+// Reads the reservoir (POLD, PBOT, IPVT and the PVT tables) and the well
+// table; writes the pressure system.
+void AddImplicitWellTerms(const WellReservoir& reservoir, const WellState& wells, int32_t nwellmax,
+                          PressureSystem& system);
+
+// The same on the whole state.
+inline void AddImplicitWellTerms(ReservoirState& s, int32_t nwellmax, PressureSystem& system) {
+  AddImplicitWellTerms(WellReservoir{s, s, s}, s, nwellmax, system);
+}
 
 // Sets the layer rates of every active implicit well from the new block
 // pressures, D = (P - BHFP) * PID * 5.615 (ft3/D of stock-tank liquid per unit
@@ -33,6 +44,15 @@ void AddImplicitWellTerms(const ReservoirState& state, int32_t nwellmax, Pressur
 // layer whose BHFP lies above the block pressure flows into the reservoir. The
 // rates of all implicit wells are then added to QOBLOCK, QWBLOCK, QGBLOCK.
 // Runs right after the pressure solve, before the saturation update.
-void ComputeImplicitWellRates(ReservoirState& state, int32_t nwellmax);
+// Reads the reservoir (P, POLD, PBOT, IPVT and the PVT tables), BOBLOCK,
+// BWBLOCK, BGBLOCK and the well table; writes QOLAYER, QWLAYER, QGLAYER and
+// QOBLOCK, QWBLOCK, QGBLOCK.
+void ComputeImplicitWellRates(const WellReservoir& reservoir, const FlowState& flow,
+                              WellState& wells, int32_t nwellmax);
+
+// The same on the whole state.
+inline void ComputeImplicitWellRates(ReservoirState& s, int32_t nwellmax) {
+  ComputeImplicitWellRates(WellReservoir{s, s, s}, s, s, nwellmax);
+}
 
 }  // namespace quarling

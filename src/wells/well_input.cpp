@@ -78,23 +78,15 @@ void PrintPageHeading(Listing& L) {
       .sp(6).text("PID").sp(6).text("ALIT").sp(6).text("BLIT").end();
 }
 
-// The stored five-character name (a slot never named reads as blanks).
-std::string_view StoredName(const ReservoirState& s, int32_t n) {
-  const char* text = s.WELLNAME[n - 1].text;
-  size_t length = 0;
-  while (length < static_cast<size_t>(WellNameLength) && text[length] != '\0') ++length;
-  return std::string_view(text, length);
-}
-
 // One table line per completed layer of slot n, with the rate fields as
 // entered. The water field of an explicit producer holds its maximum oil rate,
 // so that column shows 0 for it.
-void PrintNodeLines(Listing& L, const ReservoirState& s, int32_t n) {
+void PrintNodeLines(Listing& L, const WellState& s, const GridState& grid, int32_t n) {
   WellLayers w;
-  if (!CompletedLayers(s, n, w)) return;
+  if (!CompletedLayers(s, grid, n, w)) return;
   const float water = s.WELLKIND(n) == KindExplicitProducer ? 0.0f : s.QWSPEC(n);
   for (int32_t k = w.top; k <= w.bottom; ++k) {
-    L.sp(2).chars(StoredName(s, n), WellNameLength)
+    L.sp(2).chars(StoredWellName(s, n), WellNameLength)
         .integer(s.WELLNUM(n), 5).sp(1)
         .integer(w.i, 3).integer(w.j, 3).integer(k, 3).sp(3)
         .fix(s.QOSPEC(n), 11, 2).fix(water, 13, 2).fix(s.QGSPEC(n), 13, 2)
@@ -103,7 +95,7 @@ void PrintNodeLines(Listing& L, const ReservoirState& s, int32_t n) {
   }
 }
 
-void PrintNodeMessage(Listing& L, const ReservoirState& s, int32_t n, const WellLayers& w,
+void PrintNodeMessage(Listing& L, const WellState& s, int32_t n, const WellLayers& w,
                       int32_t k, const char* text) {
   L.at(15).text("BLOCK ").integer(w.i, 3).integer(w.j, 3).integer(k, 3).text(" CONTAINS THE ")
       .text(text).text(" NUMBER ").integer(s.WELLNUM(n), 5).end();
@@ -113,9 +105,9 @@ void PrintNodeMessage(Listing& L, const ReservoirState& s, int32_t n, const Well
 // producer gets one line for each of its oil, total, water and gas fields that
 // is greater than 0, in that order; every other listed kind one line per node.
 // An entry of 0 (a well left inactive) names no slot and prints nothing.
-void PrintNodeMessages(Listing& L, const ReservoirState& s, int32_t n) {
+void PrintNodeMessages(Listing& L, const WellState& s, const GridState& grid, int32_t n) {
   WellLayers w;
-  if (!CompletedLayers(s, n, w)) return;
+  if (!CompletedLayers(s, grid, n, w)) return;
   const int32_t kind = s.WELLKIND(n);
   for (int32_t k = w.top; k <= w.bottom; ++k) {
     if (kind == KindRateProducer) {
@@ -150,7 +142,7 @@ void WarnLayersWithoutPoreVolume(Listing& L, ReservoirState& s, const UpdateList
     for (int32_t k = w.top; k <= w.bottom; ++k) {
       if (s.PV(w.i, w.j, k) > 0.0f) continue;
       ReportWarning(s, L, "WELL ")
-          .chars(StoredName(s, n), WellNameLength)
+          .chars(StoredWellName(s, n), WellNameLength)
           .text(" (NUMBER")
           .integer(n, 4)
           .text(") LAYER")
@@ -177,37 +169,104 @@ void Append(ReservoirState& s, Listing& L, UpdateList& list, int32_t number) {
   }
 }
 
+// The location card of a new well: name, number, column, top layer and layer
+// count. The layer loops run at least once: a count of 0 completes the top
+// layer.
+struct LocationCard {
+  std::string name;
+  int32_t n = 0, i = 0, j = 0, top = 0;
+  int32_t layers_read = 0;  // as written
+  int32_t layers = 1;       // at least 1
+};
+
+LocationCard ReadLocationCard(DeckReader& deck) {
+  const std::string card = deck.ReadFixedCard();
+  LocationCard c;
+  c.name = FixedText(card, 1, WellNameLength);
+  c.n = FixedInt(deck, card, 6, 8);
+  c.i = FixedInt(deck, card, 9, 11);
+  c.j = FixedInt(deck, card, 12, 14);
+  c.top = FixedInt(deck, card, 15, 17);
+  c.layers_read = FixedInt(deck, card, 18, 20);
+  c.layers = c.layers_read < 1 ? 1 : c.layers_read;
+  return c;
+}
+
+// Reports a location card that places the well outside the well table or the
+// grid; true when it is usable.
+bool CheckLocation(ReservoirState& s, Listing& L, const LocationCard& c) {
+  bool usable = true;
+  if (!InWellTable(c.n)) {
+    ReportFatal(s, L, "WELL NUMBER ERROR, WELL").integer(c.n, 5).end();
+    usable = false;
+  }
+  if (c.i < 1 || c.i > s.NX || c.j < 1 || c.j > s.NY) {
+    ReportFatal(s, L, "WELL LOCATION ERROR FOR WELL").integer(c.n, 5).text(", I, J =")
+        .integer(c.i, 5).integer(c.j, 5).end();
+    usable = false;
+  }
+  if (c.layers_read < 0 || c.top < 1 || c.layers > s.NZ || c.top > s.NZ - c.layers + 1) {
+    ReportFatal(s, L, "WELL LAYER ERROR FOR WELL").integer(c.n, 5).text(", TOP LAYER =")
+        .integer(c.top, 5).text(", LAYERS =").integer(c.layers_read, 5).end();
+    usable = false;
+  }
+  return usable;
+}
+
+// The back-pressure card of a kind -4 well: its well number and coefficients.
+struct BackPressureCard {
+  int32_t number = 0;
+  float alit = 0.0f, blit = 0.0f;
+};
+
+BackPressureCard ReadBackPressureCard(DeckReader& deck) {
+  const std::string card = deck.ReadFixedCard();
+  BackPressureCard b;
+  b.number = FixedInt(deck, card, 6, 8);
+  b.alit = FixedReal(deck, card, 9, 20, kBackPressureImpliedDecimals);
+  b.blit = FixedReal(deck, card, 21, 32, kBackPressureImpliedDecimals);
+  return b;
+}
+
+// Stores a checked new-well definition in slot c.n of the well table.
+void StoreWell(WellState& s, const LocationCard& c, const float* pid, const float* bhfp,
+               const RateCard& rate, const BackPressureCard& bp) {
+  const int32_t n = c.n;
+  std::memset(s.WELLNAME[n - 1].text, ' ', WellNameLength);
+  std::memcpy(s.WELLNAME[n - 1].text, c.name.data(),
+              c.name.size() < static_cast<size_t>(WellNameLength) ? c.name.size() : WellNameLength);
+  s.WELLNAME[n - 1].text[WellNameLength] = '\0';
+  s.WELLNUM(n) = n;
+  s.WELLI(n) = c.i;
+  s.WELLJ(n) = c.j;
+  s.TOPLAYER(n) = c.top;
+  s.NUMLAYERS(n) = c.layers;
+  for (int32_t l = 0; l < c.layers; ++l) {
+    s.PID(n, c.top + l) = pid[l];
+    s.BHFP(n, c.top + l) = bhfp[l];
+  }
+  s.WELLNUM(n) = rate.number;
+  s.WELLKIND(n) = rate.kind;
+  s.QOSPEC(n) = rate.qo;
+  s.QWSPEC(n) = rate.qw;
+  s.QGSPEC(n) = rate.qg;
+  s.QTSPEC(n) = rate.qt;
+  if (rate.kind == KindBackPressureGasWell) {
+    s.WELLNUM(n) = bp.number;
+    s.ALIT(n) = bp.alit;
+    s.BLIT(n) = bp.blit;
+  }
+  if (n > s.NWELLMAX) s.NWELLMAX = n;
+}
+
 // One new-well definition: location card, PID and BHFP records, rate card and,
 // for the back-pressure kind, the back-pressure card. Stored only when every
 // card is usable.
 void ReadWellDefinition(DeckReader& deck, Listing& L, ReservoirState& s, UpdateList& list) {
-  const std::string location = deck.ReadFixedCard();
-  const std::string name = FixedText(location, 1, WellNameLength);
-  const int32_t n = FixedInt(deck, location, 6, 8);
-  const int32_t i = FixedInt(deck, location, 9, 11);
-  const int32_t j = FixedInt(deck, location, 12, 14);
-  const int32_t top = FixedInt(deck, location, 15, 17);
-  const int32_t layers_read = FixedInt(deck, location, 18, 20);
-  // The layer loops run at least once: a count of 0 completes the top layer.
-  const int32_t layers = layers_read < 1 ? 1 : layers_read;
+  const LocationCard c = ReadLocationCard(deck);
+  bool usable = CheckLocation(s, L, c);
 
-  bool usable = true;
-  if (!InWellTable(n)) {
-    ReportFatal(s, L, "WELL NUMBER ERROR, WELL").integer(n, 5).end();
-    usable = false;
-  }
-  if (i < 1 || i > s.NX || j < 1 || j > s.NY) {
-    ReportFatal(s, L, "WELL LOCATION ERROR FOR WELL").integer(n, 5).text(", I, J =")
-        .integer(i, 5).integer(j, 5).end();
-    usable = false;
-  }
-  if (layers_read < 0 || top < 1 || layers > s.NZ || top > s.NZ - layers + 1) {
-    ReportFatal(s, L, "WELL LAYER ERROR FOR WELL").integer(n, 5).text(", TOP LAYER =")
-        .integer(top, 5).text(", LAYERS =").integer(layers_read, 5).end();
-    usable = false;
-  }
-
-  const int32_t values = layers < MaxLayerValues ? layers : MaxLayerValues;
+  const int32_t values = c.layers < MaxLayerValues ? c.layers : MaxLayerValues;
   // The two records go to the state's work arrays (MaxLayerValues floats each).
   static_assert(MaxLayerValues <= BlockArray::kSize);
   float* const pid = s.Work1.data;
@@ -219,53 +278,25 @@ void ReadWellDefinition(DeckReader& deck, Listing& L, ReservoirState& s, UpdateL
 
   const RateCard rate = ReadRateCard(deck);
   if (!UsableWellNumber(rate.number)) {
-    ReportCardNumberError(s, L, "WELL NUMBER ERROR ON RATE CARD OF WELL", n, rate.number);
+    ReportCardNumberError(s, L, "WELL NUMBER ERROR ON RATE CARD OF WELL", c.n, rate.number);
     usable = false;
   }
-  int32_t bp_number = 0;
-  float alit = 0.0f, blit = 0.0f;
+  BackPressureCard bp;
   if (rate.kind == KindBackPressureGasWell) {
-    const std::string card = deck.ReadFixedCard();
-    bp_number = FixedInt(deck, card, 6, 8);
-    alit = FixedReal(deck, card, 9, 20, kBackPressureImpliedDecimals);
-    blit = FixedReal(deck, card, 21, 32, kBackPressureImpliedDecimals);
-    if (!UsableWellNumber(bp_number)) {
-      ReportCardNumberError(s, L, "WELL NUMBER ERROR ON BACK-PRESSURE CARD OF WELL", n,
-                            bp_number);
+    bp = ReadBackPressureCard(deck);
+    if (!UsableWellNumber(bp.number)) {
+      ReportCardNumberError(s, L, "WELL NUMBER ERROR ON BACK-PRESSURE CARD OF WELL", c.n,
+                            bp.number);
       usable = false;
     }
   }
   if (!usable) return;
 
-  std::memset(s.WELLNAME[n - 1].text, ' ', WellNameLength);
-  std::memcpy(s.WELLNAME[n - 1].text, name.data(),
-              name.size() < static_cast<size_t>(WellNameLength) ? name.size() : WellNameLength);
-  s.WELLNAME[n - 1].text[WellNameLength] = '\0';
-  s.WELLNUM(n) = n;
-  s.WELLI(n) = i;
-  s.WELLJ(n) = j;
-  s.TOPLAYER(n) = top;
-  s.NUMLAYERS(n) = layers;
-  for (int32_t l = 0; l < layers; ++l) {
-    s.PID(n, top + l) = pid[l];
-    s.BHFP(n, top + l) = bhfp[l];
-  }
-  s.WELLNUM(n) = rate.number;
-  s.WELLKIND(n) = rate.kind;
-  s.QOSPEC(n) = rate.qo;
-  s.QWSPEC(n) = rate.qw;
-  s.QGSPEC(n) = rate.qg;
-  s.QTSPEC(n) = rate.qt;
-  if (rate.kind == KindBackPressureGasWell) {
-    s.WELLNUM(n) = bp_number;
-    s.ALIT(n) = alit;
-    s.BLIT(n) = blit;
-  }
-  if (n > s.NWELLMAX) s.NWELLMAX = n;
+  StoreWell(s, c, pid, bhfp, rate, bp);
+  const int32_t n = c.n;
   if (list.defined_count < MaxUpdateEntries) list.defined[list.defined_count++] = n;
-
   Append(s, L, list, s.WELLNUM(n));
-  PrintNodeLines(L, s, n);
+  PrintNodeLines(L, s, s, n);
 }
 
 // One rate change: the card's number selects the well and becomes its WELLNUM;
@@ -289,7 +320,7 @@ void ReadRateChange(DeckReader& deck, Listing& L, ReservoirState& s, UpdateList&
   s.QGSPEC(n) = rate.qg;
   s.QTSPEC(n) = rate.qt;
   Append(s, L, list, n);
-  PrintNodeLines(L, s, n);
+  PrintNodeLines(L, s, s, n);
 }
 
 }  // namespace
@@ -321,7 +352,7 @@ void ReadWellUpdate(DeckReader& deck, Listing& L, ReservoirState& s) {
     for (int32_t w = 1; w <= nchg; ++w) ReadRateChange(deck, L, s, list);
   }
   L.end();
-  for (int32_t e = 0; e < list.count; ++e) PrintNodeMessages(L, s, list.entries[e]);
+  for (int32_t e = 0; e < list.count; ++e) PrintNodeMessages(L, s, s, list.entries[e]);
   WarnLayersWithoutPoreVolume(L, s, list);
 }
 

@@ -2,15 +2,18 @@
 
 #include <cmath>
 
+#include "state/divide.h"
+#include "state/fluid.h"
 #include "state/lookup.h"
+#include "state/region.h"
 #include "state/relperm.h"
-#include "wells/well_layers.h"
+#include "state/units.h"
 
 namespace quarling {
 
 namespace {
 
-constexpr float kFt3PerBarrel = 5.615f;
+using units::CubicFeetPerBarrel;
 constexpr float kScfPerMcf = 1000.0f;
 constexpr float kScfPerMmscf = 1.0e6f;
 // Oil fields at or below this are injection rates.
@@ -18,122 +21,87 @@ constexpr float kInjectionThreshold = -0.001f;
 // Layers with a smaller PID are treated as shut when the flowing pressure is computed.
 constexpr float kMinimumPid = 0.0001f;
 
-// a / b for a property quotient whose denominator (a formation volume factor,
-// a viscosity or a product of them) the tables allow to be 0; the term then
-// contributes nothing instead of an infinite rate.
-inline float Quotient(float a, float b) { return b != 0.0f ? a / b : 0.0f; }
+// What the rate formulas use of a layer's fluid.
+constexpr uint32_t kRateFluid = FluidPart::Volumes | FluidPart::Ratios;
 
-// Region vectors read through a region number; a number outside the tables
-// reads as 0 (the table section only stores numbers 1..NROCK, 1..NPVT).
-inline float RegionEntry(const RegionVector& v, int32_t r) {
-  return (r >= 1 && r <= MaxRegions) ? v(r) : 0.0f;
-}
-inline int32_t RegionEntry(const RegionIntVector& v, int32_t r) {
-  return (r >= 1 && r <= MaxRegions) ? v(r) : 0;
+// Fluid properties of block (i, j, k) at pressure p in its PVT region, the oil
+// on the undersaturated curve above the block's bubble point.
+template <uint32_t Parts>
+Fluid FluidAt(const WellReservoir& r, int32_t i, int32_t j, int32_t k, float p) {
+  return PvtTables(r.tables).at<Parts>(p, r.tables.IPVT(i, j, k), r.blocks.PBOT(i, j, k));
 }
 
-// Fluid properties of a block at pressure p: oil through the undersaturated
-// lookup with the block's bubble point, water and gas by linear lookup, all in
-// the block's PVT region.
-struct Fluid {
-  float bo = 0.0f, rso = 0.0f, muo = 0.0f;
-  float bw = 0.0f, rsw = 0.0f, muw = 0.0f;
-  float bg = 0.0f, mug = 0.0f;
-};
-
-Fluid FluidAt(const ReservoirState& s, int32_t i, int32_t j, int32_t k, float p) {
-  const int32_t r = s.IPVT(i, j, k);
-  const float pb = s.PBOT(i, j, k);
-  const int32_t noil = RegionEntry(s.NOIL, r);
-  const int32_t nwat = RegionEntry(s.NWAT, r);
-  const int32_t ngas = RegionEntry(s.NGAS, r);
-  Fluid f;
-  f.bo = UndersaturatedLookup(r, pb, RegionEntry(s.BSLOPE, r), s.POT, s.BO, noil, p);
-  f.rso = UndersaturatedLookup(r, pb, RegionEntry(s.RSLOPE, r), s.POT, s.RSO, noil, p);
-  f.muo = UndersaturatedLookup(r, pb, RegionEntry(s.VSLOPE, r), s.POT, s.MUO, noil, p);
-  f.bw = LinearLookup(r, s.PWT, s.BW, nwat, p);
-  f.rsw = LinearLookup(r, s.PWT, s.RSW, nwat, p);
-  f.muw = LinearLookup(r, s.PWT, s.MUW, nwat, p);
-  f.bg = LinearLookup(r, s.PGT, s.BG, ngas, p);
-  f.mug = LinearLookup(r, s.PGT, s.MUG, ngas, p);
-  return f;
-}
-
-float PseudoPressure(const ReservoirState& s, int32_t i, int32_t j, int32_t k, float p) {
-  const int32_t r = s.IPVT(i, j, k);
-  return LinearLookup(r, s.PGT, s.PSP, RegionEntry(s.NGAS, r), p);
-}
-
-// An active well: WELLNUM not 0 (and a key of the layer-rate arrays) and a
-// column and layers inside the grid.
-bool ActiveWell(const ReservoirState& s, int32_t n, WellLayers& w) {
-  return s.WELLNUM(n) != 0 && ValidWellKey(s.WELLNUM(n)) && CompletedLayers(s, n, w);
-}
-
-int32_t WellLoopEnd(const ReservoirState& s) {
-  return s.NWELLMAX < MaxWells ? s.NWELLMAX : MaxWells;
+float PseudoPressure(const WellReservoir& r, int32_t i, int32_t j, int32_t k, float p) {
+  return FluidAt<FluidPart::Psp>(r, i, j, k, p).psp;
 }
 
 // Largest per-rock-region maximum over the well's layers, starting from 0.
-float LargestRegionMaximum(const ReservoirState& s, int32_t n, const RegionVector& maxima) {
+float LargestRegionMaximum(const WellReservoir& res, const WellState& s, int32_t n,
+                           const RegionVector& maxima) {
   float largest = 0.0f;
   WellLayers w;
-  if (!CompletedLayers(s, n, w)) return largest;
+  if (!CompletedLayers(s, res.grid, n, w)) return largest;
   for (int32_t k = w.top; k <= w.bottom; ++k) {
-    const float v = RegionEntry(maxima, s.IROCK(w.i, w.j, k));
+    const float v = RegionEntry(maxima, res.tables.IROCK(w.i, w.j, k));
     if (v > largest) largest = v;
   }
   return largest;
 }
 
 // Step 1: the producing limits of every slot.
-void SetWellLimits(Listing& L, ReservoirState& s) {
-  const int32_t nmax = WellLoopEnd(s);
+void SetWellLimits(Listing& L, const WellReservoir& res, const RunControlState& control,
+                   WellState& s) {
+  const int32_t nmax = WellLoopEnd(s.NWELLMAX);
   for (int32_t n = 1; n <= nmax; ++n) {
-    s.GORLIMIT(n) = s.GORMAX;
-    s.WORLIMIT(n) = s.WORMAX;
+    s.GORLIMIT(n) = control.GORMAX;
+    s.WORLIMIT(n) = control.WORMAX;
     s.LIMITCHECK(n) = 1;
     s.LAYERGOR(n) = 0.0f;
     s.LAYERWOR(n) = 0.0f;
     if (s.GORLIMIT(n) == 0.0f) {
       L.sp(1).text("STARTING LOOP 2").end();
-      s.GORLIMIT(n) = LargestRegionMaximum(s, n, s.GORMAXREGION);
+      s.GORLIMIT(n) = LargestRegionMaximum(res, s, n, control.GORMAXREGION);
     }
-    if (s.WORLIMIT(n) == 0.0f) s.WORLIMIT(n) = LargestRegionMaximum(s, n, s.WORMAXREGION);
+    if (s.WORLIMIT(n) == 0.0f) {
+      s.WORLIMIT(n) = LargestRegionMaximum(res, s, n, control.WORMAXREGION);
+    }
   }
 }
 
 // Step 3: phase mobilities of one completed block at its pressure.
-void SetMobilities(ReservoirState& s, int32_t n, int32_t i, int32_t j, int32_t k) {
-  const Fluid f = FluidAt(s, i, j, k, s.P(i, j, k));
-  const int32_t r = s.IROCK(i, j, k);
-  const int32_t nsat = RegionEntry(s.NSAT, r);
-  const float so = s.SO(i, j, k), sw = s.SW(i, j, k), sg = s.SG(i, j, k);
-  const float krw = LinearLookup(r, s.SAT, s.KRW, nsat, sw);
-  const float kro = RegionEntry(s.KR3P, r) != 0 ? ThreePhaseOilRelPerm(s, r, so, sw)
-                                                : LinearLookup(r, s.SAT, s.KROW, nsat, so);
-  const float krg = LinearLookup(r, s.SAT, s.KRG, nsat, sg);
-  s.MOBW(n, k) = Quotient(krw, f.muw);
-  s.MOBO(n, k) = Quotient(kro, f.muo);
-  s.MOBG(n, k) = Quotient(krg, f.mug);
+void SetMobilities(const WellReservoir& res, WellState& s, int32_t n, int32_t i, int32_t j,
+                   int32_t k) {
+  const TableState& t = res.tables;
+  const BlockState& b = res.blocks;
+  const Fluid f = FluidAt<FluidPart::Viscosities>(res, i, j, k, b.P(i, j, k));
+  const int32_t r = t.IROCK(i, j, k);
+  const int32_t nsat = RegionEntry(t.NSAT, r);
+  const float so = b.SO(i, j, k), sw = b.SW(i, j, k), sg = b.SG(i, j, k);
+  const float krw = LinearLookup(r, t.SAT, t.KRW, nsat, sw);
+  const float kro = RegionEntry(t.KR3P, r) != 0 ? ThreePhaseOilRelPerm(t, r, so, sw)
+                                                : LinearLookup(r, t.SAT, t.KROW, nsat, so);
+  const float krg = LinearLookup(r, t.SAT, t.KRG, nsat, sg);
+  s.MOBW(n, k) = DivideOrZero(krw, f.muw);
+  s.MOBO(n, k) = DivideOrZero(kro, f.muo);
+  s.MOBG(n, k) = DivideOrZero(krg, f.mug);
 }
 
 // Step 4: a rate-specified producer. The target is shared over the layers in
 // proportion to PID times the mobility over the formation volume factor of the
 // phases whose rate fields are given.
-void RateProducer(ReservoirState& s, int32_t n, const WellLayers& w) {
+void RateProducer(const WellReservoir& res, WellState& s, int32_t n, const WellLayers& w) {
   const int32_t key = s.WELLNUM(n);
   const float qospec = s.QOSPEC(n), qwspec = s.QWSPEC(n), qgspec = s.QGSPEC(n);
   const float qtspec = s.QTSPEC(n);
   Fluid fluid[MaxWellLayers + 1];
   float sum = 0.0f, fo = 0.0f, fw = 0.0f, fg = 0.0f, bsum = 0.0f;
   for (int32_t k = w.top; k <= w.bottom; ++k) {
-    const Fluid& f = fluid[k] = FluidAt(s, w.i, w.j, k, s.P(w.i, w.j, k));
+    const Fluid& f = fluid[k] = FluidAt<kRateFluid>(res, w.i, w.j, k, res.blocks.P(w.i, w.j, k));
     const float pid = s.PID(n, k);
     const float mobo = s.MOBO(n, k), mobw = s.MOBW(n, k), mobg = s.MOBG(n, k);
-    sum = sum + Quotient(pid * mobo, f.bo);
-    if (qwspec != 0.0f) sum = sum + Quotient(pid * mobw, f.bw);
-    if (qgspec != 0.0f) sum = sum + Quotient(pid * mobg, f.bg);
+    sum = sum + DivideOrZero(pid * mobo, f.bo);
+    if (qwspec != 0.0f) sum = sum + DivideOrZero(pid * mobw, f.bw);
+    if (qgspec != 0.0f) sum = sum + DivideOrZero(pid * mobg, f.bg);
     const float mt = mobo + mobw + mobg;
     // A layer without any mobile phase takes no share of the fractions.
     if (mt != 0.0f) {
@@ -161,19 +129,19 @@ void RateProducer(ReservoirState& s, int32_t n, const WellLayers& w) {
     float qo = 0.0f, qw = 0.0f, qg = 0.0f;
     if (qospec > 0.0f || qtspec > 0.0f) {
       if (mobo == 0.0f) continue;
-      qo = Quotient(pid * mobo * q * kFt3PerBarrel, f.bo * sum);
-      qw = Quotient(qo * mobw * f.bo, mobo * f.bw);
-      qg = (Quotient(mobg * f.bo, mobo * f.bg) + f.rso) * qo + qw * f.rsw;
+      qo = DivideOrZero(pid * mobo * q * CubicFeetPerBarrel, f.bo * sum);
+      qw = DivideOrZero(qo * mobw * f.bo, mobo * f.bw);
+      qg = (DivideOrZero(mobg * f.bo, mobo * f.bg) + f.rso) * qo + qw * f.rsw;
     } else if (qwspec > 0.0f) {
       if (mobw == 0.0f) continue;
-      qw = Quotient(pid * mobw * qwspec * kFt3PerBarrel, f.bw * sum);
-      qo = Quotient(qw * mobo * f.bw, mobw * f.bo);
-      qg = (Quotient(mobg * f.bw, mobw * f.bg) + f.rsw) * qw + qo * f.rso;
+      qw = DivideOrZero(pid * mobw * qwspec * CubicFeetPerBarrel, f.bw * sum);
+      qo = DivideOrZero(qw * mobo * f.bw, mobw * f.bo);
+      qg = (DivideOrZero(mobg * f.bw, mobw * f.bg) + f.rsw) * qw + qo * f.rso;
     } else if (qgspec > 0.0f) {
       if (mobg == 0.0f) continue;
-      qg = Quotient(pid * mobg * qgspec * kScfPerMcf, f.bg * sum);
-      qw = Quotient(qg * mobw * f.bg, mobg * f.bw);
-      qo = Quotient(qg * mobo * f.bg, mobg * f.bo);
+      qg = DivideOrZero(pid * mobg * qgspec * kScfPerMcf, f.bg * sum);
+      qw = DivideOrZero(qg * mobw * f.bg, mobg * f.bw);
+      qo = DivideOrZero(qg * mobo * f.bg, mobg * f.bo);
     } else {
       continue;
     }
@@ -184,7 +152,7 @@ void RateProducer(ReservoirState& s, int32_t n, const WellLayers& w) {
 }
 
 // Step 5: rate-specified injection, shared by PID times total mobility.
-void RateInjector(ReservoirState& s, int32_t n, const WellLayers& w) {
+void RateInjector(WellState& s, int32_t n, const WellLayers& w) {
   const int32_t key = s.WELLNUM(n);
   float total = 0.0f;
   for (int32_t k = w.top; k <= w.bottom; ++k) {
@@ -196,9 +164,9 @@ void RateInjector(ReservoirState& s, int32_t n, const WellLayers& w) {
     const float mt = s.MOBO(n, k) + s.MOBW(n, k) + s.MOBG(n, k);
     const float share = s.PID(n, k) * mt / total;
     if (s.QOSPEC(n) < kInjectionThreshold) {
-      s.QOLAYER(key, k) = share * s.QOSPEC(n) * kFt3PerBarrel;
+      s.QOLAYER(key, k) = share * s.QOSPEC(n) * CubicFeetPerBarrel;
     } else if (s.WELLKIND(n) == KindRateWaterInjector) {
-      s.QWLAYER(key, k) = share * s.QWSPEC(n) * kFt3PerBarrel;
+      s.QWLAYER(key, k) = share * s.QWSPEC(n) * CubicFeetPerBarrel;
     } else {
       s.QGLAYER(key, k) = share * s.QGSPEC(n) * kScfPerMcf;
     }
@@ -209,18 +177,18 @@ void RateInjector(ReservoirState& s, int32_t n, const WellLayers& w) {
 // solution gas with the oil when the layer produces oil.
 float ExplicitProducerGas(float qo, float qw, float mobo, float mobg, const Fluid& f) {
   float qg = qw * f.rsw;
-  if (qo > 0.0f && mobo != 0.0f) qg = qg + (Quotient(mobg * f.bo, mobo * f.bg) + f.rso) * qo;
+  if (qo > 0.0f && mobo != 0.0f) qg = qg + (DivideOrZero(mobg * f.bo, mobo * f.bg) + f.rso) * qo;
   return qg;
 }
 
 // Oil and water of an explicit producing layer at block pressure p; nothing
 // flows back into the reservoir.
-void ExplicitProducerLiquids(const ReservoirState& s, int32_t n, int32_t k, float p,
-                             const Fluid& f, float& qo, float& qw) {
+void ExplicitProducerLiquids(const WellState& s, int32_t n, int32_t k, float p, const Fluid& f,
+                             float& qo, float& qw) {
   const float bhfp = s.BHFP(n, k);
   const float dp = p - bhfp;
-  qo = Quotient(dp * s.PID(n, k) * s.MOBO(n, k) * kFt3PerBarrel, f.bo);
-  qw = Quotient(dp * s.PID(n, k) * s.MOBW(n, k) * kFt3PerBarrel, f.bw);
+  qo = DivideOrZero(dp * s.PID(n, k) * s.MOBO(n, k) * CubicFeetPerBarrel, f.bo);
+  qw = DivideOrZero(dp * s.PID(n, k) * s.MOBW(n, k) * CubicFeetPerBarrel, f.bw);
   if (bhfp >= p) {
     qo = 0.0f;
     qw = 0.0f;
@@ -228,29 +196,29 @@ void ExplicitProducerLiquids(const ReservoirState& s, int32_t n, int32_t k, floa
 }
 
 // Step 6, kinds -1 to -3: rates from the old-time-level block pressures.
-void ExplicitWell(ReservoirState& s, int32_t n, const WellLayers& w) {
+void ExplicitWell(const WellReservoir& res, WellState& s, int32_t n, const WellLayers& w) {
   const int32_t key = s.WELLNUM(n);
   const int32_t kind = s.WELLKIND(n);
   for (int32_t k = w.top; k <= w.bottom; ++k) {
-    const float pold = s.POLD(w.i, w.j, k);
+    const float pold = res.blocks.POLD(w.i, w.j, k);
     const float bhfp = s.BHFP(n, k);
     const float dp = pold - bhfp;
     const float mt = s.MOBO(n, k) + s.MOBW(n, k) + s.MOBG(n, k);
     if (kind == KindExplicitProducer) {
-      const Fluid f = FluidAt(s, w.i, w.j, k, pold);
+      const Fluid f = FluidAt<kRateFluid>(res, w.i, w.j, k, pold);
       float qo = 0.0f, qw = 0.0f;
       ExplicitProducerLiquids(s, n, k, pold, f, qo, qw);
       s.QOLAYER(key, k) = qo;
       s.QWLAYER(key, k) = qw;
       s.QGLAYER(key, k) = ExplicitProducerGas(qo, qw, s.MOBO(n, k), s.MOBG(n, k), f);
     } else if (kind == KindExplicitWaterInjector) {
-      const Fluid f = FluidAt(s, w.i, w.j, k, pold);
-      float qw = Quotient(mt * dp * s.PID(n, k) * kFt3PerBarrel, f.bw);
+      const Fluid f = FluidAt<FluidPart::Bw>(res, w.i, w.j, k, pold);
+      float qw = DivideOrZero(mt * dp * s.PID(n, k) * CubicFeetPerBarrel, f.bw);
       if (bhfp <= pold) qw = 0.0f;
       s.QWLAYER(key, k) = qw;
     } else if (kind == KindExplicitGasInjector) {
-      const Fluid f = FluidAt(s, w.i, w.j, k, pold);
-      float qg = Quotient(mt * dp * s.PID(n, k) * kFt3PerBarrel, f.bg);
+      const Fluid f = FluidAt<FluidPart::Bg>(res, w.i, w.j, k, pold);
+      float qg = DivideOrZero(mt * dp * s.PID(n, k) * CubicFeetPerBarrel, f.bg);
       if (bhfp <= pold) qg = 0.0f;
       s.QGLAYER(key, k) = qg;
     }
@@ -269,24 +237,24 @@ float BackPressureRate(float a, float b, float delta) {
 
 // Step 6, kind -4: the gas producer on its back-pressure curve, at the block
 // pressures. Its coefficients are those of the well number WELLNUM.
-void BackPressureWell(ReservoirState& s, int32_t n, const WellLayers& w) {
+void BackPressureWell(const WellReservoir& res, WellState& s, int32_t n, const WellLayers& w) {
   const int32_t key = s.WELLNUM(n);
   Fluid fluid[MaxWellLayers + 1];
   float sum = 0.0f;
   for (int32_t k = w.top; k <= w.bottom; ++k) {
-    fluid[k] = FluidAt(s, w.i, w.j, k, s.P(w.i, w.j, k));
-    sum = sum + Quotient(s.PID(n, k) * s.MOBG(n, k), fluid[k].bg);
+    fluid[k] = FluidAt<kRateFluid>(res, w.i, w.j, k, res.blocks.P(w.i, w.j, k));
+    sum = sum + DivideOrZero(s.PID(n, k) * s.MOBG(n, k), fluid[k].bg);
   }
   for (int32_t k = w.top; k <= w.bottom; ++k) {
     const Fluid& f = fluid[k];
-    const float p = s.P(w.i, w.j, k);
+    const float p = res.blocks.P(w.i, w.j, k);
     float qo = 0.0f, qw = 0.0f;
     ExplicitProducerLiquids(s, n, k, p, f, qo, qw);
     const float delta =
-        PseudoPressure(s, w.i, w.j, k, p) - PseudoPressure(s, w.i, w.j, k, s.BHFP(n, k));
+        PseudoPressure(res, w.i, w.j, k, p) - PseudoPressure(res, w.i, w.j, k, s.BHFP(n, k));
     float q = 0.0f;
     if (delta >= 0.0f && sum != 0.0f) q = BackPressureRate(s.ALIT(key), s.BLIT(key), delta);
-    const float share = Quotient(q * s.PID(n, k) * s.MOBG(n, k), f.bg * sum);
+    const float share = DivideOrZero(q * s.PID(n, k) * s.MOBG(n, k), f.bg * sum);
     s.QOLAYER(key, k) = qo;
     s.QWLAYER(key, k) = qw;
     s.QGLAYER(key, k) = qo * f.rso + qw * f.rsw + share;
@@ -295,28 +263,28 @@ void BackPressureWell(ReservoirState& s, int32_t n, const WellLayers& w) {
 
 void LimitMessageRule(Listing& L) { L.at(10).rep('-', 110); }
 
-void WriteMinimumOilRateMessage(Listing& L, const ReservoirState& s, int32_t n) {
+void WriteMinimumOilRateMessage(Listing& L, const WellState& s, float eti, int32_t n) {
   L.nl();
   LimitMessageRule(L);
   L.nl().at(10).text("MINIMUM OIL RATE NOT ACHIEVED BY WELL #").integer(n, 3)
       .text(", AREAL LOCATION").integer(s.WELLI(n), 3).text(",").integer(s.WELLJ(n), 3)
-      .text(" AFTER").fix(s.ETI, 10, 2).text(" DAYS OF ELAPSED TIME.").nl();
+      .text(" AFTER").fix(eti, 10, 2).text(" DAYS OF ELAPSED TIME.").nl();
   LimitMessageRule(L);
   L.end();
 }
 
-void WriteLayerLimitMessage(Listing& L, const ReservoirState& s, const char* text, int32_t k,
-                            int32_t n) {
+void WriteLayerLimitMessage(Listing& L, const WellState& s, float eti, const char* text,
+                            int32_t k, int32_t n) {
   L.nl();
   LimitMessageRule(L);
   L.nl().at(10).text(text).integer(k, 3).text(", WELL #").integer(n, 3)
       .text(", AREAL LOCATION").integer(s.WELLI(n), 3).text(",").integer(s.WELLJ(n), 3)
-      .text(" AFTER").fix(s.ETI, 10, 2).text(" DAYS OF ELAPSED TIME.").nl();
+      .text(" AFTER").fix(eti, 10, 2).text(" DAYS OF ELAPSED TIME.").nl();
   LimitMessageRule(L);
   L.end();
 }
 
-void ShutLayer(ReservoirState& s, int32_t n, int32_t k) {
+void ShutLayer(WellState& s, int32_t n, int32_t k) {
   const int32_t key = s.WELLNUM(n);
   s.PID(n, k) = 0.0f;
   s.QOLAYER(key, k) = 0.0f;
@@ -324,56 +292,68 @@ void ShutLayer(ReservoirState& s, int32_t n, int32_t k) {
   s.QGLAYER(key, k) = 0.0f;
 }
 
+// An explicit producer's minimum oil rate (QOSPEC) and its maximum water
+// (QWSPEC, read as a maximum oil rate) and total (QTSPEC) rates.
+void ExplicitProducerLimits(Listing& L, const WellReservoir& res, float eti, WellState& s,
+                            int32_t n, const WellLayers& w) {
+  const int32_t key = s.WELLNUM(n);
+  float so = 0.0f, sw = 0.0f, sp = 0.0f;
+  for (int32_t k = w.top; k <= w.bottom; ++k) {
+    so = so + s.QOLAYER(key, k);
+    sw = sw + s.QWLAYER(key, k);
+    sp = sp + s.PID(n, k);
+  }
+  if (!(sp > 0.0f)) return;
+  if (s.QOSPEC(n) * CubicFeetPerBarrel > so) {
+    // The well cannot deliver its minimum oil rate: shut in every layer.
+    for (int32_t k = w.top; k <= w.bottom; ++k) ShutLayer(s, n, k);
+    WriteMinimumOilRateMessage(L, s, eti, n);
+    return;
+  }
+  float fo = 1.0f;
+  if (s.QWSPEC(n) > 0.0f && s.QWSPEC(n) * CubicFeetPerBarrel < so) {
+    fo = s.QWSPEC(n) * CubicFeetPerBarrel / so;
+  }
+  float ft = 1.0f;
+  if (s.QTSPEC(n) > 0.0f && s.QTSPEC(n) * CubicFeetPerBarrel < (so + sw) * fo) {
+    ft = s.QTSPEC(n) * CubicFeetPerBarrel / ((so + sw) * fo);
+  }
+  const float f = fo * ft;
+  if (!(f < 1.0f)) return;
+  for (int32_t k = w.top; k <= w.bottom; ++k) {
+    const Fluid fl = FluidAt<kRateFluid>(res, w.i, w.j, k, res.blocks.POLD(w.i, w.j, k));
+    const float qo = s.QOLAYER(key, k) * f;
+    const float qw = s.QWLAYER(key, k) * f;
+    s.QOLAYER(key, k) = qo;
+    s.QWLAYER(key, k) = qw;
+    s.QGLAYER(key, k) = ExplicitProducerGas(qo, qw, s.MOBO(n, k), s.MOBG(n, k), fl);
+  }
+}
+
+// An explicit injector's maximum rate: spec (negative, in the rate field's
+// unit) times unit (to the layer rates' unit). Layer rates whose sum exceeds
+// it in size are scaled down to it.
+void CapInjectionRate(WellLayerArray& q, int32_t key, const WellLayers& w, float spec,
+                      float unit) {
+  float sum = 0.0f;
+  for (int32_t k = w.top; k <= w.bottom; ++k) sum = sum + q(key, k);
+  if (spec < 0.0f && std::fabs(spec) * unit < std::fabs(sum)) {
+    const float factor = spec * unit / sum;
+    for (int32_t k = w.top; k <= w.bottom; ++k) q(key, k) = q(key, k) * factor;
+  }
+}
+
 // Step 7: minimum and maximum rates of the explicit wells.
-void ExplicitLimits(Listing& L, ReservoirState& s, int32_t n, const WellLayers& w) {
+void ExplicitLimits(Listing& L, const WellReservoir& res, float eti, WellState& s, int32_t n,
+                    const WellLayers& w) {
   const int32_t key = s.WELLNUM(n);
   const int32_t kind = s.WELLKIND(n);
   if (kind == KindExplicitProducer) {
-    float so = 0.0f, sw = 0.0f, sp = 0.0f;
-    for (int32_t k = w.top; k <= w.bottom; ++k) {
-      so = so + s.QOLAYER(key, k);
-      sw = sw + s.QWLAYER(key, k);
-      sp = sp + s.PID(n, k);
-    }
-    if (!(sp > 0.0f)) return;
-    if (s.QOSPEC(n) * kFt3PerBarrel > so) {
-      // The well cannot deliver its minimum oil rate: shut in every layer.
-      for (int32_t k = w.top; k <= w.bottom; ++k) ShutLayer(s, n, k);
-      WriteMinimumOilRateMessage(L, s, n);
-      return;
-    }
-    float fo = 1.0f;
-    if (s.QWSPEC(n) > 0.0f && s.QWSPEC(n) * kFt3PerBarrel < so) {
-      fo = s.QWSPEC(n) * kFt3PerBarrel / so;
-    }
-    float ft = 1.0f;
-    if (s.QTSPEC(n) > 0.0f && s.QTSPEC(n) * kFt3PerBarrel < (so + sw) * fo) {
-      ft = s.QTSPEC(n) * kFt3PerBarrel / ((so + sw) * fo);
-    }
-    const float f = fo * ft;
-    if (!(f < 1.0f)) return;
-    for (int32_t k = w.top; k <= w.bottom; ++k) {
-      const Fluid fl = FluidAt(s, w.i, w.j, k, s.POLD(w.i, w.j, k));
-      const float qo = s.QOLAYER(key, k) * f;
-      const float qw = s.QWLAYER(key, k) * f;
-      s.QOLAYER(key, k) = qo;
-      s.QWLAYER(key, k) = qw;
-      s.QGLAYER(key, k) = ExplicitProducerGas(qo, qw, s.MOBO(n, k), s.MOBG(n, k), fl);
-    }
+    ExplicitProducerLimits(L, res, eti, s, n, w);
   } else if (kind == KindExplicitWaterInjector) {
-    float sum = 0.0f;
-    for (int32_t k = w.top; k <= w.bottom; ++k) sum = sum + s.QWLAYER(key, k);
-    if (s.QWSPEC(n) < 0.0f && std::fabs(s.QWSPEC(n)) * kFt3PerBarrel < std::fabs(sum)) {
-      const float factor = s.QWSPEC(n) * kFt3PerBarrel / sum;
-      for (int32_t k = w.top; k <= w.bottom; ++k) s.QWLAYER(key, k) = s.QWLAYER(key, k) * factor;
-    }
+    CapInjectionRate(s.QWLAYER, key, w, s.QWSPEC(n), CubicFeetPerBarrel);
   } else if (kind == KindExplicitGasInjector) {
-    float sum = 0.0f;
-    for (int32_t k = w.top; k <= w.bottom; ++k) sum = sum + s.QGLAYER(key, k);
-    if (s.QGSPEC(n) < 0.0f && std::fabs(s.QGSPEC(n)) * kScfPerMcf < std::fabs(sum)) {
-      const float factor = s.QGSPEC(n) * kScfPerMcf / sum;
-      for (int32_t k = w.top; k <= w.bottom; ++k) s.QGLAYER(key, k) = s.QGLAYER(key, k) * factor;
-    }
+    CapInjectionRate(s.QGLAYER, key, w, s.QGSPEC(n), kScfPerMcf);
   }
 }
 
@@ -382,7 +362,7 @@ void ExplicitLimits(Listing& L, ReservoirState& s, int32_t n, const WellLayers& 
 // lowest for WOR); layers producing no oil are shut on the way. Every pass
 // shuts a layer, so the well has run out of layers after as many passes as it
 // has layers.
-void RatioLimits(Listing& L, ReservoirState& s, int32_t n, const WellLayers& w) {
+void RatioLimits(Listing& L, float eti, WellState& s, int32_t n, const WellLayers& w) {
   const int32_t key = s.WELLNUM(n);
   const int32_t passes = w.bottom - w.top + 1;
   for (int32_t pass = 0; pass < passes; ++pass) {
@@ -394,13 +374,13 @@ void RatioLimits(Listing& L, ReservoirState& s, int32_t n, const WellLayers& w) 
     }
     float gor = 0.0f, wor = 0.0f;
     if (so != 0.0f) {
-      gor = sg * kFt3PerBarrel / so;
+      gor = sg * CubicFeetPerBarrel / so;
       wor = sw / so;
     }
     if (gor > s.GORLIMIT(n)) {
       for (int32_t k = w.top; k <= w.bottom; ++k) {
         if (s.QOLAYER(key, k) != 0.0f) {
-          s.LAYERGOR(k) = s.QGLAYER(key, k) * kFt3PerBarrel / s.QOLAYER(key, k);
+          s.LAYERGOR(k) = s.QGLAYER(key, k) * CubicFeetPerBarrel / s.QOLAYER(key, k);
         } else {
           ShutLayer(s, n, k);
           s.LAYERGOR(k) = 0.0f;
@@ -410,7 +390,7 @@ void RatioLimits(Listing& L, ReservoirState& s, int32_t n, const WellLayers& w) 
       for (int32_t k = w.top; k <= w.bottom; ++k)
         if (s.LAYERGOR(k) > s.LAYERGOR(worst)) worst = k;
       ShutLayer(s, n, worst);
-      WriteLayerLimitMessage(L, s, "GOR LIMIT EXCEEDED BY LAYER K =", worst, n);
+      WriteLayerLimitMessage(L, s, eti, "GOR LIMIT EXCEEDED BY LAYER K =", worst, n);
     } else if (wor > s.WORLIMIT(n)) {
       for (int32_t k = w.top; k <= w.bottom; ++k) {
         if (s.QOLAYER(key, k) != 0.0f) {
@@ -424,7 +404,7 @@ void RatioLimits(Listing& L, ReservoirState& s, int32_t n, const WellLayers& w) 
       for (int32_t k = w.top; k <= w.bottom; ++k)
         if (s.LAYERWOR(k) >= s.LAYERWOR(worst)) worst = k;
       ShutLayer(s, n, worst);
-      WriteLayerLimitMessage(L, s, "WOR LIMIT EXCEEDED BY LAYER K =", worst, n);
+      WriteLayerLimitMessage(L, s, eti, "WOR LIMIT EXCEEDED BY LAYER K =", worst, n);
     } else {
       return;
     }
@@ -432,37 +412,36 @@ void RatioLimits(Listing& L, ReservoirState& s, int32_t n, const WellLayers& w) 
 }
 
 // Step 9: flowing pressure of each layer from its rates, and the block sums.
-void FlowingPressuresAndBlockSums(ReservoirState& s, int32_t n, const WellLayers& w) {
+void FlowingPressuresAndBlockSums(const WellReservoir& res, WellState& s, int32_t n,
+                                  const WellLayers& w) {
   const int32_t key = s.WELLNUM(n);
   for (int32_t k = w.top; k <= w.bottom; ++k) {
     s.BHFPCALC(n, k) = 0.0f;
     const float pid = s.PID(n, k);
-    const float p = s.P(w.i, w.j, k);
+    const float p = res.blocks.P(w.i, w.j, k);
     if (!(pid > kMinimumPid && p > 0.0f)) continue;
-    const Fluid f = FluidAt(s, w.i, w.j, k, p);
+    const Fluid f = FluidAt<kRateFluid>(res, w.i, w.j, k, p);
     const float qo = s.QOLAYER(key, k), qw = s.QWLAYER(key, k), qg = s.QGLAYER(key, k);
     // Reservoir-condition withdrawal: liquids plus free gas (total gas less the
     // gas in solution in the produced oil and water).
     const float withdrawal = qo + qw + qg - qo * f.rso - qw * f.rsw;
-    const float mobility = Quotient(s.MOBO(n, k), f.bo) + Quotient(s.MOBW(n, k), f.bw) +
-                           Quotient(s.MOBG(n, k), f.bg);
-    const float conductance = kFt3PerBarrel * pid * mobility;
+    const float mobility = DivideOrZero(s.MOBO(n, k), f.bo) + DivideOrZero(s.MOBW(n, k), f.bw) +
+                           DivideOrZero(s.MOBG(n, k), f.bg);
+    const float conductance = CubicFeetPerBarrel * pid * mobility;
     // A layer without mobile fluid has no flowing pressure.
     if (conductance != 0.0f) s.BHFPCALC(n, k) = p - withdrawal / conductance;
   }
-  for (int32_t k = w.top; k <= w.bottom; ++k) {
-    s.QOBLOCK(w.i, w.j, k) = s.QOBLOCK(w.i, w.j, k) + s.QOLAYER(key, k);
-    s.QWBLOCK(w.i, w.j, k) = s.QWBLOCK(w.i, w.j, k) + s.QWLAYER(key, k);
-    s.QGBLOCK(w.i, w.j, k) = s.QGBLOCK(w.i, w.j, k) + s.QGLAYER(key, k);
-  }
+  AddLayerRatesToBlocks(s, n, w);
 }
 
 }  // namespace
 
-void ComputeWellRates(Listing& L, ReservoirState& s) {
-  const int32_t nmax = WellLoopEnd(s);
+void ComputeWellRates(Listing& L, const WellReservoir& res, const RunControlState& control,
+                      float eti, WellState& s) {
+  const GridState& grid = res.grid;
+  const int32_t nmax = WellLoopEnd(s.NWELLMAX);
 
-  SetWellLimits(L, s);
+  SetWellLimits(L, res, control, s);
 
   s.QOBLOCK.Fill(0.0f);
   s.QWBLOCK.Fill(0.0f);
@@ -474,15 +453,15 @@ void ComputeWellRates(Listing& L, ReservoirState& s) {
   // Mobilities of every active well; rate-specified wells take their rates at once.
   for (int32_t n = 1; n <= nmax; ++n) {
     WellLayers w;
-    if (!ActiveWell(s, n, w)) continue;
+    if (!ActiveWell(s, grid, n, w)) continue;
     for (int32_t k = w.top; k <= w.bottom; ++k) {
       s.BHFPCALC(n, k) = -1.0f;
-      SetMobilities(s, n, w.i, w.j, k);
+      SetMobilities(res, s, n, w.i, w.j, k);
     }
     const int32_t kind = s.WELLKIND(n);
     if (kind < 0) continue;
     if (kind == KindRateProducer && s.QOSPEC(n) > kInjectionThreshold) {
-      RateProducer(s, n, w);
+      RateProducer(res, s, n, w);
     } else {
       RateInjector(s, n, w);
     }
@@ -491,32 +470,32 @@ void ComputeWellRates(Listing& L, ReservoirState& s) {
   // Explicit pressure-specified wells; the back-pressure gas wells come last.
   for (int32_t n = 1; n <= nmax; ++n) {
     WellLayers w;
-    if (!ActiveWell(s, n, w) || s.WELLKIND(n) >= 0) continue;
-    ExplicitWell(s, n, w);
+    if (!ActiveWell(s, grid, n, w) || s.WELLKIND(n) >= 0) continue;
+    ExplicitWell(res, s, n, w);
   }
   for (int32_t n = 1; n <= nmax; ++n) {
     WellLayers w;
-    if (!ActiveWell(s, n, w) || s.WELLKIND(n) != KindBackPressureGasWell) continue;
-    BackPressureWell(s, n, w);
-  }
-
-  for (int32_t n = 1; n <= nmax; ++n) {
-    WellLayers w;
-    if (!ActiveWell(s, n, w)) continue;
-    ExplicitLimits(L, s, n, w);
+    if (!ActiveWell(s, grid, n, w) || s.WELLKIND(n) != KindBackPressureGasWell) continue;
+    BackPressureWell(res, s, n, w);
   }
 
   for (int32_t n = 1; n <= nmax; ++n) {
     WellLayers w;
-    if (!ActiveWell(s, n, w) || s.LIMITCHECK(n) == 0) continue;
+    if (!ActiveWell(s, grid, n, w)) continue;
+    ExplicitLimits(L, res, eti, s, n, w);
+  }
+
+  for (int32_t n = 1; n <= nmax; ++n) {
+    WellLayers w;
+    if (!ActiveWell(s, grid, n, w) || s.LIMITCHECK(n) == 0) continue;
     if (s.WELLKIND(n) < KindImplicitBelow) continue;
-    RatioLimits(L, s, n, w);
+    RatioLimits(L, eti, s, n, w);
   }
 
   for (int32_t n = 1; n <= nmax; ++n) {
     WellLayers w;
-    if (!ActiveWell(s, n, w) || s.WELLKIND(n) < KindImplicitBelow) continue;
-    FlowingPressuresAndBlockSums(s, n, w);
+    if (!ActiveWell(s, grid, n, w) || s.WELLKIND(n) < KindImplicitBelow) continue;
+    FlowingPressuresAndBlockSums(res, s, n, w);
   }
 }
 

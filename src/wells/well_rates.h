@@ -1,7 +1,10 @@
 #pragma once
 // Well rates and producing limits of one time step (or stage).
 #include "deck/listing.h"
+#include "state/run_control_state.h"
 #include "state/state.h"
+#include "state/well_state.h"
+#include "wells/well_layers.h"
 
 namespace quarling {
 
@@ -18,12 +21,19 @@ namespace quarling {
 // Units: oil and water rates in ft3/D of stock-tank liquid (STB/D x 5.615), gas
 // in SCF/D; production positive.
 //
-// Reads: NX, NY, NZ, NWELLMAX, GORMAX, WORMAX and the per-rock-region
-// GORMAXREGION, WORMAXREGION (used when the field maximum is 0), ETI (days, for
-// the messages), the well table, P, POLD, PBOT, SO, SW, SG, IPVT, IROCK and the
-// rock and PVT tables. Writes GORLIMIT, WORLIMIT, LIMITCHECK, LAYERGOR,
-// LAYERWOR, MOBO, MOBW, MOBG, QOLAYER, QWLAYER, QGLAYER, BHFPCALC, PID (shut
-// layers), QOBLOCK, QWBLOCK, QGBLOCK.
-void ComputeWellRates(Listing& listing, ReservoirState& state);
+// Reads the reservoir (NX, NY, NZ; IPVT, IROCK and the rock and PVT tables;
+// P, POLD, PBOT, SO, SW, SG), the run control's GORMAX, WORMAX and the
+// per-rock-region GORMAXREGION, WORMAXREGION (used when the field maximum is
+// 0), eti (the elapsed time in days, for the messages) and the well table.
+// Writes in the well state GORLIMIT, WORLIMIT, LIMITCHECK, LAYERGOR, LAYERWOR,
+// MOBO, MOBW, MOBG, QOLAYER, QWLAYER, QGLAYER, BHFPCALC, PID (shut layers),
+// QOBLOCK, QWBLOCK, QGBLOCK.
+void ComputeWellRates(Listing& listing, const WellReservoir& reservoir,
+                      const RunControlState& control, float eti, WellState& wells);
+
+// The same on the whole state at its elapsed time ETI.
+inline void ComputeWellRates(Listing& listing, ReservoirState& s) {
+  ComputeWellRates(listing, WellReservoir{s, s, s}, s, s.ETI, s);
+}
 
 }  // namespace quarling

@@ -317,7 +317,8 @@ TEST(InfiniteAquiferRun, InfluxOfTheRunMatchesVanEverdingenHurstSuperposition) {
     std::vector<double> v;
     std::istringstream row(rows[n]);
     for (std::string cell; std::getline(row, cell, ',');) v.push_back(std::strtod(cell.c_str(), nullptr));
-    ASSERT_EQ(v.size(), 17u) << rows[n];
+    ASSERT_GE(v.size(), 17u) << rows[n];
+    if (v[0] == 0.0) continue;  // the day-0 row: the initial state
     times.push_back(v[1]);
     pressures.push_back(v[9]);
     influx.push_back(-v[16] * 1.0e6 * 5.615);  // MMSTB of influx, negative, to ft3

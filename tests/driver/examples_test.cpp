@@ -155,7 +155,9 @@ INSTANTIATE_TEST_SUITE_P(AllExamples, ExampleDecks,
                                            Example{"gas_reservoir.dat", 1095.0},
                                            Example{"implicit_wells.dat", 1095.0},
                                            Example{"regions.dat", 730.0},
-                                           Example{"linear_stabilised.dat", 730.0}),
+                                           Example{"linear_stabilised.dat", 730.0},
+                                           // Ten years end at 3652.5 days, printed 3653.
+                                           Example{"spe1.dat", 3653.0}),
                          [](const ::testing::TestParamInfo<Example>& info) {
                            std::string name = info.param.deck;
                            return name.substr(0, name.find('.'));
@@ -172,7 +174,7 @@ TEST_P(ExampleBalances, CumulativeBalancesStayWithinATenthOfAPercent) {
 
 INSTANTIATE_TEST_SUITE_P(AllExamples, ExampleBalances,
                          ::testing::Values("waterflood.dat", "gas_reservoir.dat",
-                                           "implicit_wells.dat", "regions.dat"),
+                                           "implicit_wells.dat", "regions.dat", "spe1.dat"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                            std::string name = info.param;
                            return name.substr(0, name.find('.'));

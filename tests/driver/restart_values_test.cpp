@@ -20,6 +20,7 @@
 #include "deck/listing.h"
 #include "driver/restart.h"
 #include "state/state.h"
+#include "support/capacities.h"
 #include "support/e2e.h"
 #include "support/restart_values.h"
 
@@ -255,6 +256,9 @@ TEST(RestartValues, OneDamagedWordIsRefusedByNameOrIsAValueTheInputAccepts) {
 // to values that damage a file typically holds: every record the checks
 // accept has all its values in range.
 TEST(RestartValues, EveryAcceptedDamagedRecordHasItsValuesInRange) {
+  // Some 20 000 decodes of the whole record: minutes for the record of a
+  // build with larger capacities, whose checks are the same code.
+  QUARLING_REQUIRE_RELEASED_CAPACITIES();
   const std::string& original = WrittenRecord();
   ASSERT_EQ(original.size(), static_cast<size_t>(RestartRecordBytes));
   const uint32_t values[] = {0u,

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "deck/listing.h"
+#include "support/csv.h"
 #include "support/deck_builder.h"
 #include "support/e2e.h"
 
@@ -24,26 +25,12 @@ namespace {
 
 using e2e::Columns;
 using e2e::FindLine;
-using Row = std::vector<std::string>;
+using e2e::ParseCsv;
+using Row = e2e::CsvRow;
 
-Row ParseCsv(const std::string& line) {
-  Row fields(1);
-  bool quoted = false;
-  for (size_t n = 0; n < line.size(); ++n) {
-    const char c = line[n];
-    if (quoted && c == '"' && n + 1 < line.size() && line[n + 1] == '"') {
-      fields.back() += '"';
-      ++n;
-    } else if (c == '"') {
-      quoted = !quoted;
-    } else if (c == ',' && !quoted) {
-      fields.emplace_back();
-    } else {
-      fields.back() += c;
-    }
-  }
-  return fields;
-}
+// history.csv: the seventeen quantities of the step history, then the water
+// cut, the oil and gas in place and the oil recovery factor.
+constexpr size_t kHistoryColumns = 21;
 
 // The data rows of a CSV file (the header row is checked and dropped).
 std::vector<Row> DataRows(const std::string& path, size_t columns) {
@@ -156,8 +143,22 @@ std::string SummaryTableLine(const Row& h) {
 }
 
 void ExpectHistoryAsRunSummary(const std::vector<std::string>& listing, const std::string& csv) {
-  const std::vector<Row> history = DataRows(csv, 17);
+  std::vector<Row> history = DataRows(csv, kHistoryColumns);
   ASSERT_FALSE(history.empty());
+  // A run from the deck starts with day 0: nothing produced, the initial
+  // average pressure and fluids in place. The run summary has no such entry.
+  if (history.front()[0] == "0") {
+    const Row& day0 = history.front();
+    EXPECT_EQ(day0[1], "0");
+    for (size_t q = 2; q < 17; ++q) {
+      if (q != 9) {
+        EXPECT_EQ(day0[q], "0") << q;
+      }
+    }
+    EXPECT_GT(F(day0[9]), 0.0f);
+    EXPECT_GT(F(day0[18]), 0.0f);
+    history.erase(history.begin());
+  }
   const int heading = FindLine(listing, "*  TOTAL    RUN    SUMMARY  *");
   ASSERT_GE(heading, 0);
   int at = FindExact(listing, SummaryTableLine(history[0]), heading);
@@ -244,10 +245,12 @@ TEST_F(ResultsRun, WellRowsPrintAsTheWellReportLinesAndTotals) {
   const std::vector<Row> wells = DataRows(runs_->Results("wells.csv"), 16);
   std::map<int, std::string> days;
   for (const Row& w : wells) days[I(w[0])] = w[1];
-  const std::vector<Row> history = DataRows(runs_->Results("history.csv"), 17);
-  // Every step of the history has its well rows, at the same elapsed time.
-  ASSERT_EQ(days.size(), history.size());
-  for (const Row& h : history) {
+  const std::vector<Row> history = DataRows(runs_->Results("history.csv"), kHistoryColumns);
+  // Every step of the history after day 0 has its well rows, at the same
+  // elapsed time.
+  ASSERT_EQ(days.size() + 1, history.size());
+  for (size_t n = 1; n < history.size(); ++n) {
+    const Row& h = history[n];
     ASSERT_TRUE(days.count(I(h[0]))) << h[0];
     EXPECT_EQ(days[I(h[0])], h[1]);
   }
@@ -344,16 +347,25 @@ TEST(ResultsRestart, RestartFilesAreTheSameAndARestartRunCarriesTheEarlierHistor
   EXPECT_FALSE(with.Read("RESTART1").empty());
 
   // The restart run resumes at step 10: its history.csv starts with the nine
-  // entries of the restart record, equal to those of the first run.
+  // entries of the restart record, equal to those of the first run (which
+  // also has day 0) but for the fluids in place, which the record does not
+  // hold for its earlier steps.
   with.Write("restart.dat", TestDeck("restart_read.dat"));
   const e2e::RunResult c =
       e2e::RunExecutable(with, {"--results", "second", "restart.dat", "restart.lst"}, "restart.lst");
   ASSERT_EQ(c.status, 0) << c.console;
-  const std::vector<std::string> first = e2e::ReadLines(with.File("first/history.csv"));
-  const std::vector<std::string> second = e2e::ReadLines(with.File("second/history.csv"));
+  const std::vector<Row> first = DataRows(with.File("first/history.csv"), kHistoryColumns);
+  const std::vector<Row> second = DataRows(with.File("second/history.csv"), kHistoryColumns);
   ASSERT_GT(first.size(), 10u);
   ASSERT_GT(second.size(), 10u);
-  for (size_t n = 0; n < 10; ++n) EXPECT_EQ(second[n], first[n]) << n;
+  EXPECT_EQ(first[0][0], "0");
+  for (size_t n = 0; n < 9; ++n) {
+    Row earlier = first[n + 1];
+    earlier[18] = earlier[19] = "";
+    EXPECT_EQ(second[n], earlier) << n;
+  }
+  EXPECT_EQ(second[9][0], "10");
+  EXPECT_NE(second[9][18], "");
   ExpectHistoryAsRunSummary(c.listing, with.File("second/history.csv"));
   // Its wells.csv starts at the restart step.
   const std::vector<Row> wells = DataRows(with.File("second/wells.csv"), 16);
@@ -402,9 +414,9 @@ TEST(ResultsTermination, TheLastStepHasItsWellRowsButNoHistoryRow) {
   const e2e::RunResult a =
       e2e::RunExecutable(first, {"--results", "out", "deck.dat", "listing.lst"}, "listing.lst");
   ASSERT_EQ(a.status, 0) << a.console;
-  const std::vector<Row> full = DataRows(first.File("out/history.csv"), 17);
-  ASSERT_EQ(full.size(), 6u);
-  const float p3 = F(full[2][9]), p4 = F(full[3][9]);
+  const std::vector<Row> full = DataRows(first.File("out/history.csv"), kHistoryColumns);
+  ASSERT_EQ(full.size(), 7u);  // day 0 and six steps
+  const float p3 = F(full[3][9]), p4 = F(full[4][9]);
   ASSERT_GT(p3, p4);
   d.pamin = 0.5f * (p3 + p4);
 
@@ -414,7 +426,7 @@ TEST(ResultsTermination, TheLastStepHasItsWellRowsButNoHistoryRow) {
       e2e::RunExecutable(dir, {"--results", "out", "deck.dat", "listing.lst"}, "listing.lst");
   ASSERT_EQ(r.status, 0) << r.console;
   ASSERT_GE(FindLine(r.listing, "MINIMUM AVERAGE RESERVOIR PRESSURE WAS NOT"), 0);
-  EXPECT_EQ(DataRows(dir.File("out/history.csv"), 17).size(), 3u);
+  EXPECT_EQ(DataRows(dir.File("out/history.csv"), kHistoryColumns).size(), 4u);
   ExpectHistoryAsRunSummary(r.listing, dir.File("out/history.csv"));
   EXPECT_EQ(ExpectWellReportsFromCsv(r.listing, dir.File("out/wells.csv")),
             (std::vector<int>{1, 2, 3, 4}));
@@ -426,7 +438,7 @@ TEST(ResultsOptions, HelpVersionAndOptionsThatCannotBeUsed) {
   e2e::TempDir dir;
   const e2e::RunResult help = e2e::RunExecutable(dir, {"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.console.rfind("Usage: quarling [--results DIR] [DECK [LISTING]]\n", 0), 0u)
+  EXPECT_EQ(help.console.rfind("Usage: quarling [--results DIR] [--eclipse BASE [--start YYYY-MM-DD]] [DECK [LISTING]]\n", 0), 0u)
       << help.console;
   EXPECT_NE(help.console.find("  --results DIR  "), std::string::npos);
   EXPECT_EQ(help.console.find("ENTER INPUT DATA FILE NAME"), std::string::npos);

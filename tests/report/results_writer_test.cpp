@@ -19,44 +19,14 @@
 
 #include "report/results.h"
 #include "state/state.h"
+#include "support/csv.h"
 #include "support/e2e.h"
 
 namespace quarling {
 namespace {
 
-using Row = std::vector<std::string>;
-
-// Fields of one CSV line; a quoted field may hold commas and doubled quotes.
-Row ParseCsv(const std::string& line) {
-  Row fields(1);
-  bool quoted = false;
-  for (size_t n = 0; n < line.size(); ++n) {
-    const char c = line[n];
-    if (quoted) {
-      if (c == '"' && n + 1 < line.size() && line[n + 1] == '"') {
-        fields.back() += '"';
-        ++n;
-      } else if (c == '"') {
-        quoted = false;
-      } else {
-        fields.back() += c;
-      }
-    } else if (c == '"') {
-      quoted = true;
-    } else if (c == ',') {
-      fields.emplace_back();
-    } else {
-      fields.back() += c;
-    }
-  }
-  return fields;
-}
-
-std::vector<Row> ReadCsv(const std::string& path) {
-  std::vector<Row> rows;
-  for (const std::string& line : e2e::ReadLines(path)) rows.push_back(ParseCsv(line));
-  return rows;
-}
+using e2e::ReadCsv;
+using Row = e2e::CsvRow;
 
 float F(const std::string& field) { return std::strtof(field.c_str(), nullptr); }
 
@@ -173,6 +143,37 @@ TEST_F(ResultsWriterTest, WellRowsHoldTheWellReportValuesOfEveryCompletedLayer) 
   EXPECT_EQ(rows[5][2], "5");  // a layer without rates or cumulatives still has its row
 }
 
+TEST_F(ResultsWriterTest, WellTotalRowsSumTheLayersAndNameTheWellsAsTheSummaryDoes) {
+  auto s = SmallState();
+  SetName(*s, 5, "INJ1");  // a second well of that name
+  ResultsWriter w(dir, console);
+  ASSERT_TRUE(w.Open());
+  w.WellStep(*s);
+  ASSERT_TRUE(w.Finish(*s));
+
+  const std::vector<Row> rows = ReadCsv(File("well_totals.csv"));
+  ASSERT_EQ(rows.size(), 5u);  // header and slots 1, 2, 3 and 5
+  EXPECT_EQ(rows[0], (Row{"step", "days", "well", "name", "summary name", "oil rate (STB/D)",
+                          "gas rate (MCF/D)", "water rate (STB/D)", "cumulative oil (MSTB)",
+                          "cumulative gas (MMCF)", "cumulative water (MSTB)",
+                          "calculated BHFP (psia)", "water cut (fraction)", "GOR (SCF/STB)"}));
+  const Row& inj = rows[1];
+  EXPECT_EQ((Row{inj[0], inj[1], inj[2], inj[3], inj[4]}), (Row{"3", "12.5", "1", "INJ1", "INJ1"}));
+  EXPECT_EQ(F(inj[7]), -1263.5f * 0.1780944f + -1000.25f * 0.1780944f);
+  EXPECT_EQ(F(inj[10]), -0.75f);
+  EXPECT_EQ(F(inj[11]), 3385.2f);  // the top layer's calculated pressure
+  EXPECT_EQ(F(inj[12]), 0.0f);     // an injector has no water cut
+  const Row& prod = rows[2];
+  const float qo = 1123.4f * 0.1780944f, qg = 932000.0f * 0.001f, qw = 3.3f * 0.1780944f;
+  EXPECT_EQ(prod[4], "P,2");
+  EXPECT_EQ(F(prod[11]), 0.0f);  // not calculated (-1 in the well report)
+  EXPECT_EQ(F(prod[12]), qw / (qo + qw));
+  EXPECT_EQ(F(prod[13]), qg * 1000.0f / qo);
+  EXPECT_EQ(rows[3][4], "FOUR");
+  EXPECT_EQ(rows[4][3], "INJ1");
+  EXPECT_EQ(rows[4][4], "W5");  // the name is taken: W and the well's number
+}
+
 TEST_F(ResultsWriterTest, HistoryRowsFollowTheStepHistoryAndCatchUpAfterARestart) {
   auto s = SmallState();
   auto& h = s->StepHistory;
@@ -182,6 +183,9 @@ TEST_F(ResultsWriterTest, HistoryRowsFollowTheStepHistoryAndCatchUpAfterARestart
       h[q](n) = static_cast<float>(q) * 1.1f + static_cast<float>(n) / 3.0f;
     }
   }
+  s->InitialOil = 0.75f;
+  s->OilInPlace = 691876.25f;
+  s->GasInPlace = 13235.832f;
   ResultsWriter w(dir, console);
   ASSERT_TRUE(w.Open());
   s->HistoryLength = 3;  // a restart record brought steps 1 and 2 along
@@ -193,14 +197,23 @@ TEST_F(ResultsWriterTest, HistoryRowsFollowTheStepHistoryAndCatchUpAfterARestart
 
   const std::vector<Row> rows = ReadCsv(File("history.csv"));
   ASSERT_EQ(rows.size(), 5u);
-  ASSERT_EQ(rows[0].size(), 17u);
+  ASSERT_EQ(rows[0].size(), 21u);
   EXPECT_EQ(rows[0][0], "step");
   EXPECT_EQ(rows[0][16], "cumulative aquifer influx (MMSTB)");
+  EXPECT_EQ((Row{rows[0][17], rows[0][18], rows[0][19], rows[0][20]}),
+            (Row{"water cut (fraction)", "oil in place (STB)", "gas in place (MCF)",
+                 "oil recovery factor (fraction)"}));
   for (int32_t n = 1; n <= 4; ++n) {
     const Row& r = rows[static_cast<size_t>(n)];
-    ASSERT_EQ(r.size(), 17u);
+    ASSERT_EQ(r.size(), 21u);
     EXPECT_EQ(r[0], std::to_string(n));
     for (int32_t q = HistTime; q < HistoryQuantities; ++q) EXPECT_EQ(F(r[q]), h[q](n)) << n << " " << q;
+    const float oil = h[HistOilRate](n), water = h[HistWaterRate](n);
+    EXPECT_EQ(F(r[17]), water / (oil + water));
+    EXPECT_EQ(F(r[20]), h[HistCumOil](n) / (s->InitialOil * 1000.0f));
+    // Only the step in progress (3) has its fluids in place.
+    EXPECT_EQ(r[18], n == 3 ? "691876.25" : "") << n;
+    EXPECT_EQ(r[19], n == 3 ? "13235.832" : "") << n;
   }
 }
 
@@ -275,6 +288,7 @@ TEST_F(ResultsWriterTest, PlotPageLeavesOutWhatStaysZero) {
                                       "Producing gas/oil and water/oil ratios",
                                       "Pore-volume weighted average reservoir pressure",
                                       "Field injection rates", "Cumulative production and injection",
+                                      "Calculated flowing pressure of the top completed layer",
                                       "Well 1 INJ1: rates of all its completed layers",
                                       "Well 2 P,2: rates of all its completed layers",
                                       "Well 4 FOUR: rates of all its completed layers"}));
