@@ -13,7 +13,10 @@
 
 #include "deck/listing.h"
 #include "pressure/pressure_equation.h"
+#include "state/divide.h"
+#include "state/fluid.h"
 #include "state/lookup.h"
+#include "state/region.h"
 #include "state/relperm.h"
 
 namespace quarling::assembly_detail {
@@ -101,28 +104,12 @@ struct BlockSums {
   float gravo, gravw, gravg, bflow;
 };
 
-// Region-vector values of a region outside the tables read as 0, as the
-// lookups do, so a bad region number never reads outside an array.
-inline float RegionValue(const RegionVector& v, int32_t r) {
-  return (r >= 1 && r <= MaxRegions) ? v(r) : 0.0f;
-}
-inline int32_t RegionValue(const RegionIntVector& v, int32_t r) {
-  return (r >= 1 && r <= MaxRegions) ? v(r) : 0;
-}
-
-// A density or mobility divides by a formation volume factor or a viscosity
-// sum. A phase for which that is 0 has no defined value; it is taken as 0, so
-// the phase neither weighs in the heads nor flows through the face.
-inline float QuotientOrZero(float numerator, float denominator) {
-  return denominator != 0.0f ? numerator / denominator : 0.0f;
-}
-
 // Pass 1 for block element c with pore volume: relative permeabilities and
 // capillary pressures at its saturations, in its rock region.
 inline void EvaluateSaturationFunctions(const AssemblyState& st, int32_t c) {
   const TableState& t = st.tables;
   const int32_t r = t.IROCK.data[c];
-  const int32_t nsat = RegionValue(t.NSAT, r);
+  const int32_t nsat = RegionEntry(t.NSAT, r);
   const float so = st.blocks.SO.data[c], sw = st.blocks.SW.data[c], sg = st.blocks.SG.data[c];
   FlowState& f = st.flow;
   f.KROWBLOCK.data[c] = LinearLookup(r, t.SAT, t.KROW, nsat, so);
@@ -150,16 +137,15 @@ inline void ClearSaturationFunctions(FlowState& f, int32_t c) {
 // assembly and reused on every face it belongs to; the numbers are the same as
 // evaluating them per face.
 inline void EvaluateBlockValues(const AssemblyState& st, int32_t c, BlockValues& b) {
+  using F = FluidPart;
   const TableState& t = st.tables;
   const int32_t v = t.IPVT.data[c];
   const float p = st.blocks.P.data[c];
-  const float pb = st.blocks.PBOT.data[c];
-  const int32_t noil = RegionValue(t.NOIL, v);
-  const int32_t nwat = RegionValue(t.NWAT, v);
-  const int32_t ngas = RegionValue(t.NGAS, v);
-  const float rhosco = RegionValue(t.RHOSCO, v);
-  const float rhoscw = RegionValue(t.RHOSCW, v);
-  const float rhoscg = RegionValue(t.RHOSCG, v);
+  const Fluid fluid = PvtTables(t).at<F::Rso | F::Muo | F::Rsw | F::Muw | F::Mug>(
+      p, v, st.blocks.PBOT.data[c]);
+  const float rhosco = RegionEntry(t.RHOSCO, v);
+  const float rhoscw = RegionEntry(t.RHOSCW, v);
+  const float rhoscg = RegionEntry(t.RHOSCG, v);
   b.p = p;
   b.depth = st.grid.DEPTH.data[c];
   b.pcow = st.flow.PCOWBLOCK.data[c];
@@ -167,15 +153,15 @@ inline void EvaluateBlockValues(const AssemblyState& st, int32_t c, BlockValues&
   b.bo = st.flow.BOBLOCK.data[c];
   b.bw = st.flow.BWBLOCK.data[c];
   b.bg = st.flow.BGBLOCK.data[c];
-  b.rso = UndersaturatedLookup(v, pb, RegionValue(t.RSLOPE, v), t.POT, t.RSO, noil, p);
-  b.muo = UndersaturatedLookup(v, pb, RegionValue(t.VSLOPE, v), t.POT, t.MUO, noil, p);
-  b.rsw = LinearLookup(v, t.PWT, t.RSW, nwat, p);
-  b.muw = LinearLookup(v, t.PWT, t.MUW, nwat, p);
-  b.mug = LinearLookup(v, t.PGT, t.MUG, ngas, p);
+  b.rso = fluid.rso;
+  b.muo = fluid.muo;
+  b.rsw = fluid.rsw;
+  b.muw = fluid.muw;
+  b.mug = fluid.mug;
   // Stock-tank liquid plus its dissolved gas, per reservoir volume.
-  b.rhoo = QuotientOrZero(rhosco + rhoscg * b.rso, b.bo);
-  b.rhow = QuotientOrZero(rhoscw + rhoscg * b.rsw, b.bw);
-  b.rhog = QuotientOrZero(rhoscg, b.bg);
+  b.rhoo = DivideOrZero(rhosco + rhoscg * b.rso, b.bo);
+  b.rhow = DivideOrZero(rhoscw + rhoscg * b.rsw, b.bw);
+  b.rhog = DivideOrZero(rhoscg, b.bg);
 }
 
 // Heads, potentials, upstream choice, mobilities, conductances and the
@@ -198,9 +184,9 @@ inline void EvaluateFace(const FlowState& flow, const BlockValues& c, const Bloc
   const float krw_up = upstream(flow.KRWBLOCK, site, dphiw);
   const float krg_up = upstream(flow.KRGBLOCK, site, dphig);
   // 4 / (sum of two FVFs * sum of two viscosities): the arithmetic means.
-  t.lo = QuotientOrZero(4.0f * kro_up, (n.bo + c.bo) * (n.muo + c.muo));
-  t.lw = QuotientOrZero(4.0f * krw_up, (n.bw + c.bw) * (n.muw + c.muw));
-  t.lg = QuotientOrZero(4.0f * krg_up, (n.bg + c.bg) * (n.mug + c.mug));
+  t.lo = DivideOrZero(4.0f * kro_up, (n.bo + c.bo) * (n.muo + c.muo));
+  t.lw = DivideOrZero(4.0f * krw_up, (n.bw + c.bw) * (n.muw + c.muw));
+  t.lg = DivideOrZero(4.0f * krg_up, (n.bg + c.bg) * (n.mug + c.mug));
   t.to = trans * t.lo;
   t.tw = trans * t.lw;
   t.tg = trans * t.lg;
@@ -225,7 +211,7 @@ inline void EvaluateBlockFaces(const AssemblyState& st, const PressureSystem& ex
   const int32_t c = BlockArray::Index(i, j, k);
   const BlockValues& vc = values[c];
   const BlockArray& kro =
-      RegionValue(st.tables.KR3P, st.tables.IROCK.data[c]) != 0 ? st.flow.KROBLOCK
+      RegionEntry(st.tables.KR3P, st.tables.IROCK.data[c]) != 0 ? st.flow.KROBLOCK
                                                                  : st.flow.KROWBLOCK;
   auto face = [&](int32_t which, bool inside, int32_t in, int32_t jn, int32_t kn, float trans) {
     if (!inside) return;
