@@ -16,10 +16,10 @@
 #include <cstdint>
 
 #include "deck/listing.h"
-#include "pressure/pressure_system.h"
 #include "state/aquifer_state.h"
 #include "state/block_state.h"
 #include "state/influx_state.h"
+#include "state/pressure_system.h"
 #include "state/state.h"
 #include "state/table_state.h"
 

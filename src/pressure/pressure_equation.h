@@ -10,8 +10,8 @@
 #include <cstdint>
 
 #include "deck/listing.h"
-#include "pressure/pressure_system.h"
 #include "state/block_state.h"
+#include "state/pressure_system.h"
 #include "state/table_state.h"
 #include "state/well_state.h"
 #include "state/workspace_state.h"

@@ -7,7 +7,7 @@
 // the fatal ones and keeps the over-relaxation factor for the next call.
 #include <cstdint>
 
-#include "pressure/pressure_system.h"
+#include "state/pressure_system.h"
 #include "state/workspace_state.h"
 
 namespace quarling {

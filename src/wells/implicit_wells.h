@@ -4,8 +4,8 @@
 // their layer rates follow from the solved pressures.
 #include <cstdint>
 
-#include "pressure/pressure_system.h"
 #include "state/flow_state.h"
+#include "state/pressure_system.h"
 #include "state/state.h"
 #include "state/well_state.h"
 #include "wells/well_layers.h"

@@ -8,7 +8,8 @@
 // and B (FlowState), which stay where they are. It is the one way they are
 // written: the assembly sets each row, implicit wells and aquifers add their
 // terms to the diagonal and the right-hand side, and the solvers read the
-// system through a const view.
+// system through a const view. It sits with the state, below the pressure,
+// wells and aquifer subsystems that all write it.
 #include <cstdint>
 
 #include "state/flow_state.h"
