@@ -400,7 +400,8 @@ void AssembleWithUpstream(const Upstream& upstream, const AssemblyState& st,
   const BlockArray& AT = system.Coefficient(FaceTop);
   const BlockArray& AB = system.Coefficient(FaceBottom);
   ForEachBlock(system, [&](int32_t, int32_t, int32_t, int32_t e) {
-    const float asum = AB.data[e] + (AN.data[e] + AT.data[e]) + (AW.data[e] + AE.data[e] + AS.data[e]);
+    const float asum =
+        AB.data[e] + (AN.data[e] + AT.data[e]) + (AW.data[e] + AE.data[e] + AS.data[e]);
     const float accum = grid.PV.data[e] * flow.CT.data[e] * step.RDELT;
     flow.ASUM.data[e] = asum;
     flow.ACCUM.data[e] = accum;

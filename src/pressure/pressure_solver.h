@@ -15,11 +15,15 @@ namespace quarling {
 // Run control's settings of the iterative solvers (the direct solver reads
 // none of them).
 struct SolverSettings {
-  float omega = 1.0f;            // OMEGA, the over-relaxation factor to start from
-  float tolerance = 0.0f;        // TOL: converged when no pressure of an iteration changes by more (psi)
-  float omega_tolerance = 0.0f;  // TOL1: OMEGA is re-estimated when two successive change
-                                 // ratios differ by at most this; 0 keeps OMEGA fixed
-  int32_t max_iterations = 0;    // MITER
+  // OMEGA, the over-relaxation factor to start from.
+  float omega = 1.0f;
+  // TOL: converged when no pressure changes by more in an iteration (psi).
+  float tolerance = 0.0f;
+  // TOL1: OMEGA is re-estimated when two successive change ratios differ by
+  // at most this; 0 keeps OMEGA fixed.
+  float omega_tolerance = 0.0f;
+  // MITER, the iteration limit.
+  int32_t max_iterations = 0;
 };
 
 enum class SolveStatus : int32_t {
@@ -45,7 +49,7 @@ struct SolverReport {
   // OMEGA at return: the settings' value or the solver's improved estimate,
   // which the caller keeps for its later calls.
   float omega = 0.0f;
-  BlockIndex zero_pivot_block;
+  BlockIndex zero_pivot_block = {};
 
   bool converged() const { return status == SolveStatus::Converged; }
 };
