@@ -74,8 +74,10 @@ inline AquiferView AquiferViewOf(ReservoirState& s) { return AquiferView{s, s, s
 // the new block pressure p. Reads POLD, IPVT and the PVT tables.
 void AddAquiferTerms(const AquiferView& view, int32_t nx, int32_t ny, int32_t nz, float delt,
                      float eti, PressureSystem& system);
+// The same on the whole state and its pressure system.
 inline void AddAquiferTerms(ReservoirState& s, int32_t nx, int32_t ny, int32_t nz, float delt,
-                            float eti, PressureSystem& system) {
+                            float eti) {
+  PressureSystem system(s, s);
   AddAquiferTerms(AquiferViewOf(s), nx, ny, nz, delt, eti, system);
 }
 

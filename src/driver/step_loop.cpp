@@ -281,11 +281,11 @@ namespace {
 
 // Stage 1 only: the pressure solve by the method KSOL selects, its listing
 // lines and fatal errors; OMEGA keeps the solver's estimate for later steps.
-void SolvePressure(Listing& L, ReservoirState& s, const PressureSystem& system) {
+void SolvePressure(Listing& L, ReservoirState& s) {
   const PressureSolver solve = SolverOfMethod(s.KSOL);
   if (solve == nullptr) return;  // no solver: P keeps its values
   const SolverSettings settings{s.OMEGA, s.TOL, s.TOL1, s.MITER};
-  const SolverReport report = solve(system, s.P, settings, s);
+  const SolverReport report = solve(PressureSystem(s, s), s.P, settings, s);
   s.OMEGA = report.omega;
   s.SolverIterations = report.iterations;
   PrintSolverReport(L, s, report);
@@ -293,7 +293,8 @@ void SolvePressure(Listing& L, ReservoirState& s, const PressureSystem& system) 
 
 // The pressure equation by the weighting UPSTREAMOPTION selects (any other
 // value assembles nothing).
-void AssemblePressure(Listing& L, ReservoirState& s, PressureSystem& system) {
+void AssemblePressure(Listing& L, ReservoirState& s) {
+  PressureSystem system(s, s);
   const AssemblyState state{s, s, s, s, s, s};
   const AssemblyStep step{.RDELT = s.RDELT,
                           .GRAVCONV = GravityConversion,
@@ -318,12 +319,11 @@ bool RunStages(Listing& L, ReservoirState& s) {
   do {
     ++s.StageIndex;
     if (s.NWELLMAX != 0) ComputeWellRates(L, s);
-    PressureSystem system(s, s);
-    AssemblePressure(L, s, system);
-    if (s.NWELLMAX != 0) AddImplicitWellTerms(s, s.NWELLMAX, system);
-    if (s.AQMODEL != 0) AddAquiferTerms(s, s.NX, s.NY, s.NZ, s.DELT, s.ETI, system);
+    AssemblePressure(L, s);
+    if (s.NWELLMAX != 0) AddImplicitWellTerms(s, s.NWELLMAX);
+    if (s.AQMODEL != 0) AddAquiferTerms(s, s.NX, s.NY, s.NZ, s.DELT, s.ETI);
     if (s.StageIndex == 1) {
-      SolvePressure(L, s, system);
+      SolvePressure(L, s);
       if (s.FatalErrorCount >= 1) return false;
     }
     if (s.NWELLMAX != 0) ComputeImplicitWellRates(s, s.NWELLMAX);

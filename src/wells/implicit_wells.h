@@ -27,8 +27,9 @@ namespace quarling {
 void AddImplicitWellTerms(const WellReservoir& reservoir, const WellState& wells, int32_t nwellmax,
                           PressureSystem& system);
 
-// The same on the whole state.
-inline void AddImplicitWellTerms(ReservoirState& s, int32_t nwellmax, PressureSystem& system) {
+// The same on the whole state and its pressure system.
+inline void AddImplicitWellTerms(ReservoirState& s, int32_t nwellmax) {
+  PressureSystem system(s, s);
   AddImplicitWellTerms(WellReservoir{s, s, s}, s, nwellmax, system);
 }
 

@@ -238,8 +238,7 @@ TEST(InfiniteAquifer, CarterTracyInfluxMatchesVanEverdingenHurstSuperposition) {
       const float pvct = 2000.0f;
       s.E(1, 1, 1) = -pvct / delt;
       s.B(1, 1, 1) = 10000.0f - pvct / delt * s.POLD(1, 1, 1);
-      PressureSystem system(s, s);
-      AddAquiferTerms(s, 1, 1, 1, delt, t, system);
+      AddAquiferTerms(s, 1, 1, 1, delt, t);
       const float t1 = t + delt;
       switch (c.drive) {
         case Drive::PressureStep: s.P(1, 1, 1) = RadialAquifer::kPinit - 100.0f; break;

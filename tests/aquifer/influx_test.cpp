@@ -87,10 +87,7 @@ struct InfluxFixture {
     }
   }
 
-  void Add(float delt, float eti) {
-    PressureSystem system(s, s);
-    AddAquiferTerms(s, s.NX, s.NY, s.NZ, delt, eti, system);
-  }
+  void Add(float delt, float eti) { AddAquiferTerms(s, s.NX, s.NY, s.NZ, delt, eti); }
   void Influx(float delt) { ComputeAquiferInflux(s, s.NX, s.NY, s.NZ, delt); }
 };
 
@@ -317,8 +314,7 @@ TEST(AquiferTerms, OnlyBlocksOfTheGivenGridTakeTerms) {
     s.AQPAR1(i, 1, 1) = 1000.0f;
     s.P(i, 1, 1) = 1990.0f;
   }
-  PressureSystem system(s, s);
-  AddAquiferTerms(s, 2, 1, 1, 5.0f, 0.0f, system);
+  AddAquiferTerms(s, 2, 1, 1, 5.0f, 0.0f);
   ComputeAquiferInflux(s, 2, 1, 1, 5.0f);
   EXPECT_EQ(s.AQRATE(2, 1, 1), -2000.0f);
   EXPECT_EQ(s.E(3, 1, 1), -30.0f);
@@ -420,8 +416,7 @@ TEST(AquiferPhysics, SteadyStateAquiferSettlesWhereInfluxEqualsWithdrawal) {
     const float accum = pvct / delt;
     s.E(1, 1, 1) = -accum;
     s.B(1, 1, 1) = qw - accum * s.POLD(1, 1, 1);
-    PressureSystem system(s, s);
-    AddAquiferTerms(s, 1, 1, 1, delt, static_cast<float>(step - 1) * delt, system);
+    AddAquiferTerms(s, 1, 1, 1, delt, static_cast<float>(step - 1) * delt);
     s.P(1, 1, 1) = s.B(1, 1, 1) / s.E(1, 1, 1);
     ComputeAquiferInflux(s, 1, 1, 1, delt);
     const float compressed = pvct * (s.P(1, 1, 1) - s.POLD(1, 1, 1));

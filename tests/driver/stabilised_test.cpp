@@ -165,7 +165,7 @@ void Stage(ReservoirState& s, Listing& L, bool solve) {
                                         .DEBUGSOLN = s.DEBUGSOLN,
                                         .NextSolnDebugStep = s.NextSolnDebugStep,
                                         .DEBUGDENSAT = s.DEBUGDENSAT});
-  AddImplicitWellTerms(s, s.NWELLMAX, system);
+  AddImplicitWellTerms(s, s.NWELLMAX);
   if (solve) {
     const SolverReport report = SolveLineOverRelaxationX(
         system, s.P, SolverSettings{s.OMEGA, s.TOL, s.TOL1, s.MITER}, s);

@@ -125,8 +125,7 @@ TEST_F(ImplicitWellsTest, EveryImplicitCodeAddsItsWithdrawalTerm) {
     EXPECT_FLOAT_EQ(state->MOBW(1, 1), kMobw);
     EXPECT_FLOAT_EQ(state->MOBG(1, 1), kMobg);
     state->P.Fill(2500.0f);
-    PressureSystem system(*state, *state);
-    AddImplicitWellTerms(*state, state->NWELLMAX, system);
+    AddImplicitWellTerms(*state, state->NWELLMAX);
     const float c = Coefficient(kind, 2.0f);
     EXPECT_FLOAT_EQ(state->E(1, 1, 1), -7.0f - c);
     EXPECT_FLOAT_EQ(state->B(1, 1, 1), 3.0f - c * 1500.0f);
@@ -220,8 +219,7 @@ TEST_F(ImplicitWellsTest, RatesKeyedByWellNumberAndInactiveSlotsIgnored) {
   AddWell(3, -11, 1, {1.0f}, {1000.0f}, 1);
   state->WELLNUM(3) = 0;
   WellRates();
-  PressureSystem system(*state, *state);
-  AddImplicitWellTerms(*state, state->NWELLMAX, system);
+  AddImplicitWellTerms(*state, state->NWELLMAX);
   EXPECT_FLOAT_EQ(state->E(2, 1, 1), -7.0f - Coefficient(-12, 1.0f));
   EXPECT_EQ(state->E(1, 1, 1), -7.0f);
   EXPECT_EQ(state->B(1, 1, 1), 3.0f);
@@ -243,8 +241,7 @@ TEST_F(ImplicitWellsTest, WithoutImplicitWellsNothingChanges) {
   AddWell(4, -4, 1, {1.0f}, {1000.0f}, 1);
   WellRates();
   const auto before = std::make_unique<ReservoirState>(*state);
-  PressureSystem system(*state, *state);
-  AddImplicitWellTerms(*state, state->NWELLMAX, system);
+  AddImplicitWellTerms(*state, state->NWELLMAX);
   state->P.Fill(1900.0f);
   ComputeImplicitWellRates(*state, state->NWELLMAX);
   for (int32_t k = 1; k <= 2; ++k) {
