@@ -213,15 +213,34 @@ void AdaptOverRelaxation(float DMAX, float DMAX_prev, float THETA_prev, float TO
   if (RHO1 < 1.0f) OMEGA = 2.0f / (std::sqrt(1.0f - RHO1) + 1.0f);
 }
 
+// The first iteration: the sweep order, and a sweep that forms the line
+// factors on its way. False at a zero pivot, with the pressures put back as
+// the call was given them. It runs once a call and stays out of line, so that
+// the later sweeps, where the time goes, are compiled into the iteration loop.
+template <class O>
+[[gnu::noinline]] bool FirstSweep(const PressureSystem& system, BlockArray& pressures,
+                                  WorkspaceState& work, LineFactors& factors, bool couple1,
+                                  bool couple2, float omega, float omega1, float& dmax) {
+  BuildSchedule<O>(system, work.LineSor);
+  BlockArray& start = work.Work3;
+  start = pressures;
+  const int32_t m = system.Extent(O::line);
+  if (SweepLines<O, true>(system, pressures.data, factors, m, couple1, couple2, omega, omega1,
+                          dmax)) {
+    return true;
+  }
+  pressures = start;
+  return false;
+}
+
 template <class O>
 SolverReport LineOverRelaxation(const PressureSystem& system, BlockArray& pressures,
                                 const SolverSettings& settings, WorkspaceState& work) {
   const int32_t m = system.Extent(O::line);
   const bool couple1 = system.Extent(O::off1) != 1;
   const bool couple2 = system.Extent(O::off2) != 1;
-  // The factors go to the work arrays, with the pressures the call was given.
+  // The factors go to the work arrays.
   LineFactors factors{work.Work1, work.Work2, work.LineSor};
-  BlockArray& start = work.Work3;
   float* const p = pressures.data;
 
   int32_t iterations = 0;
@@ -249,11 +268,8 @@ SolverReport LineOverRelaxation(const PressureSystem& system, BlockArray& pressu
     if (m < 1) {
       DMAX = 0.0f;
     } else if (iterations == 1) {
-      BuildSchedule<O>(system, work.LineSor);
-      start = pressures;
-      if (!SweepLines<O, true>(system, p, factors, m, couple1, couple2, OMEGA, omega1, DMAX)) {
-        // A zero pivot ends the call with the pressures it was given.
-        pressures = start;
+      if (!FirstSweep<O>(system, pressures, work, factors, couple1, couple2, OMEGA, omega1,
+                         DMAX)) {
         iterations = 0;
         SolverReport report = finish(SolveStatus::ZeroPivot);
         report.zero_pivot_block = FindZeroPivot<O>(system, work.Line);
