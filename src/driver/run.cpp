@@ -50,7 +50,8 @@ constexpr int32_t kDeckUnit = 20;
 constexpr int32_t kListingUnit = 21;
 
 // The first recurrent-data group as the first step of the loop reads it.
-RunEnding ReadFirstGroup(DeckReader& deck, Listing& L, ReservoirState& s) {
+RunEnding ReadFirstGroup(DeckReader& deck, Listing& L, ReservoirState& s, RunEndReason& reason) {
+  reason.in_loop = true;
   s.FirstStep = 1;
   s.NSTEP = s.FirstStep;
   switch (ReadRecurrentData(deck, L, s)) {
@@ -67,7 +68,7 @@ RunEnding ReadFirstGroup(DeckReader& deck, Listing& L, ReservoirState& s) {
 // deck), the comment card before the recurrent data, and the time-step loop
 // or the first group.
 RunEnding RunSequence(DeckReader& deck, Listing& L, ReservoirState& state, RunFiles& files,
-                      std::ostream& console, RunExtent extent) {
+                      std::ostream& console, RunExtent extent, RunEndReason& reason) {
   const RunEnding head = StartRun(deck, L, state, files, console);
   // A run refused for its restart files writes no results either: the
   // results directory keeps the files it held.
@@ -77,14 +78,15 @@ RunEnding RunSequence(DeckReader& deck, Listing& L, ReservoirState& state, RunFi
   // (nothing is allocated in the loop), once the run head has named the
   // restart files.
   ForEachResultWriter(files, [&](auto& writer) { writer.Start(state); });
-  if (extent == RunExtent::WholeRun) return RunTimeStepLoop(deck, L, state, files);
+  if (extent == RunExtent::WholeRun) return RunTimeStepLoop(deck, L, state, files, reason);
   // A restart run's first group is read against the state of its restart
   // record, which only the time-step loop reads.
   if (IsRestartRun(state)) return RunEnding::Normal;
-  return ReadFirstGroup(deck, L, state);
+  return ReadFirstGroup(deck, L, state, reason);
 }
 
 int StopBeforeListing(std::ostream& console) {
+  console << kRunEndedPrefix << "no run - the deck or the listing could not be opened (see above)\n";
   WriteStopLine(console);
   return 1;
 }
@@ -174,14 +176,15 @@ int RunOnStreams(std::istream& deck_text, std::ostream& listing_text, RunFiles& 
   Listing listing(listing_text);
   DeckReader deck(deck_text);
   RunEnding ending = RunEnding::Normal;
+  RunEndReason reason;
   try {
-    ending = RunSequence(deck, listing, *state, files, console, extent);
+    ending = RunSequence(deck, listing, *state, files, console, extent, reason);
   } catch (const DeckError& deck_error) {
     ReportDeckError(*state, listing, deck_error);
     console << DeckErrorText(deck_error) << '\n';
     ending = RunEnding::DeckError;
   }
-  return EndOfRun(listing, *state, files, ending, console);
+  return EndOfRun(listing, *state, files, ending, console, reason);
 }
 
 int RunProgram(int argc, char** argv, std::istream& console_in, std::ostream& console_out) {

@@ -13,5 +13,8 @@ namespace quarling {
 // are read from and written to the run's restart files.
 RunEnding RunTimeStepLoop(DeckReader& deck, Listing& listing, ReservoirState& state,
                           RunFiles& files);
+// The same, saying in `reason` which normal end it came to and at which step.
+RunEnding RunTimeStepLoop(DeckReader& deck, Listing& listing, ReservoirState& state,
+                          RunFiles& files, RunEndReason& reason);
 
 }  // namespace quarling
