@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "report/eclipse_output.h"
+#include "state/capacities.h"
 #include "report/results.h"
 #include "report/run_summary.h"
 
@@ -151,7 +152,41 @@ std::string FailureText(const ReservoirState& s, RunEnding ending, const RunEndR
   return "fatal errors" + where;
 }
 
+// The capacities the deck asked for beyond those of the build, as
+// "NX 14 above 13"; empty when it stayed within them.
+std::string CapacitiesExceeded(const ReservoirState& s) {
+  struct Need {
+    const char* name;
+    int32_t value, capacity;
+  } needs[] = {{"NX", s.DeckNX, MaxNX},
+               {"NY", s.DeckNY, MaxNY},
+               {"NZ", s.DeckNZ, MaxNZ},
+               {"NN", s.NN, MaxTimeSteps},
+               {"IRNUM", s.IRNUM, MaxRestartRecords},
+               {"NROCK", s.NROCK, MaxRockRegions},
+               {"NPVT", s.NPVT, MaxPvtRegions}};
+  std::string text;
+  for (const Need& n : needs) {
+    if (n.value <= n.capacity) continue;
+    if (!text.empty()) text += ", ";
+    text += std::string(n.name) + " " + std::to_string(n.value) + " above " +
+            std::to_string(n.capacity);
+  }
+  return text;
+}
+
 }  // namespace
+
+void WriteCapacityAdvice(const ReservoirState& s, std::ostream& console) {
+  const std::string exceeded = CapacitiesExceeded(s);
+  if (exceeded.empty()) return;
+  console << "The deck needs larger capacities than this build holds (" << exceeded
+          << "). The capacities are build options; a larger build:\n"
+             "    cmake -S . -B build-large -DQUARLING_MAX_NX=100 -DQUARLING_MAX_NY=100 \\\n"
+             "          -DQUARLING_MAX_NZ=10 -DQUARLING_MAX_TIME_STEPS=5000\n"
+             "    cmake --build build-large -j\n"
+             "(README, \"Larger models\", lists every capacity option)\n";
+}
 
 std::string RunEndedLine(const ReservoirState& s, RunEnding ending, const RunEndReason& reason,
                          const std::string& listing_name) {
@@ -197,6 +232,7 @@ int EndOfRun(Listing& L, ReservoirState& state, RunFiles& files, RunEnding endin
                        listing_written && results_written;
   // Every run says on the console why it ended; after errors the listing
   // holds the messages.
+  if (state.FatalErrorCount >= 1) WriteCapacityAdvice(state, console);
   console << RunEndedLine(state, ending, reason, files.listing_name) << '\n';
   WriteStopLine(console);
   return success ? 0 : 1;

@@ -29,6 +29,10 @@ inline constexpr const char* kRunEndedPrefix = "Run ended: ";
 std::string RunEndedLine(const ReservoirState& state, RunEnding ending, const RunEndReason& reason,
                          const std::string& listing_name);
 
+// After a capacity message (NX above the capacity and the like): how to build
+// the program with larger capacities, on the console; nothing otherwise.
+void WriteCapacityAdvice(const ReservoirState& state, std::ostream& console);
+
 // The closing console line of every run, also of one that ends before the
 // listing exists.
 void WriteStopLine(std::ostream& console);
