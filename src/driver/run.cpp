@@ -15,8 +15,10 @@
 #include "deck/listing.h"
 #include "deck/messages.h"
 #include "driver/console.h"
+#include "driver/deck_check.h"
 #include "driver/end_of_run.h"
 #include "driver/input_sections.h"
+#include "driver/progress.h"
 #include "driver/run_files.h"
 #include "driver/run_head.h"
 #include "driver/step_control.h"
@@ -75,7 +77,8 @@ RunEnding ReadFirstGroup(DeckReader& deck, Listing& L, ReservoirState& s, RunEnd
 // deck), the comment card before the recurrent data, and the time-step loop
 // or the first group.
 RunEnding RunSequence(DeckReader& deck, Listing& L, ReservoirState& state, RunFiles& files,
-                      std::ostream& console, RunExtent extent, RunEndReason& reason) {
+                      std::ostream& console, RunExtent extent, RunEndReason& reason,
+                      ProgressLine* progress) {
   const RunEnding head = StartRun(deck, L, state, files, console);
   // A run refused for its restart files writes no results either: the
   // results directory keeps the files it held.
@@ -85,7 +88,15 @@ RunEnding RunSequence(DeckReader& deck, Listing& L, ReservoirState& state, RunFi
   // (nothing is allocated in the loop), once the run head has named the
   // restart files.
   ForEachResultWriter(files, [&](auto& writer) { writer.Start(state); });
-  if (extent == RunExtent::WholeRun) return RunTimeStepLoop(deck, L, state, files, reason);
+  if (extent == RunExtent::WholeRun) {
+    // The errors of the recurrent data ahead, on the console before step 1
+    // (the listing shows each when the run reaches it). A restart run's groups
+    // are read against the state of its record, which only the loop reads.
+    if (!files.deck_name.empty() && !IsRestartRun(state)) {
+      ScanRestOfDeck(files.deck_name, deck.LineNumber(), state, console);
+    }
+    return RunTimeStepLoop(deck, L, state, files, reason, progress);
+  }
   // A restart run's first group is read against the state of its restart
   // record, which only the time-step loop reads.
   if (IsRestartRun(state)) return RunEnding::Normal;
@@ -270,7 +281,7 @@ std::unique_ptr<EclipseWriter> OpenEclipse(const CommandOptions& options, const 
 // The run sequence of RunOnStreams; `after_end`, when given, is called with
 // the state once the end-of-run sequence has closed the files.
 int RunStreams(std::istream& deck_text, std::ostream& listing_text, RunFiles& files,
-               std::ostream& console, RunExtent extent,
+               std::ostream& console, RunExtent extent, ProgressLine* progress,
                const std::function<void(const ReservoirState&)>& after_end) {
   std::unique_ptr<ReservoirState> state = NewReservoirState();
   Listing listing(listing_text);
@@ -278,12 +289,13 @@ int RunStreams(std::istream& deck_text, std::ostream& listing_text, RunFiles& fi
   RunEnding ending = RunEnding::Normal;
   RunEndReason reason;
   try {
-    ending = RunSequence(deck, listing, *state, files, console, extent, reason);
+    ending = RunSequence(deck, listing, *state, files, console, extent, reason, progress);
   } catch (const DeckError& deck_error) {
     ReportDeckError(*state, listing, deck_error);
     console << DeckErrorText(deck_error) << '\n';
     ending = RunEnding::DeckError;
   }
+  if (progress != nullptr) progress->Clear();
   const int status = EndOfRun(listing, *state, files, ending, console, reason);
   if (after_end) after_end(*state);
   return status;
@@ -293,12 +305,21 @@ int RunStreams(std::istream& deck_text, std::ostream& listing_text, RunFiles& fi
 
 int RunOnStreams(std::istream& deck_text, std::ostream& listing_text, RunFiles& files,
                  std::ostream& console, RunExtent extent) {
-  return RunStreams(deck_text, listing_text, files, console, extent, {});
+  return RunStreams(deck_text, listing_text, files, console, extent, nullptr, {});
 }
 
 int RunProgram(int argc, char** argv, std::istream& console_in, std::ostream& console_out) {
   const CommandOptions options = ParseCommandOptions(argc, argv);
   if (const std::optional<int> status = AnswerWithoutRun(options, console_out)) return *status;
+  if (options.check) {
+    ArgumentQueue names(argc, argv);
+    std::string deck_name;
+    if (!names.Next(deck_name)) {
+      console_out << "--check needs the name of a deck - 'quarling --help' shows the usage\n";
+      return 1;
+    }
+    return CheckWholeDeck(deck_name, console_out);
+  }
   ArgumentQueue args(argc, argv);
   RunFiles files;
   std::optional<ListingReplacement> replacement;
@@ -310,7 +331,8 @@ int RunProgram(int argc, char** argv, std::istream& console_in, std::ostream& co
   files.results = results.get();
   const std::unique_ptr<EclipseWriter> eclipse = OpenEclipse(options, files, console_out);
   files.eclipse = eclipse.get();
-  return RunStreams(files.deck, files.listing, files, console_out, RunExtent::WholeRun,
+  ProgressLine progress(stderr, ProgressLine::WantedOnStandardError(options.quiet));
+  return RunStreams(files.deck, files.listing, files, console_out, RunExtent::WholeRun, &progress,
                     [&](const ReservoirState& state) {
                       if (replacement) ReplaceListing(*replacement, state, console_out);
                     });

@@ -196,7 +196,7 @@ RunEnding RunTimeStepLoop(DeckReader& deck, Listing& L, ReservoirState& s, RunFi
 }
 
 RunEnding RunTimeStepLoop(DeckReader& deck, Listing& L, ReservoirState& s, RunFiles& files,
-                          RunEndReason& reason) {
+                          RunEndReason& reason, ProgressLine* progress) {
   reason = RunEndReason{};
   reason.in_loop = true;
   // A normal end at the start of a step leaves the step before it as the last.
@@ -235,6 +235,7 @@ RunEnding RunTimeStepLoop(DeckReader& deck, Listing& L, ReservoirState& s, RunFi
     }
     // Steps 26 to 30.
     ReportAndRollOver(L, s, files);
+    if (progress != nullptr) progress->Step(s);
     // Step 31.
     if (!(s.StepEndTime < s.TMAX)) return end_after_step(NormalEnd::TimeLimit);
   }
