@@ -7,6 +7,7 @@
 
 #include "deck/listing.h"
 #include "deck/messages.h"
+#include "driver/end_of_run.h"
 #include "driver/run.h"
 #include "driver/run_files.h"
 #include "driver/run_head.h"
@@ -43,9 +44,20 @@ class ErrorCollector : public std::streambuf {
   ErrorCollector(const ReservoirState& state, const DeckReader& deck)
       : state_(state), deck_(deck), counted_(state.FatalErrorCount) {}
   const DeckErrors& Errors() const { return errors_; }
-  // A reading error (thrown by the reader): its own text, which names its line.
-  void AddDeckError(const DeckError& error) {
-    errors_.push_back(DeckErrorText(error));
+  // A reading error (thrown by the reader): its own text, which names its
+  // line, or (`as_line`) in the "LINE n: text" form of the other errors, so
+  // that it is not taken for the reading error a run reports.
+  void AddDeckError(const DeckError& error, bool as_line) {
+    if (!as_line) {
+      errors_.push_back(DeckErrorText(error));
+    } else if (error.at_end) {
+      errors_.push_back("LINE " + std::to_string(error.line) + ": THE DECK ENDS HERE: " +
+                        error.description);
+    } else {
+      std::string text = "LINE " + std::to_string(error.line) + ": " + error.description;
+      if (!error.found.empty()) text += ": \"" + PrintableText(error.found) + "\"";
+      errors_.push_back(text + " (a deck reading error)");
+    }
     counted_ = state_.FatalErrorCount;
   }
 
@@ -85,14 +97,6 @@ class ErrorCollector : public std::streambuf {
   DeckErrors errors_;
 };
 
-// The last change time of the group just read: the end of its time list, or
-// the time its next group falls due (both capped at TMAX by the reader).
-float GroupEnd(const ReservoirState& s) {
-  if (s.ChangeTimeCount == 0) return s.NextChangeTime;
-  const int32_t n = std::clamp<int32_t>(s.ChangeTimeCount, 1, MaxChangeTimes);
-  return std::min(s.ChangeTimes[n - 1], s.TMAX);
-}
-
 void PrintErrors(const DeckErrors& errors, const char* prefix, std::ostream& console) {
   for (const std::string& e : errors) console << prefix << e << '\n';
 }
@@ -110,7 +114,7 @@ int32_t ReadRemainingGroups(DeckReader& deck, Listing& L, ReservoirState& s) {
     ++groups;
     // A count that leaves the rest of the group unread: the deck is out of step.
     if (result == ScheduleResult::FatalError) break;
-    const float end = GroupEnd(s);
+    const float end = LastChangeTime(s);
     // A group that does not move the schedule on would repeat for ever.
     if (!(end > s.ETI)) {
       if (s.StepsToChange <= 0 && s.ChangeTimeCount == 0) {
@@ -155,7 +159,7 @@ int CheckWholeDeck(const std::string& deck_name, std::ostream& console) {
       groups = ReadRemainingGroups(deck, listing, *state);
     }
   } catch (const DeckError& deck_error) {
-    collector.AddDeckError(deck_error);
+    collector.AddDeckError(deck_error, false);
   }
   const DeckErrors& errors = collector.Errors();
   PrintErrors(errors, "", console);
@@ -189,7 +193,7 @@ int32_t ScanRestOfDeck(const std::string& deck_name, int64_t lines_read,
     for (int64_t n = 0; n < lines_read; ++n) deck.SkipCommentCard();
     ReadRemainingGroups(deck, listing, *copy);
   } catch (const DeckError& deck_error) {
-    collector.AddDeckError(deck_error);
+    collector.AddDeckError(deck_error, true);
   }
   const DeckErrors& errors = collector.Errors();
   if (errors.empty()) return 0;

@@ -56,14 +56,6 @@ std::string Number(float value, int decimals) {
 
 std::string Day(float day) { return "day " + Number(day, 2); }
 
-// The last change time the schedule of the current group holds: the last
-// time of its list (capped at TMAX), or the time its next group falls due.
-float LastChangeTime(const ReservoirState& s) {
-  if (s.ChangeTimeCount == 0) return s.NextChangeTime;
-  const int32_t n = std::clamp<int32_t>(s.ChangeTimeCount, 1, MaxChangeTimes);
-  return std::min(s.ChangeTimes[n - 1], s.TMAX);
-}
-
 std::string AfterStep(const ReservoirState& s, const RunEndReason& reason) {
   if (reason.completed_step < 1) return "before the first step";
   return "after step " + std::to_string(reason.completed_step) + ", " + Day(s.ETI);
@@ -176,6 +168,12 @@ std::string CapacitiesExceeded(const ReservoirState& s) {
 }
 
 }  // namespace
+
+float LastChangeTime(const ReservoirState& s) {
+  if (s.ChangeTimeCount == 0) return s.NextChangeTime;
+  const int32_t n = std::clamp<int32_t>(s.ChangeTimeCount, 1, MaxChangeTimes);
+  return std::min(s.ChangeTimes[n - 1], s.TMAX);
+}
 
 void WriteCapacityAdvice(const ReservoirState& s, std::ostream& console) {
   const std::string exceeded = CapacitiesExceeded(s);

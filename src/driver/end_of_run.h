@@ -29,6 +29,10 @@ inline constexpr const char* kRunEndedPrefix = "Run ended: ";
 std::string RunEndedLine(const ReservoirState& state, RunEnding ending, const RunEndReason& reason,
                          const std::string& listing_name);
 
+// The last change time the schedule of the current group holds: the last
+// time of its list (capped at TMAX), or the time its next group falls due.
+float LastChangeTime(const ReservoirState& state);
+
 // After a capacity message (NX above the capacity and the like): how to build
 // the program with larger capacities, on the console; nothing otherwise.
 void WriteCapacityAdvice(const ReservoirState& state, std::ostream& console);
