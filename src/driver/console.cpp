@@ -15,7 +15,9 @@ std::string TrimFileName(const std::string& answer) {
 
 namespace {
 
-bool StartsWithDashes(const char* arg) { return arg[0] == '-' && arg[1] == '-'; }
+bool StartsWithDashes(const char* arg) {
+  return (arg[0] == '-' && arg[1] == '-') || std::string_view(arg) == "-h";
+}
 
 bool TakesValue(std::string_view option) {
   return option == "--results" || option == "--eclipse" || option == "--start";
@@ -64,8 +66,14 @@ CommandOptions ParseCommandOptions(int argc, char** argv) {
   for (int n = 1; n < argc; ++n) {
     const std::string_view arg = argv[n];
     if (!StartsWithDashes(argv[n])) continue;
-    if (arg == "--help") {
+    if (arg == "--help" || arg == "-h") {
       options.help = true;
+    } else if (arg == "--force") {
+      options.force = true;
+    } else if (arg == "--quiet") {
+      options.quiet = true;
+    } else if (arg == "--check") {
+      options.check = true;
     } else if (arg == "--version") {
       options.version = true;
     } else if (arg == "--results") {
@@ -102,13 +110,22 @@ CommandOptions ParseCommandOptions(int argc, char** argv) {
 }
 
 const char* UsageText() {
-  return "Usage: quarling [--results DIR] [--eclipse BASE [--start YYYY-MM-DD]] [DECK [LISTING]]\n"
-         "       quarling --help | --version\n"
+  return "Usage: quarling [--force] [--quiet] [--results DIR] [--eclipse BASE [--start YYYY-MM-DD]]\n"
+         "                [DECK [LISTING]]\n"
+         "       quarling --check DECK\n"
+         "       quarling -h | --help | --version\n"
          "\n"
          "Runs the input deck DECK and writes the listing LISTING, a new file. A name\n"
-         "not given on the command line is asked for on the console.\n"
+         "not given on the command line is asked for on the console. The console\n"
+         "ends with a line \"Run ended: ...\" that says why the run ended.\n"
          "\n"
          "Options (before the names):\n"
+         "  --force        replace an existing listing LISTING (never the deck, a\n"
+         "                 restart file or a results file of the run)\n"
+         "  --quiet        no progress line on a terminal\n"
+         "  --check        read the whole deck DECK, report every reading error and\n"
+         "                 fatal input error with its deck line, and stop (no listing,\n"
+         "                 no file; exit status 0 when the deck has none)\n"
          "  --results DIR  also write history.csv, wells.csv, blocks.csv and plots.html\n"
          "                 into the directory DIR (created when missing)\n"
          "  --eclipse BASE also write the Eclipse-format result files BASE.SMSPEC,\n"
@@ -116,8 +133,11 @@ const char* UsageText() {
          "                 directory of BASE is created when missing)\n"
          "  --start DATE   the calendar date of day 0 in those files, YYYY-MM-DD\n"
          "                 (default 2000-01-01)\n"
-         "  --help         print this text and stop\n"
-         "  --version      print the release and stop\n";
+         "  -h, --help     print this text and stop\n"
+         "  --version      print the release and stop\n"
+         "\n"
+         "Exit status: 0 for a normal end; 1 for fatal input errors, a deck reading\n"
+         "error, a restart failure or a file that cannot be opened.\n";
 }
 
 bool ArgumentQueue::Next(std::string& name) {

@@ -28,3 +28,41 @@ int CheckDeck(std::istream& deck_text, std::ostream& listing_text, std::ostream&
 int RunDeckText(std::istream& deck_text, std::ostream& listing_text, std::ostream& console);
 
 }  // namespace quarling
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "deck/deck_reader.h"
+#include "deck/listing.h"
+#include "state/state.h"
+
+namespace quarling {
+
+// The errors a reading of the deck met, each "LINE n: text" with the deck
+// line last read when the error was counted (a reading error names its own).
+using DeckErrors = std::vector<std::string>;
+
+// Reads the recurrent-data groups that follow in `deck`, each with its well
+// update group, as the time-step loop would read them when their times fall
+// due, without a time step: after a group the schedule moves to its last
+// change time, and the scan ends at the end of the deck, at TMAX, or at the
+// first reading error (the records after it cannot be placed). Messages go
+// to `listing` only. Returns the number of groups read.
+int32_t ReadRemainingGroups(DeckReader& deck, Listing& listing, ReservoirState& state);
+
+// --check: reads the whole deck named `deck_name` (run head, input sections,
+// every recurrent-data group) as a run would, printing nothing to a listing
+// and writing no file; prints every reading error and fatal input error with
+// its deck line and a one-line verdict on `console`. Returns 0 when the deck
+// has none, 1 otherwise.
+int CheckWholeDeck(const std::string& deck_name, std::ostream& console);
+
+// Before step 1 of a run: the same reading of the rest of the deck (the file
+// `deck_name`, from the line after `lines_read`) on a copy of `state`. Every
+// error it meets is printed on `console`; the listing is not touched. Returns
+// the number of errors.
+int32_t ScanRestOfDeck(const std::string& deck_name, int64_t lines_read,
+                       const ReservoirState& state, std::ostream& console);
+
+}  // namespace quarling

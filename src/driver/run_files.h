@@ -58,6 +58,9 @@ struct RunFiles {
   ResultsWriter* results = nullptr;
   // The --eclipse writer, owned by the driver; null without --eclipse.
   EclipseWriter* eclipse = nullptr;
+  // False for a reading of the deck that writes no file (--check): the run
+  // head then opens no restart file.
+  bool open_restart_files = true;
 
   RunFiles() = default;
   RunFiles(const RunFiles&) = delete;

@@ -229,6 +229,7 @@ bool RestartNamesAreFilesOfTheirOwn(Listing& L, ReservoirState& state, const Run
 }
 
 bool OpenRestartFiles(Listing& L, ReservoirState& state, RunFiles& files, std::ostream& console) {
+  if (!files.open_restart_files) return true;
   const std::string in_name = FileNameOf(state.RestartInName);
   const std::string out_name = FileNameOf(state.RestartOutName);
   // File 24 is read only in a restart run; a run that only writes records

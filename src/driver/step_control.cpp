@@ -283,26 +283,33 @@ void ReportNotANumber(Listing& L, ReservoirState& s, const int32_t (&block)[3]) 
       .end();
 }
 
-bool TestTermination(Listing& listing, const RunControlState& control, const StepState& s) {
+int32_t FailingTerminationTest(const RunControlState& control, const StepState& s) {
   // A field maximum of 0 asks for the per-rock-region maxima of the well
   // limits; it sets no field limit here.
-  if (control.WORMAX > 0.0f && s.ProducingWOR > control.WORMAX) {
-    listing.nl().at(15).text("MAXIMUM WOR HAS BEEN EXCEEDED --- SIMULATION").text(" IS BEING TERMINATED").nl().nl().end();
-    return false;
+  if (control.WORMAX > 0.0f && s.ProducingWOR > control.WORMAX) return 1;
+  if (control.GORMAX > 0.0f && s.ProducingGOR * 1000.0f > control.GORMAX) return 2;
+  if (s.AveragePressure < control.PAMIN) return 3;
+  if (s.AveragePressure > control.PAMAX) return 4;
+  return 0;
+}
+
+bool TestTermination(Listing& listing, const RunControlState& control, const StepState& s) {
+  switch (FailingTerminationTest(control, s)) {
+    case 1:
+      listing.nl().at(15).text("MAXIMUM WOR HAS BEEN EXCEEDED --- SIMULATION").text(" IS BEING TERMINATED").nl().nl().end();
+      return false;
+    case 2:
+      listing.nl().at(15).text("MAXIMUM GOR HAS BEEN EXCEEDED --- SIMULATION").text(" IS BEING TERMINATED").nl().nl().end();
+      return false;
+    case 3:
+      listing.nl().at(15).text("MINIMUM AVERAGE RESERVOIR PRESSURE WAS NOT").text(" ACHIEVED --- SIMULATION IS BEING TERMINATED").nl().nl().end();
+      return false;
+    case 4:
+      listing.nl().at(15).text("MAXIMUM AVERAGE RESERVOIR PRESSURE                    HAS BEEN EXCEEDED --- SIMULATION IS BEING TERMINATED").nl().nl().end();
+      return false;
+    default:
+      return true;
   }
-  if (control.GORMAX > 0.0f && s.ProducingGOR * 1000.0f > control.GORMAX) {
-    listing.nl().at(15).text("MAXIMUM GOR HAS BEEN EXCEEDED --- SIMULATION").text(" IS BEING TERMINATED").nl().nl().end();
-    return false;
-  }
-  if (s.AveragePressure < control.PAMIN) {
-    listing.nl().at(15).text("MINIMUM AVERAGE RESERVOIR PRESSURE WAS NOT").text(" ACHIEVED --- SIMULATION IS BEING TERMINATED").nl().nl().end();
-    return false;
-  }
-  if (s.AveragePressure > control.PAMAX) {
-    listing.nl().at(15).text("MAXIMUM AVERAGE RESERVOIR PRESSURE                    HAS BEEN EXCEEDED --- SIMULATION IS BEING TERMINATED").nl().nl().end();
-    return false;
-  }
-  return true;
 }
 
 }  // namespace quarling

@@ -66,5 +66,9 @@ void RestoreOldLevel(const StepState& step, BlockState& blocks, GridState& grid,
 // After the field balances: false (having printed the reason) when a field
 // WOR, GOR or average-pressure limit ends the run.
 bool TestTermination(Listing& listing, const RunControlState& control, const StepState& step);
+// The first termination test the step fails, in the order they are made:
+// 1 field WOR above WORMAX, 2 field GOR above GORMAX, 3 average pressure below
+// PAMIN, 4 average pressure above PAMAX; 0 when it passes them all.
+int32_t FailingTerminationTest(const RunControlState& control, const StepState& step);
 
 }  // namespace quarling

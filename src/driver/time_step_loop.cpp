@@ -31,9 +31,11 @@ using StepEnd = std::optional<RunEnding>;
 
 // Steps 3 and 4: the recurrent-data group when it is due (end of the deck
 // ends the run), then the step size (TMAX reached ends the run).
-StepEnd ReadRecurrentDataAndStepSize(DeckReader& deck, Listing& L, ReservoirState& s) {
+StepEnd ReadRecurrentDataAndStepSize(DeckReader& deck, Listing& L, ReservoirState& s,
+                                     NormalEnd& cause) {
   switch (ReadRecurrentData(deck, L, s)) {
     case ScheduleResult::EndOfDeck:
+      cause = NormalEnd::EndOfDeck;
       return RunEnding::Normal;
     case ScheduleResult::FatalError:
       return RunEnding::InputErrors;
@@ -41,7 +43,10 @@ StepEnd ReadRecurrentDataAndStepSize(DeckReader& deck, Listing& L, ReservoirStat
       break;
   }
   if (s.FatalErrorCount > 0) return RunEnding::InputErrors;
-  if (!ChooseStepSize(s)) return RunEnding::Normal;
+  if (!ChooseStepSize(s)) {
+    cause = NormalEnd::TimeLimit;
+    return RunEnding::Normal;
+  }
   return std::nullopt;
 }
 
@@ -101,12 +106,15 @@ bool MeasureLargestChanges(Listing& L, ReservoirState& s) {
 
 // Steps 5 to 19: the step, begun again with a reduced DELT while the repeat
 // test asks for it. No value once the step is accepted.
-StepEnd TakeStep(Listing& L, ReservoirState& s, RunFiles& files) {
+StepEnd TakeStep(Listing& L, ReservoirState& s, RunFiles& files, NormalEnd& cause) {
   s.RepeatCount = 0;
   for (;;) {  // a repeated step resumes here with its reduced DELT
     s.RDELT = 1.0f / s.DELT;
     if (s.NSTEP == 1 && s.RepeatCount == 0) ReportInitialState(L, s, files);
-    if (s.NSTEP == s.NN + 1) return RunEnding::Normal;
+    if (s.NSTEP == s.NN + 1) {
+      cause = NormalEnd::StepLimit;
+      return RunEnding::Normal;
+    }
     SaveOldLevelProperties(s, s, s);
     if (!RunStages(L, s)) return RunEnding::SolutionFailure;
     UpdateBlockProperties(L, s);
@@ -184,6 +192,24 @@ void ReportAndRollOver(Listing& L, ReservoirState& s, RunFiles& files) {
 }  // namespace
 
 RunEnding RunTimeStepLoop(DeckReader& deck, Listing& L, ReservoirState& s, RunFiles& files) {
+  RunEndReason reason;
+  return RunTimeStepLoop(deck, L, s, files, reason);
+}
+
+RunEnding RunTimeStepLoop(DeckReader& deck, Listing& L, ReservoirState& s, RunFiles& files,
+                          RunEndReason& reason, ProgressLine* progress) {
+  reason = RunEndReason{};
+  reason.in_loop = true;
+  // A normal end at the start of a step leaves the step before it as the last.
+  auto end_at_start = [&](RunEnding ending) {
+    if (ending == RunEnding::Normal) reason.completed_step = s.NSTEP - 1;
+    return ending;
+  };
+  auto end_after_step = [&](NormalEnd cause) {
+    reason.cause = cause;
+    reason.completed_step = s.NSTEP;
+    return RunEnding::Normal;
+  };
   s.FirstStep = s.IREOPT == 1 ? s.IRSTRT : 1;
   if (IsRestartRun(s) && !CheckRestartRunLimits(L, s)) return RunEnding::InputErrors;
   RestartStore restart;  // the record buffer and scratch state of the run
@@ -196,19 +222,27 @@ RunEnding RunTimeStepLoop(DeckReader& deck, Listing& L, ReservoirState& s, RunFi
     if (start == RestartStepStart::SkipStep) continue;
     if (!restart.WriteAtStepStart(files, L, s)) return RunEnding::RestartWriteFailure;
     // Steps 3 and 4.
-    if (const StepEnd end = ReadRecurrentDataAndStepSize(deck, L, s)) return *end;
+    if (const StepEnd end = ReadRecurrentDataAndStepSize(deck, L, s, reason.cause)) {
+      return end_at_start(*end);
+    }
     // Steps 5 to 19.
-    if (const StepEnd end = TakeStep(L, s, files)) return *end;
+    if (const StepEnd end = TakeStep(L, s, files, reason.cause)) return end_at_start(*end);
     // Steps 20 to 24: the step is accepted.
     CompleteStep(L, s, files);
     WatchPhysicalRange(s);
     // Step 25: a failing termination test ends the run before the reports.
-    if (!TestTermination(L, s, s)) return RunEnding::Normal;
+    if (!TestTermination(L, s, s)) {
+      reason.test = FailingTerminationTest(s, s);
+      return end_after_step(NormalEnd::TerminationTest);
+    }
     // Steps 26 to 30.
     ReportAndRollOver(L, s, files);
+    if (progress != nullptr) progress->Step(s);
     // Step 31.
-    if (!(s.StepEndTime < s.TMAX)) return RunEnding::Normal;
+    if (!(s.StepEndTime < s.TMAX)) return end_after_step(NormalEnd::TimeLimit);
   }
+  reason.cause = NormalEnd::StepLimit;
+  reason.completed_step = s.NN;
   return RunEnding::Normal;
 }
 

@@ -4,6 +4,7 @@
 #include "deck/deck_reader.h"
 #include "deck/listing.h"
 #include "driver/run_ending.h"
+#include "driver/progress.h"
 #include "driver/run_files.h"
 #include "state/state.h"
 
@@ -13,5 +14,9 @@ namespace quarling {
 // are read from and written to the run's restart files.
 RunEnding RunTimeStepLoop(DeckReader& deck, Listing& listing, ReservoirState& state,
                           RunFiles& files);
+// The same, saying in `reason` which normal end it came to and at which step,
+// and showing each accepted step on `progress` when given.
+RunEnding RunTimeStepLoop(DeckReader& deck, Listing& listing, ReservoirState& state,
+                          RunFiles& files, RunEndReason& reason, ProgressLine* progress = nullptr);
 
 }  // namespace quarling

@@ -420,7 +420,7 @@ TEST(ResultsOptions, HelpVersionAndOptionsThatCannotBeUsed) {
   e2e::TempDir dir;
   const e2e::RunResult help = e2e::RunExecutable(dir, {"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.console.rfind("Usage: quarling [--results DIR] [--eclipse BASE [--start YYYY-MM-DD]] [DECK [LISTING]]\n", 0), 0u)
+  EXPECT_EQ(help.console.rfind("Usage: quarling [--force] [--quiet] [--results DIR] [--eclipse BASE [--start YYYY-MM-DD]]\n", 0), 0u)
       << help.console;
   EXPECT_NE(help.console.find("  --results DIR  "), std::string::npos);
   EXPECT_EQ(help.console.find("ENTER INPUT DATA FILE NAME"), std::string::npos);

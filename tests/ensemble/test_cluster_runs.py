@@ -52,8 +52,9 @@ class SameAsSeparateRunsTest(TempDirTest):
                         self.assertEqual(f.read(), content, rel)
                 with open(os.path.join(member_dir, "status.json"), encoding="utf-8") as f:
                     status = json.load(f)
-                self.assertEqual((status["status"], status["exit_status"], status["end_reason"]),
-                                 ("ok", 0, ""))
+                self.assertEqual((status["status"], status["exit_status"]), ("ok", 0))
+                self.assertTrue(status["end_reason"].startswith("Run ended: TMAX"),
+                                status["end_reason"])
                 # ensemble.csv holds this member's history rows as the run wrote them.
                 history = list(csv.reader(io.StringIO(
                     alone["files"]["results/history.csv"].decode())))

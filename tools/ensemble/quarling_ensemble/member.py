@@ -30,11 +30,11 @@ STOP_LINE = "Stop - Program terminated."
 PROMPTS = ("ENTER INPUT DATA FILE NAME", "ENTER OUTPUT DATA FILE NAME")
 # A console line that starts with one of these prefixes is the program's own
 # statement of why the run ended, and is taken as the end reason wherever it
-# stands. Until the program prints such a line, the end reason is what it
-# printed between its prompts and its closing line (a deck reading error, the
-# count of fatal errors, a file that could not be opened), and empty after a
-# normal end, which prints nothing there.
-END_REASON_PREFIXES: tuple[str, ...] = ()
+# stands ("Run ended: TMAX (730 days) reached after step 67, day 730"). Without
+# such a line (an older program), the end reason is what it printed between
+# its prompts and its closing line (a deck reading error, the count of fatal
+# errors, a file that could not be opened), and empty after a normal end.
+END_REASON_PREFIXES: tuple[str, ...] = ("Run ended: ",)
 WARNING_PREFIX = "Warning: "
 
 
