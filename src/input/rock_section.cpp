@@ -80,17 +80,35 @@ void ReadRockPropertySection(DeckReader& deck, Listing& listing, ReservoirState&
   // inside the arrays should it ever be called otherwise.
   if (!GridDimensionsInRange(state)) return;
 
-  deck.SkipCommentCard();
   int32_t phi_option = 0, kx_option = 0, ky_option = 0, kz_option = 0;
-  deck.ReadRecord(phi_option, kx_option, ky_option, kz_option);
-  ReadBlockProperty(deck, listing, state, phi_option, state.PHI, kPhiLayout);
-  ReadBlockProperty(deck, listing, state, kx_option, state.KX, kKxLayout);
-  ReadBlockProperty(deck, listing, state, ky_option, state.KY, kKyLayout);
-  ReadBlockProperty(deck, listing, state, kz_option, state.KZ, kKzLayout);
+  {
+    DeckRecordName what(deck, "POROSITY AND PERMEABILITY OPTION CODES: PHI KX KY KZ");
+    deck.SkipCommentCard();
+    deck.ReadRecord(phi_option, kx_option, ky_option, kz_option);
+  }
+  {
+    DeckRecordName what(deck, "PHI");
+    ReadBlockProperty(deck, listing, state, phi_option, state.PHI, kPhiLayout);
+  }
+  {
+    DeckRecordName what(deck, "KX");
+    ReadBlockProperty(deck, listing, state, kx_option, state.KX, kKxLayout);
+  }
+  {
+    DeckRecordName what(deck, "KY");
+    ReadBlockProperty(deck, listing, state, ky_option, state.KY, kKyLayout);
+  }
+  {
+    DeckRecordName what(deck, "KZ");
+    ReadBlockProperty(deck, listing, state, kz_option, state.KZ, kKzLayout);
+  }
 
-  deck.SkipCommentCard();
   int32_t nmod_phi = 0, nmod_kx = 0, nmod_ky = 0, nmod_kz = 0, print_mods = 0;
-  deck.ReadRecord(nmod_phi, nmod_kx, nmod_ky, nmod_kz, print_mods);
+  {
+    DeckRecordName what(deck, "POROSITY AND PERMEABILITY MODIFICATION COUNTS: PHI KX KY KZ PRINT");
+    deck.SkipCommentCard();
+    deck.ReadRecord(nmod_phi, nmod_kx, nmod_ky, nmod_kz, print_mods);
+  }
   ModifyBlockArray(deck, listing, state, nmod_phi, print_mods, state.PHI, kPhiMods, kPhiLayout);
   ModifyBlockArray(deck, listing, state, nmod_kx, print_mods, state.KX, kKxMods, kKxLayout);
   ModifyBlockArray(deck, listing, state, nmod_ky, print_mods, state.KY, kKyMods, kKyLayout);

@@ -133,7 +133,7 @@ TEST(DeckReader, MessageTextNamesLineAndText) {
   auto state = NewReservoirState();
   std::ostringstream out;
   Listing L(out);
-  ReportDeckError(*state, L, DeckError{12, "TEXT WHERE A NUMBER BELONGS", "ABC", false});
+  ReportDeckError(*state, L, DeckError{12, "TEXT WHERE A NUMBER BELONGS", "ABC", false, "", -1, -1, "", ""});
   EXPECT_EQ(out.str(), " \n     -----DECK READING ERROR AT LINE 12: TEXT WHERE A NUMBER BELONGS: \"ABC\"\n");
   EXPECT_EQ(state->FatalErrorCount, 1);
 }
@@ -166,7 +166,7 @@ TEST(DeckReader, AByteOrderMarkBeforeTheTitleIsSkipped) {
 TEST(DeckReader, MessagesShowNonPrintableBytesAsQuestionMarksAndLinesBeyond32Bits) {
   // An escape sequence, DEL, a tab and a two-byte UTF-8 character.
   EXPECT_EQ(PrintableText("A\x1b[2J\x7f\t\xc3\xa9 ~"), "A?[2J???? ~");
-  const DeckError error{3000000000LL, "TEXT WHERE A NUMBER BELONGS", "\x1b]0;X\x07", false};
+  const DeckError error{3000000000LL, "TEXT WHERE A NUMBER BELONGS", "\x1b]0;X\x07", false, "", -1, -1, "", ""};
   EXPECT_EQ(DeckErrorText(error),
             "DECK READING ERROR AT LINE 3000000000: TEXT WHERE A NUMBER BELONGS: \"?]0;X?\"");
 }
