@@ -161,7 +161,7 @@ std::string DeckReader::ReadTitleCard() {
 
 void DeckReader::SkipCommentCard() {
   std::string line;
-  if (!NextLine(line)) FailAtEnd("A COMMENT CARD IS EXPECTED");
+  if (!NextLine(line)) FailAtEnd(kCommentCardExpected);
 }
 
 bool DeckReader::SkipCommentCardOrEnd() {
@@ -368,9 +368,13 @@ std::string CardColumnsGuide(const CardLayout& layout) {
     if (guide.size() < static_cast<size_t>(field.first - 1))
       guide.resize(static_cast<size_t>(field.first - 1), ' ');
     std::string label(field.label);
-    if (label.size() > width) label.resize(width);
-    const std::string dots(width - label.size(), '.');
-    guide += field.numeric ? dots + label : label + dots;
+    if (label.size() + 2 <= width) {
+      // [label---]: the brackets stand on the field's first and last column.
+      guide += "[" + label + std::string(width - 2 - label.size(), '-') + "]";
+    } else {
+      label.resize(width, ' ');
+      guide += label;
+    }
   }
   return guide;
 }

@@ -50,15 +50,19 @@ struct CardLayout {
   const CardField* fields;
   int count;
 };
-// One line under the card: each field's label within its columns, a text
-// field's at its left, a number's at its right, the rest of the field dots:
-//   NAME...N..I..J.TOP.LAY
+// One line under the card: each field as [label---] over its columns, or its
+// label alone where the brackets do not fit:
+//   NAME [N][I][J][K][L]
 std::string CardColumnsGuide(const CardLayout& layout);
 // False when the card looks typed in free format: a numeric field holds a
 // blank between its characters ("1 1" reads as 11), or a text field's
 // characters run on into the number after it (a name longer than its field).
 // Such a card is still read by its columns.
 bool CardInColumns(const std::string& card, const CardLayout& layout);
+
+// The description of a missing comment card; the record named is the one the
+// card stands before.
+inline constexpr const char* kCommentCardExpected = "A COMMENT CARD IS EXPECTED";
 
 class DeckReader;
 

@@ -79,7 +79,10 @@ std::string DeckErrorText(const DeckError& error) {
     where += std::to_string(error.values_read) + " OF " + std::to_string(error.values_expected) +
              " VALUES READ";
   }
-  if (!where.empty()) s += " (" + where + ")";
+  if (!where.empty()) {
+    s += error.description == kCommentCardExpected ? " (THE CARD BEFORE " + where + ")"
+                                                   : " (" + where + ")";
+  }
   if (!error.card.empty()) s += "\n" + CardLines(error.card, error.columns);
   return s;
 }

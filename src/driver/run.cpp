@@ -173,6 +173,8 @@ int RunOnStreams(std::istream& deck_text, std::ostream& listing_text, RunFiles& 
   std::unique_ptr<ReservoirState> state = NewReservoirState();
   Listing listing(listing_text);
   DeckReader deck(deck_text);
+  // Entry messages and well cards out of their columns also go to the console.
+  MessageConsole message_copies(console);
   RunEnding ending = RunEnding::Normal;
   try {
     ending = RunSequence(deck, listing, *state, files, console, extent);

@@ -141,7 +141,7 @@ void CheckRegionNumbers(Listing& L, ReservoirState& s, const BlockIntArray& regi
 // table reached the capacity without its end row.
 bool ReadRockTable(DeckReader& deck, Listing& L, ReservoirState& s, int32_t ireg) {
   {
-    DeckRecordName what(deck, "COMMENT CARD BEFORE THE ROCK TABLE OF REGION %", ireg);
+    DeckRecordName what(deck, "ROCK TABLE OF REGION %", ireg);
     deck.SkipCommentCard();
   }
   L.text("1")
@@ -463,7 +463,7 @@ void ReadRockCompressibility(DeckReader& deck, Listing& L, TableState& s, int32_
       .nl()
       .end();
   {
-    DeckRecordName what(deck, "COMMENT CARD BEFORE THE ROCK COMPRESSIBILITY OF PVT REGION %", ireg);
+    DeckRecordName what(deck, "ROCK COMPRESSIBILITY OF PVT REGION %", ireg);
     deck.SkipCommentCard();
   }
   int32_t ngas = s.NGAS(ireg);
@@ -773,14 +773,14 @@ constexpr LiquidLayout kOilLayout = {
     1, "**** SATURATED OIL PVT PROPERTIES ****", "OIL TABLE FOR PVT REGION",
     {"POT ERROR FOR PVT REGION", "MUO ERROR FOR PVT REGION", "BO ERROR FOR PVT REGION",
      "RSO ERROR FOR PVT REGION"},
-    "COMMENT CARD BEFORE THE OIL TABLE OF PVT REGION %",
+    "OIL TABLE OF PVT REGION %",
     "OIL TABLE OF PVT REGION %, ROW %: POT MUO BO RSO"};
 
 constexpr LiquidLayout kWaterLayout = {
     5, "**** WATER PVT PROPERTIES ***", "WATER TABLE FOR PVT REGION",
     {"PWT ERROR FOR PVT REGION", "MUW ERROR FOR PVT REGION", "BW ERROR FOR PVT REGION",
      "RSW ERROR FOR PVT REGION"},
-    "COMMENT CARD BEFORE THE WATER TABLE OF PVT REGION %",
+    "WATER TABLE OF PVT REGION %",
     "WATER TABLE OF PVT REGION %, ROW %: PWT MUW BW RSW"};
 
 // The oil or water table: heading, rows and their checks. False when the
@@ -808,7 +808,7 @@ bool ReadGasTables(DeckReader& deck, Listing& L, ReservoirState& s, int32_t ireg
     deck.ReadRecord(gas_option);
   }
   {
-    DeckRecordName what(deck, "COMMENT CARD BEFORE THE GAS DATA OF PVT REGION %", ireg);
+    DeckRecordName what(deck, "GAS DATA OF PVT REGION %", ireg);
     deck.SkipCommentCard();
   }
   if (gas_option != 1) {

@@ -25,10 +25,10 @@ inline constexpr int kBackPressureImpliedDecimals = 5;
 // The columns of the three well cards.
 constexpr CardField kLocationFields[] = {
     {1, 5, "NAME", false}, {6, 8, "N", true},    {9, 11, "I", true},
-    {12, 14, "J", true},   {15, 17, "TOP", true}, {18, 20, "LAY", true}};
+    {12, 14, "J", true},   {15, 17, "K", true},   {18, 20, "L", true}};
 constexpr CardLayout kLocationCard = {kLocationFields, 6};
 constexpr CardField kRateFields[] = {
-    {1, 5, "NAME", false},  {6, 8, "N", true},       {9, 11, "KND", true},
+    {1, 5, "NAME", false},  {6, 8, "N", true},       {9, 11, "C", true},
     {12, 21, "OIL", true},  {22, 31, "WATER", true}, {32, 41, "GAS", true},
     {42, 51, "TOTAL", true}};
 constexpr CardLayout kRateCard = {kRateFields, 7};
