@@ -113,6 +113,7 @@ void ReadLayer(DeckReader& deck, Listing& listing, const ReservoirState& state, 
 void ReadBlockProperty(DeckReader& deck, Listing& listing, const ReservoirState& state,
                        int32_t code, BlockArray& array, const BlockPropertyLayout& layout) {
   if (!GridDimensionsInRange(state)) return;
+  DeckRecordName property(deck, layout.name, "");
   const int32_t nx = state.NX, ny = state.NY, nz = state.NZ;
   if (code < 0) {
     float v = 0.0f;

@@ -128,6 +128,8 @@ enum class BlockAxis { Column, Row, Layer };
 
 // How one property is read and echoed.
 struct BlockPropertyLayout {
+  // The property's short name, naming its records in reading errors.
+  std::string_view name;
   // code < 0: after three empty lines, at(15) uniform_text fix(w,d) " FOR ALL NODES" / /.
   std::string_view uniform_text;
   int uniform_width = 10;

@@ -13,6 +13,7 @@ namespace {
 constexpr CellLayout kSizeCell{CellLayout::Fix, 8, 0};
 
 const BlockPropertyLayout kDxLayout{
+    .name = "DX",
     .uniform_text = "GRID BLOCK LENGTH (DX) IS INITIALLY SET AT",
     .axis = BlockAxis::Column,
     .indexed_text = "GRID SIZE (DX) IN COLUMN",
@@ -21,6 +22,7 @@ const BlockPropertyLayout kDxLayout{
     .layer_one_only = true,
 };
 const BlockPropertyLayout kDyLayout{
+    .name = "DY",
     .uniform_text = "GRID BLOCK WIDTH  (DY) IS INITIALLY SET AT",
     .axis = BlockAxis::Row,
     .indexed_text = "GRID SIZE (DY) IN ROW   ",
@@ -29,6 +31,7 @@ const BlockPropertyLayout kDyLayout{
     .layer_one_only = true,
 };
 const BlockPropertyLayout kDzLayout{
+    .name = "DZ",
     .uniform_text = "GRID BLOCK GROSS THICKNESS (DZ) IS INITIALLY SET AT",
     .axis = BlockAxis::Layer,
     .indexed_text = "GRID SIZE (DZ) IN LAYER ",
@@ -36,6 +39,7 @@ const BlockPropertyLayout kDzLayout{
     .cell = kSizeCell,
 };
 const BlockPropertyLayout kDznetLayout{
+    .name = "DZNET",
     .uniform_text = "GRID BLOCK NET THICKNESS (DZNET) IS INITIALLY SET AT",
     .axis = BlockAxis::Layer,
     .indexed_text = "GRID SIZE (DZNET) IN LAYER ",
@@ -167,22 +171,10 @@ void ReadGridSection(DeckReader& deck, Listing& listing, ReservoirState& state) 
     deck.SkipCommentCard();
     deck.ReadRecord(dx_option, dy_option, dz_option, dznet_option);
   }
-  {
-    DeckRecordName what(deck, "DX");
-    ReadBlockProperty(deck, listing, state, dx_option, state.DX, kDxLayout);
-  }
-  {
-    DeckRecordName what(deck, "DY");
-    ReadBlockProperty(deck, listing, state, dy_option, state.DY, kDyLayout);
-  }
-  {
-    DeckRecordName what(deck, "DZ");
-    ReadBlockProperty(deck, listing, state, dz_option, state.DZ, kDzLayout);
-  }
-  {
-    DeckRecordName what(deck, "DZNET");
-    ReadBlockProperty(deck, listing, state, dznet_option, state.DZNET, kDznetLayout);
-  }
+  ReadBlockProperty(deck, listing, state, dx_option, state.DX, kDxLayout);
+  ReadBlockProperty(deck, listing, state, dy_option, state.DY, kDyLayout);
+  ReadBlockProperty(deck, listing, state, dz_option, state.DZ, kDzLayout);
+  ReadBlockProperty(deck, listing, state, dznet_option, state.DZNET, kDznetLayout);
 
   int32_t nmod_dx = 0, nmod_dy = 0, nmod_dz = 0, nmod_dznet = 0, print_mods = 0;
   {

@@ -9,6 +9,7 @@ namespace quarling {
 namespace {
 
 const BlockPropertyLayout kPhiLayout{
+    .name = "PHI",
     .uniform_text = "POROSITY (PHI) IS INITIALLY SET AT",
     .uniform_width = 8,
     .uniform_decimals = 4,
@@ -24,6 +25,7 @@ const BlockPropertyLayout kPhiLayout{
 constexpr CellLayout kPermeabilityCell{CellLayout::Fix, 8, 1};
 
 const BlockPropertyLayout kKxLayout{
+    .name = "KX",
     .uniform_text = "PERMEABILITY (KX) IS INITIALLY SET AT",
     .axis = BlockAxis::Layer,
     .indexed_text = "PERMEABILITY (KX) IN LAYER",
@@ -31,6 +33,7 @@ const BlockPropertyLayout kKxLayout{
     .cell = kPermeabilityCell,
 };
 const BlockPropertyLayout kKyLayout{
+    .name = "KY",
     .uniform_text = "PERMEABILITY (KY) IS INITIALLY SET AT",
     .axis = BlockAxis::Layer,
     .indexed_text = "PERMEABILITY (KY) IN LAYER",
@@ -38,6 +41,7 @@ const BlockPropertyLayout kKyLayout{
     .cell = kPermeabilityCell,
 };
 const BlockPropertyLayout kKzLayout{
+    .name = "KZ",
     .uniform_text = "PERMEABILITY (KZ) IS INITIALLY SET AT",
     .axis = BlockAxis::Layer,
     .indexed_text = "PERMEABILITY (KZ) IN LAYER",
@@ -86,22 +90,10 @@ void ReadRockPropertySection(DeckReader& deck, Listing& listing, ReservoirState&
     deck.SkipCommentCard();
     deck.ReadRecord(phi_option, kx_option, ky_option, kz_option);
   }
-  {
-    DeckRecordName what(deck, "PHI");
-    ReadBlockProperty(deck, listing, state, phi_option, state.PHI, kPhiLayout);
-  }
-  {
-    DeckRecordName what(deck, "KX");
-    ReadBlockProperty(deck, listing, state, kx_option, state.KX, kKxLayout);
-  }
-  {
-    DeckRecordName what(deck, "KY");
-    ReadBlockProperty(deck, listing, state, ky_option, state.KY, kKyLayout);
-  }
-  {
-    DeckRecordName what(deck, "KZ");
-    ReadBlockProperty(deck, listing, state, kz_option, state.KZ, kKzLayout);
-  }
+  ReadBlockProperty(deck, listing, state, phi_option, state.PHI, kPhiLayout);
+  ReadBlockProperty(deck, listing, state, kx_option, state.KX, kKxLayout);
+  ReadBlockProperty(deck, listing, state, ky_option, state.KY, kKyLayout);
+  ReadBlockProperty(deck, listing, state, kz_option, state.KZ, kKzLayout);
 
   int32_t nmod_phi = 0, nmod_kx = 0, nmod_ky = 0, nmod_kz = 0, print_mods = 0;
   {
