@@ -36,12 +36,18 @@ void ReadBoxRecords(DeckReader& deck, Listing& L, ReservoirState& s, const char*
                     const char* columns) {
   L.nl().nl().at(15).text(title).nl().nl().at(20).text(columns).end();
   int32_t n = 0;
-  deck.ReadRecord(n);
+  {
+    DeckRecordName what(deck, "NUMBER OF AQUIFER BOX RECORDS");
+    deck.ReadRecord(n);
+  }
   n = AtLeastOne(n);
   for (int32_t rec = 1; rec <= n; ++rec) {
     BlockRange r;
     float value = 0.0f;
-    deck.ReadRecord(r.I1, r.I2, r.J1, r.J2, r.K1, r.K2, value);
+    {
+      DeckRecordName what(deck, "AQUIFER BOX RECORD % OF %: I1 I2 J1 J2 K1 K2 VALUE", rec, n);
+      deck.ReadRecord(r.I1, r.I2, r.J1, r.J2, r.K1, r.K2, value);
+    }
     L.at(20).integer(r.I1, 4).integer(r.I2, 4).integer(r.J1, 4).integer(r.J2, 4)
         .integer(r.K1, 4).integer(r.K2, 4).fix(value, 10, 2).end();
     if (!CheckBlockRange(s, L, r)) continue;
@@ -79,8 +85,12 @@ void PrintCarterTracyHeading(Listing& L, int32_t model, int32_t region) {
 }
 
 // Reads the region's property record and echoes it.
-CarterTracyRegion ReadCarterTracyProperties(DeckReader& deck, Listing& L) {
+CarterTracyRegion ReadCarterTracyProperties(DeckReader& deck, Listing& L, int32_t region) {
   CarterTracyRegion a;
+  DeckRecordName what(deck,
+                      "CARTER-TRACY AQUIFER REGION %: ROCK COMP, WATER COMP, VISCOSITY, "
+                      "PERMEABILITY, POROSITY, THICKNESS, BOUNDARY FRACTION, RADIUS",
+                      region);
   deck.ReadRecord(a.rock_comp, a.water_comp, a.viscosity, a.permeability, a.porosity, a.thickness,
                   a.boundary_fraction, a.radius);
   L.at(20).text("AQ ROCK COMP (1/PSI)").at(60).exp(a.rock_comp, 10, 4)
@@ -144,15 +154,22 @@ CarterTracyParameters CarterTracyParametersOf(const CarterTracyRegion& a) {
 // The region's box records: the parameters and the model code over each box,
 // the blocks' initial pressures as the aquifer's initial pressure.
 void ReadCarterTracyBoxes(DeckReader& deck, Listing& L, ReservoirState& s,
-                          const CarterTracyParameters& c) {
+                          const CarterTracyParameters& c, int32_t region) {
   L.nl().nl().at(18).text("REGION LIMITS AND C-T PARAMETERS:")
       .nl().at(20).text("  I1  I2  J1  J2  K1  K2  AQ PAR 1  AQ PAR 2").end();
   int32_t n = 0;
-  deck.ReadRecord(n);
+  {
+    DeckRecordName what(deck, "NUMBER OF BOX RECORDS OF CARTER-TRACY AQUIFER REGION %", region);
+    deck.ReadRecord(n);
+  }
   n = AtLeastOne(n);
   for (int32_t rec = 1; rec <= n; ++rec) {
     BlockRange r;
-    deck.ReadRecord(r.I1, r.I2, r.J1, r.J2, r.K1, r.K2);
+    {
+      DeckRecordName what(deck, "BOX RECORD % OF % OF CARTER-TRACY AQUIFER REGION %: I1 I2 J1 J2 K1 K2",
+                          rec, n, region);
+      deck.ReadRecord(r.I1, r.I2, r.J1, r.J2, r.K1, r.K2);
+    }
     L.at(20).integer(r.I1, 4).integer(r.I2, 4).integer(r.J1, 4).integer(r.J2, 4)
         .integer(r.K1, 4).integer(r.K2, 4).exp(c.par1, 10, 3).exp(c.par2, 10, 3).end();
     if (!CheckBlockRange(s, L, r)) continue;
@@ -181,18 +198,21 @@ void PrintCorrelationNotice(Listing& L, int32_t model, float tmax, float par1) {
 
 void ReadCarterTracyRegion(DeckReader& deck, Listing& L, ReservoirState& s, int32_t region) {
   PrintCarterTracyHeading(L, s.AQMODEL, region);
-  const CarterTracyRegion a = ReadCarterTracyProperties(deck, L);
+  const CarterTracyRegion a = ReadCarterTracyProperties(deck, L, region);
   CarterTracyParameters c;
   if (CheckCarterTracyRegion(s, L, a, region)) c = CarterTracyParametersOf(a);
-  ReadCarterTracyBoxes(deck, L, s, c);
+  ReadCarterTracyBoxes(deck, L, s, c, region);
   PrintCorrelationNotice(L, s.AQMODEL, s.TMAX, c.par1);
 }
 
 }  // namespace
 
 void ReadAquiferSection(DeckReader& deck, Listing& L, ReservoirState& s) {
-  deck.SkipCommentCard();
-  deck.ReadRecord(s.AQMODEL);
+  {
+    DeckRecordName what(deck, "AQUIFER MODEL: AQMODEL");
+    deck.SkipCommentCard();
+    deck.ReadRecord(s.AQMODEL);
+  }
   if (s.AQMODEL == kNoAquifer) return;
 
   if (s.AQMODEL == kPotAquifer) {
@@ -211,7 +231,10 @@ void ReadAquiferSection(DeckReader& deck, Listing& L, ReservoirState& s) {
     ReportFatal(s, L, "AQUIFER MODEL ERROR, AQMODEL =").integer(s.AQMODEL, 5).end();
   }
   int32_t m = 0;
-  deck.ReadRecord(m);
+  {
+    DeckRecordName what(deck, "NUMBER OF CARTER-TRACY AQUIFER REGIONS");
+    deck.ReadRecord(m);
+  }
   m = AtLeastOne(m);
   for (int32_t region = 1; region <= m; ++region) ReadCarterTracyRegion(deck, L, s, region);
 }

@@ -113,9 +113,11 @@ void ReadLayer(DeckReader& deck, Listing& listing, const ReservoirState& state, 
 void ReadBlockProperty(DeckReader& deck, Listing& listing, const ReservoirState& state,
                        int32_t code, BlockArray& array, const BlockPropertyLayout& layout) {
   if (!GridDimensionsInRange(state)) return;
+  DeckRecordName property(deck, layout.name, "");
   const int32_t nx = state.NX, ny = state.NY, nz = state.NZ;
   if (code < 0) {
     float v = 0.0f;
+    DeckRecordName what(deck, "ONE VALUE FOR ALL BLOCKS");
     deck.ReadRecord(v);
     for (int32_t k = 1; k <= nz; ++k)
       for (int32_t j = 1; j <= ny; ++j)
@@ -137,6 +139,11 @@ void ReadBlockProperty(DeckReader& deck, Listing& listing, const ReservoirState&
                            : layout.axis == BlockAxis::Row  ? grid.ny
                                                             : grid.nz;
     float values[kMaxAxisLength] = {};
+    DeckRecordName what(deck,
+                        layout.axis == BlockAxis::Column ? "ONE VALUE PER COLUMN (% VALUES)"
+                        : layout.axis == BlockAxis::Row  ? "ONE VALUE PER ROW (% VALUES)"
+                                                         : "ONE VALUE PER LAYER (% VALUES)",
+                        n_deck);
     deck.ReadRecordArray(values, n_deck, n);
     for (int32_t k = 1; k <= nz; ++k)
       for (int32_t j = 1; j <= ny; ++j)
@@ -204,6 +211,7 @@ Listing& EchoBlockRange(Listing& listing, const BlockRange& r) {
 
 bool ReadBlockRangeRecord(DeckReader& deck, Listing& listing, ReservoirState& state,
                           BlockRange& r, float& value) {
+  DeckRecordName what(deck, ": I1 I2 J1 J2 K1 K2 VALUE");
   deck.ReadRecord(r.I1, r.I2, r.J1, r.J2, r.K1, r.K2, value);
   EchoBlockRange(listing, r).sp(2).exp(value, 10, 4).end();
   return CheckBlockRange(state, listing, r);
@@ -211,6 +219,7 @@ bool ReadBlockRangeRecord(DeckReader& deck, Listing& listing, ReservoirState& st
 
 bool ReadBlockRangeRecord(DeckReader& deck, Listing& listing, ReservoirState& state,
                           BlockRange& r, int32_t& value) {
+  DeckRecordName what(deck, ": I1 I2 J1 J2 K1 K2 REGION");
   deck.ReadRecord(r.I1, r.I2, r.J1, r.J2, r.K1, r.K2, value);
   EchoBlockRange(listing, r).sp(3).integer(value, 3).end();
   return CheckBlockRange(state, listing, r);
@@ -221,6 +230,7 @@ bool ReadBlockRangeRecords(DeckReader& deck, Listing& listing, ReservoirState& s
                            const BlockModificationLayout& layout) {
   if (!BeginBlockRangeRecords(state, listing, count, layout)) return false;
   for (int32_t n = 1; n <= count; ++n) {
+    DeckRecordName what(deck, layout.name, "MODIFICATION RECORD % OF %", n, count);
     BlockRange range;
     float value = 0.0f;
     if (ReadBlockRangeRecord(deck, listing, state, range, value))

@@ -37,6 +37,8 @@ void ReadLayerRows(DeckReader& deck, const ReservoirState& state, int64_t k, Kee
   const DeckGrid grid = DeckGridOf(state);
   for (int64_t j = 1; j <= grid.ny; ++j) {
     T row[MaxNX] = {};
+    DeckRecordName what(deck, "LAYER %, ROW %: % VALUES", static_cast<int32_t>(k),
+                        static_cast<int32_t>(j), grid.nx);
     ReadBlockRow(deck, state, row);
     if (k <= state.NZ && j <= state.NY) keep(static_cast<int32_t>(j), static_cast<const T*>(row));
   }
@@ -126,6 +128,8 @@ enum class BlockAxis { Column, Row, Layer };
 
 // How one property is read and echoed.
 struct BlockPropertyLayout {
+  // The property's short name, naming its records in reading errors.
+  std::string_view name;
   // code < 0: after three empty lines, at(15) uniform_text fix(w,d) " FOR ALL NODES" / /.
   std::string_view uniform_text;
   int uniform_width = 10;

@@ -74,12 +74,73 @@ bool HasDecimalPoint(std::string_view t) { return t.find('.') != std::string_vie
 
 }  // namespace
 
-void DeckReader::Fail(std::string description, std::string found) const {
-  throw DeckError{line_number_, std::move(description), std::move(found), false};
+DeckRecordName::DeckRecordName(DeckReader& deck, const char* pattern, int32_t a, int32_t b,
+                               int32_t c)
+    : deck_(deck), outer_(deck.reading_), pattern_(pattern), numbers_{a, b, c} {
+  deck.reading_ = this;
 }
 
-void DeckReader::FailAtEnd(std::string description) const {
-  throw DeckError{line_number_, std::move(description), "", true};
+DeckRecordName::DeckRecordName(DeckReader& deck, std::string_view subject, const char* pattern,
+                               int32_t a, int32_t b, int32_t c)
+    : DeckRecordName(deck, pattern, a, b, c) {
+  subject_ = subject;
+}
+
+DeckRecordName::~DeckRecordName() { deck_.reading_ = outer_; }
+
+std::string DeckRecordName::Text() const {
+  std::string s(subject_);
+  if (!s.empty() && *pattern_ != '\0') s.push_back(' ');
+  int next = 0;
+  for (const char* p = pattern_; *p != '\0'; ++p) {
+    if (*p == '%' && next < 3) {
+      s += std::to_string(numbers_[next++]);
+    } else {
+      s.push_back(*p);
+    }
+  }
+  return s;
+}
+
+std::string DeckReader::ReadingText() const {
+  std::string s;
+  for (const DeckRecordName* r = reading_; r != nullptr; r = r->outer_) {
+    const std::string name = r->Text();
+    if (name.empty()) continue;
+    // A name that starts with ':' lists the items of the record named outside it.
+    if (s.empty()) {
+      s = name;
+    } else if (s[0] == ':') {
+      s = name + s;
+    } else {
+      s = name + ", " + s;
+    }
+  }
+  return s;
+}
+
+void DeckReader::Fail(std::string description, std::string found, int32_t read,
+                      int32_t expected) const {
+  throw DeckError{line_number_, std::move(description), std::move(found), false, ReadingText(),
+                  read, expected, "", ""};
+}
+
+void DeckReader::FailOnCard(std::string description, std::string found,
+                            const std::string& card) const {
+  DeckError error{line_number_, std::move(description), std::move(found), false, ReadingText(),
+                  -1, -1, card, ""};
+  for (const DeckRecordName* r = reading_; r != nullptr; r = r->outer_) {
+    if (r->card_ != nullptr) {
+      error.columns = CardColumnsGuide(*r->card_);
+      break;
+    }
+  }
+  throw error;
+}
+
+void DeckReader::FailAtEnd(std::string description, int32_t read, int32_t expected) const {
+  throw DeckError{line_number_, std::move(description), "", true, ReadingText(), read, expected,
+                  "", ""};
 }
 
 bool DeckReader::NextLine(std::string& line) {
@@ -100,7 +161,7 @@ std::string DeckReader::ReadTitleCard() {
 
 void DeckReader::SkipCommentCard() {
   std::string line;
-  if (!NextLine(line)) FailAtEnd("A COMMENT CARD IS EXPECTED");
+  if (!NextLine(line)) FailAtEnd(kCommentCardExpected);
 }
 
 bool DeckReader::SkipCommentCardOrEnd() {
@@ -133,13 +194,13 @@ void ReadFreeFormat(DeckReader& deck, int count, int stored, Store store,
   for (;;) {
     while (pos < line.size() && IsSeparatorBlank(line[pos])) ++pos;
     if (pos >= line.size()) {
-      if (!next_line(deck, line)) deck.FailAtEnd("THE RECORD IS NOT COMPLETE");
+      if (!next_line(deck, line)) deck.FailAtEnd("THE RECORD IS NOT COMPLETE", filled, count);
       pos = 0;
       continue;
     }
     const char c = line[pos];
     if (c == ',') {
-      if (comma_pending) deck.Fail("EMPTY VALUE (TWO COMMAS IN A ROW)", ",");
+      if (comma_pending) deck.Fail("EMPTY VALUE (TWO COMMAS IN A ROW)", ",", filled, count);
       comma_pending = true;
       ++pos;
       continue;
@@ -157,18 +218,25 @@ void ReadFreeFormat(DeckReader& deck, int count, int stored, Store store,
     const size_t star = token.find('*');
     if (star != std::string_view::npos) {
       if (!ParseInt(token.substr(0, star), repeat))
-        deck.Fail("TEXT WHERE A REPEAT COUNT BELONGS", std::string(token));
-      if (repeat < 1) deck.Fail("REPEAT COUNT BELOW 1", std::string(token));
+        deck.Fail("TEXT WHERE A REPEAT COUNT BELONGS", std::string(token), filled, count);
+      if (repeat < 1) deck.Fail("REPEAT COUNT BELOW 1", std::string(token), filled, count);
       value = token.substr(star + 1);
     }
     int32_t left = repeat;
-    for (; left > 0 && filled < stored; --left) {
-      store(filled, value, token);
-      ++filled;
-    }
-    if (left > 0 && filled < count) {
-      store(stored, value, token);
-      filled += std::min(left, count - filled);
+    try {
+      for (; left > 0 && filled < stored; --left) {
+        store(filled, value, token);
+        ++filled;
+      }
+      if (left > 0 && filled < count) {
+        store(stored, value, token);
+        filled += std::min(left, count - filled);
+      }
+    } catch (DeckError& error) {
+      // A value that is not a number: say how far the record had come.
+      error.values_read = filled;
+      error.values_expected = count;
+      throw;
     }
     if (filled == count) return;  // the rest of the line is skipped
   }
@@ -257,9 +325,10 @@ int32_t FixedInt(const DeckReader& deck, const std::string& card, int first, int
   const std::string t = WithoutBlanks(field);
   if (t.empty()) return 0;
   int32_t v = 0;
-  if (!ParseInt(t, v)) deck.Fail("TEXT WHERE AN INTEGER BELONGS IN COLUMNS " +
-                                     std::to_string(first) + "-" + std::to_string(last),
-                                 field);
+  if (!ParseInt(t, v))
+    deck.FailOnCard("TEXT WHERE AN INTEGER BELONGS IN COLUMNS " + std::to_string(first) + "-" +
+                        std::to_string(last),
+                    field, card);
   return v;
 }
 
@@ -284,10 +353,57 @@ float FixedReal(const DeckReader& deck, const std::string& card, int first, int 
     t = sign + mantissa + exponent;
   }
   float v = 0.0f;
-  if (!ParseReal(t, v)) deck.Fail("TEXT WHERE A NUMBER BELONGS IN COLUMNS " +
-                                      std::to_string(first) + "-" + std::to_string(last),
-                                  field);
+  if (!ParseReal(t, v))
+    deck.FailOnCard("TEXT WHERE A NUMBER BELONGS IN COLUMNS " + std::to_string(first) + "-" +
+                        std::to_string(last),
+                    field, card);
   return v;
+}
+
+std::string CardColumnsGuide(const CardLayout& layout) {
+  std::string guide;
+  for (int f = 0; f < layout.count; ++f) {
+    const CardField& field = layout.fields[f];
+    const size_t width = static_cast<size_t>(field.last - field.first + 1);
+    if (guide.size() < static_cast<size_t>(field.first - 1))
+      guide.resize(static_cast<size_t>(field.first - 1), ' ');
+    std::string label(field.label);
+    if (label.size() + 2 <= width) {
+      // [label---]: the brackets stand on the field's first and last column.
+      guide += "[" + label + std::string(width - 2 - label.size(), '-') + "]";
+    } else {
+      label.resize(width, ' ');
+      guide += label;
+    }
+  }
+  return guide;
+}
+
+bool CardInColumns(const std::string& card, const CardLayout& layout) {
+  auto blank = [&](int col) {
+    const size_t n = static_cast<size_t>(col - 1);
+    return col < 1 || n >= card.size() || IsSeparatorBlank(card[n]);
+  };
+  for (int f = 0; f < layout.count; ++f) {
+    const CardField& field = layout.fields[f];
+    if (field.numeric) {
+      // A blank between two characters of one number.
+      int first = field.first;
+      while (first <= field.last && blank(first)) ++first;
+      int last = field.last;
+      while (last >= first && blank(last)) --last;
+      for (int col = first; col <= last; ++col)
+        if (blank(col)) return false;
+    }
+    if (f + 1 == layout.count) continue;
+    // A name running on into the number after it. (Two numbers that touch
+    // are usual: a number right-aligned next to one filling its field.)
+    const CardField& next = layout.fields[f + 1];
+    if (!field.numeric && next.numeric && next.first == field.last + 1 && !blank(field.last) &&
+        !blank(next.first))
+      return false;
+  }
+  return true;
 }
 
 }  // namespace quarling

@@ -8,6 +8,7 @@
 // ReportFatal and ReportWarning leave the message line open for its values;
 // the caller ends it with end().
 #include <cstdint>
+#include <ostream>
 #include <string_view>
 
 #include <string>
@@ -18,6 +19,10 @@
 
 namespace quarling {
 
+// Indent of the card and guide lines under a message, so that the card's
+// column 1 stands at a fixed place.
+inline constexpr int kCardIndent = 5;
+
 Listing& ReportFatal(ReservoirState& state, Listing& listing, std::string_view text);
 Listing& ReportWarning(ReservoirState& state, Listing& listing, std::string_view text);
 
@@ -27,6 +32,29 @@ void ReportFatalAtBlock(ReservoirState& state, Listing& listing, std::string_vie
                         int32_t i, int32_t j, int32_t k);
 void ReportWarningAtBlock(ReservoirState& state, Listing& listing, std::string_view text,
                           int32_t i, int32_t j, int32_t k);
+
+// A message naming entry n of a table of region ireg that failed a check:
+//   text int(5) " AND ENTRY # " int(5)
+// (fatal). deck_line is the line that held the entry (0: none, a generated
+// table); the listing text does not show it, the console copy does.
+void ReportFatalEntry(ReservoirState& state, Listing& listing, std::string_view text, int32_t ireg,
+                      int32_t n, int32_t deck_line);
+
+// While a MessageConsole lives, every message of ReportFatalEntry is also
+// written to its stream, one line each, with the deck line of the entry:
+//   OIL COMP ERROR FOR PVT REGION 1 AND ENTRY # 7 (DECK LINE 52)
+// The program is single-threaded; the innermost one receives the copies.
+class MessageConsole {
+ public:
+  explicit MessageConsole(std::ostream& out);
+  ~MessageConsole();
+  MessageConsole(const MessageConsole&) = delete;
+  MessageConsole& operator=(const MessageConsole&) = delete;
+  static std::ostream* Current();
+
+ private:
+  std::ostream* outer_;
+};
 
 // Text copied from the deck or typed on the console, as a message shows it:
 // every byte that is not a printable ASCII character (control characters,
@@ -39,6 +67,22 @@ std::string PrintableText(std::string_view text);
 // the message layout and counts it as a fatal error; the driver also shows
 // DeckErrorText on the console.
 std::string DeckErrorText(const DeckError& error);
+// Lines after the first are written as ordinary lines sp(5) text; a card
+// error shows the card and its columns there:
+//   THE CARD IS READ BY COLUMNS:
+//        CARD    INJ1 1 1 1 1 2
+//        COLUMNS NAME...N..I..J.TOP.LAY
 void ReportDeckError(ReservoirState& state, Listing& listing, const DeckError& error);
+
+// The card and its guide as DeckErrorText shows them (three lines).
+std::string CardLines(const std::string& card, const std::string& columns);
+
+// A well card whose fields do not sit in their columns (CardInColumns): a
+// warning naming the line and the card, with the card and its column guide
+// under it, on the listing and (MessageConsole) the console. The card is read
+// by its columns as before.
+void ReportCardNotInColumns(ReservoirState& state, Listing& listing, int64_t deck_line,
+                            std::string_view card_name, const std::string& card,
+                            const CardLayout& layout);
 
 }  // namespace quarling

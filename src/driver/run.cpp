@@ -286,6 +286,8 @@ int RunStreams(std::istream& deck_text, std::ostream& listing_text, RunFiles& fi
   std::unique_ptr<ReservoirState> state = NewReservoirState();
   Listing listing(listing_text);
   DeckReader deck(deck_text);
+  // Entry messages and well cards out of their columns also go to the console.
+  MessageConsole message_copies(console);
   RunEnding ending = RunEnding::Normal;
   RunEndReason reason;
   try {

@@ -39,8 +39,12 @@ ScheduleResult ReadRecurrentData(DeckReader& deck, Listing& listing, ReservoirSt
       opening || (reached && (s.ChangeTimeCount == 0 || s.ChangeTimeIndex == s.ChangeTimeCount));
   if (!due) return ScheduleResult::Continue;
 
+  DeckRecordName group(deck, "RECURRENT DATA GROUP AT TIME STEP %", s.NSTEP);
   if (!deck.SkipCommentCardOrEnd()) return ScheduleResult::EndOfDeck;
-  deck.ReadRecord(s.StepsToChange, s.WellDataFlag, s.ChangeTimeCount);
+  {
+    DeckRecordName what(deck, ": STEPSTOCHANGE WELLDATAFLAG CHANGETIMECOUNT");
+    deck.ReadRecord(s.StepsToChange, s.WellDataFlag, s.ChangeTimeCount);
+  }
   if (s.ChangeTimeCount < 0) {
     ReportScheduleError(s, listing, "RECURRENT DATA ERROR: NUMBER OF CHANGE TIMES IS NEGATIVE");
     return ScheduleResult::FatalError;
@@ -55,12 +59,20 @@ ScheduleResult ReadRecurrentData(DeckReader& deck, Listing& listing, ReservoirSt
     return ScheduleResult::FatalError;
   }
   if (s.ChangeTimeCount == 0) {
+    DeckRecordName what(deck, ": WELLREPORTEVERY SUMMARYEVERY");
     deck.ReadRecord(s.WellReportEvery, s.SummaryEvery);
   } else {
+    DeckRecordName what(deck, ": % CHANGE TIMES", s.ChangeTimeCount);
     deck.ReadRecordArray(s.ChangeTimes, s.ChangeTimeCount);
   }
-  deck.ReadRecordArray(s.MapCodes, 6);
-  deck.ReadRecord(s.DeltInit, s.DeltMin, s.DeltMax);
+  {
+    DeckRecordName what(deck, ": THE SIX MAP CODES");
+    deck.ReadRecordArray(s.MapCodes, 6);
+  }
+  {
+    DeckRecordName what(deck, ": DELTINIT DELTMIN DELTMAX");
+    deck.ReadRecord(s.DeltInit, s.DeltMin, s.DeltMax);
+  }
   s.DELT = s.DeltInit;
   if (s.ChangeTimeCount == 0) {
     s.NextChangeTime = CappedAtTmax(s, s.ETI + static_cast<float>(s.StepsToChange) * s.DELT);

@@ -242,12 +242,19 @@ struct GasEntryFlags {
 // the C7+ critical constants for the rest of the run.
 GasRecords ReadGasRecords(DeckReader& deck, ReservoirState& s) {
   GasRecords r;
-  deck.ReadRecord(r.PCRITOPTION, r.NG, r.TEMP, r.GASGRAV);
-  deck.ReadRecordArray(&r.Y[1], gd::ComponentCount);
+  {
+    DeckRecordName what(deck, "GAS DATA: PCRITOPTION NG TEMP GASGRAV");
+    deck.ReadRecord(r.PCRITOPTION, r.NG, r.TEMP, r.GASGRAV);
+  }
+  {
+    DeckRecordName what(deck, "GAS COMPOSITION: % MOLE FRACTIONS", gd::ComponentCount);
+    deck.ReadRecordArray(&r.Y[1], gd::ComponentCount);
+  }
   if (r.PCRITOPTION >= 4) {
     float pc = 0.0f;
     float tc = 0.0f;
     float ignored = 0.0f;
+    DeckRecordName what(deck, "C7+ CRITICAL CONSTANTS: PC TC AND ONE MORE VALUE");
     deck.ReadRecord(pc, tc, ignored);
     s.C7PLUSREPLACED = 1;
     s.C7PLUSPC = pc;

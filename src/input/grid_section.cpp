@@ -13,6 +13,7 @@ namespace {
 constexpr CellLayout kSizeCell{CellLayout::Fix, 8, 0};
 
 const BlockPropertyLayout kDxLayout{
+    .name = "DX",
     .uniform_text = "GRID BLOCK LENGTH (DX) IS INITIALLY SET AT",
     .axis = BlockAxis::Column,
     .indexed_text = "GRID SIZE (DX) IN COLUMN",
@@ -21,6 +22,7 @@ const BlockPropertyLayout kDxLayout{
     .layer_one_only = true,
 };
 const BlockPropertyLayout kDyLayout{
+    .name = "DY",
     .uniform_text = "GRID BLOCK WIDTH  (DY) IS INITIALLY SET AT",
     .axis = BlockAxis::Row,
     .indexed_text = "GRID SIZE (DY) IN ROW   ",
@@ -29,6 +31,7 @@ const BlockPropertyLayout kDyLayout{
     .layer_one_only = true,
 };
 const BlockPropertyLayout kDzLayout{
+    .name = "DZ",
     .uniform_text = "GRID BLOCK GROSS THICKNESS (DZ) IS INITIALLY SET AT",
     .axis = BlockAxis::Layer,
     .indexed_text = "GRID SIZE (DZ) IN LAYER ",
@@ -36,6 +39,7 @@ const BlockPropertyLayout kDzLayout{
     .cell = kSizeCell,
 };
 const BlockPropertyLayout kDznetLayout{
+    .name = "DZNET",
     .uniform_text = "GRID BLOCK NET THICKNESS (DZNET) IS INITIALLY SET AT",
     .axis = BlockAxis::Layer,
     .indexed_text = "GRID SIZE (DZNET) IN LAYER ",
@@ -76,9 +80,13 @@ void ValidateSizes(ReservoirState& state, Listing& listing) {
 // into block-centre depths at the end.
 void ReadDepths(DeckReader& deck, Listing& listing, ReservoirState& state) {
   const int32_t nx = state.NX, ny = state.NY, nz = state.NZ;
-  deck.SkipCommentCard();
   int32_t depth_option = 0;
-  deck.ReadRecord(depth_option);
+  {
+    DeckRecordName what(deck, "DEPTHOPTION");
+    deck.SkipCommentCard();
+    deck.ReadRecord(depth_option);
+  }
+  DeckRecordName what(deck, "DEPTHS OF GRID BLOCK TOPS (DEPTHOPTION %)", depth_option);
 
   if (depth_option <= 1) {
     // Top of layer 1 per column and row; lower tops follow from the gross
@@ -142,9 +150,12 @@ void ReadDepths(DeckReader& deck, Listing& listing, ReservoirState& state) {
 }  // namespace
 
 void ReadGridSection(DeckReader& deck, Listing& listing, ReservoirState& state) {
-  deck.SkipCommentCard();
-  listing.nl().nl().at(45).text("***** INITIALIZATION DATA *****").nl().nl().end();
-  deck.ReadRecord(state.DeckNX, state.DeckNY, state.DeckNZ);
+  {
+    DeckRecordName what(deck, "GRID DIMENSIONS: NX NY NZ");
+    deck.SkipCommentCard();
+    listing.nl().nl().at(45).text("***** INITIALIZATION DATA *****").nl().nl().end();
+    deck.ReadRecord(state.DeckNX, state.DeckNY, state.DeckNZ);
+  }
   // The driver reports a dimension outside 1..capacity (CheckGridDimensions)
   // once this section has returned. Until then, and in the later sections,
   // the grid is the deck's limited to the capacity: every block loop stays
@@ -154,17 +165,23 @@ void ReadGridSection(DeckReader& deck, Listing& listing, ReservoirState& state) 
   state.NY = std::clamp(state.DeckNY, int32_t{1}, MaxNY);
   state.NZ = std::clamp(state.DeckNZ, int32_t{1}, MaxNZ);
 
-  deck.SkipCommentCard();
   int32_t dx_option = 0, dy_option = 0, dz_option = 0, dznet_option = 0;
-  deck.ReadRecord(dx_option, dy_option, dz_option, dznet_option);
+  {
+    DeckRecordName what(deck, "GRID SIZE OPTION CODES: DX DY DZ DZNET");
+    deck.SkipCommentCard();
+    deck.ReadRecord(dx_option, dy_option, dz_option, dznet_option);
+  }
   ReadBlockProperty(deck, listing, state, dx_option, state.DX, kDxLayout);
   ReadBlockProperty(deck, listing, state, dy_option, state.DY, kDyLayout);
   ReadBlockProperty(deck, listing, state, dz_option, state.DZ, kDzLayout);
   ReadBlockProperty(deck, listing, state, dznet_option, state.DZNET, kDznetLayout);
 
-  deck.SkipCommentCard();
   int32_t nmod_dx = 0, nmod_dy = 0, nmod_dz = 0, nmod_dznet = 0, print_mods = 0;
-  deck.ReadRecord(nmod_dx, nmod_dy, nmod_dz, nmod_dznet, print_mods);
+  {
+    DeckRecordName what(deck, "GRID SIZE MODIFICATION COUNTS: DX DY DZ DZNET PRINT");
+    deck.SkipCommentCard();
+    deck.ReadRecord(nmod_dx, nmod_dy, nmod_dz, nmod_dznet, print_mods);
+  }
   ModifyBlockArray(deck, listing, state, nmod_dx, print_mods, state.DX, kDxMods, kDxLayout);
   ModifyBlockArray(deck, listing, state, nmod_dy, print_mods, state.DY, kDyMods, kDyLayout);
   ModifyBlockArray(deck, listing, state, nmod_dz, print_mods, state.DZ, kDzMods, kDzLayout);

@@ -196,14 +196,20 @@ void ValidateBlocks(Listing& L, ReservoirState& s) {
 void SetInitialConditions(DeckReader& deck, Listing& L, ReservoirState& s) {
   ResetRunTotals(s);
 
-  deck.SkipCommentCard();
-  deck.ReadRecord(s.PINITOPTION, s.SATINITOPTION, s.DATUMDEPTH, s.DATUMGRAD);
+  {
+    DeckRecordName what(deck, "INITIAL CONDITION OPTIONS: PINITOPTION SATINITOPTION DATUMDEPTH DATUMGRAD");
+    deck.SkipCommentCard();
+    deck.ReadRecord(s.PINITOPTION, s.SATINITOPTION, s.DATUMDEPTH, s.DATUMGRAD);
+  }
 
   const GridExtent g = ActiveGrid(s);
   if (s.PINITOPTION == 0) {
     for (int32_t ireg = 1; ireg <= s.NROCK; ++ireg) {
       Contacts c;
-      deck.ReadRecord(c.pwoc, c.dwoc, c.pgoc, c.dgoc);
+      {
+        DeckRecordName what(deck, "CONTACTS OF ROCK REGION %: PWOC DWOC PGOC DGOC", ireg);
+        deck.ReadRecord(c.pwoc, c.dwoc, c.pgoc, c.dgoc);
+      }
       // The table section refuses more rock regions than the contact arrays
       // hold; such a record is read to keep the deck in step and not kept.
       if (ireg > MaxRockRegions) continue;
@@ -214,6 +220,7 @@ void SetInitialConditions(DeckReader& deck, Listing& L, ReservoirState& s) {
       EquilibriumPressures(L, s, ireg, c);
     }
   } else {
+    DeckRecordName what(deck, "INITIAL PRESSURES");
     ReadBlockRecords(deck, s, s.POLD);
   }
   for (int32_t k = 1; k <= g.nz; ++k)
@@ -223,7 +230,10 @@ void SetInitialConditions(DeckReader& deck, Listing& L, ReservoirState& s) {
   if (s.SATINITOPTION == 0) {
     for (int32_t ireg = 1; ireg <= s.NROCK; ++ireg) {
       float soi = 0.0f, swi = 0.0f, sgi = 0.0f;
-      deck.ReadRecord(soi, swi, sgi);
+      {
+        DeckRecordName what(deck, "INITIAL SATURATIONS OF ROCK REGION %: SOI SWI SGI", ireg);
+        deck.ReadRecord(soi, swi, sgi);
+      }
       if (ireg > MaxRockRegions) continue;
       s.SOI = soi;
       s.SWI = swi;
@@ -233,8 +243,14 @@ void SetInitialConditions(DeckReader& deck, Listing& L, ReservoirState& s) {
       ContactSaturations(s, s, s, ireg);
     }
   } else {
-    ReadBlockRecords(deck, s, s.SO);
-    ReadBlockRecords(deck, s, s.SW);
+    {
+      DeckRecordName what(deck, "INITIAL OIL SATURATIONS");
+      ReadBlockRecords(deck, s, s.SO);
+    }
+    {
+      DeckRecordName what(deck, "INITIAL WATER SATURATIONS");
+      ReadBlockRecords(deck, s, s.SW);
+    }
     for (int32_t k = 1; k <= g.nz; ++k) {
       for (int32_t j = 1; j <= g.ny; ++j) {
         for (int32_t i = 1; i <= g.nx; ++i) {

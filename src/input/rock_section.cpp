@@ -9,6 +9,7 @@ namespace quarling {
 namespace {
 
 const BlockPropertyLayout kPhiLayout{
+    .name = "PHI",
     .uniform_text = "POROSITY (PHI) IS INITIALLY SET AT",
     .uniform_width = 8,
     .uniform_decimals = 4,
@@ -24,6 +25,7 @@ const BlockPropertyLayout kPhiLayout{
 constexpr CellLayout kPermeabilityCell{CellLayout::Fix, 8, 1};
 
 const BlockPropertyLayout kKxLayout{
+    .name = "KX",
     .uniform_text = "PERMEABILITY (KX) IS INITIALLY SET AT",
     .axis = BlockAxis::Layer,
     .indexed_text = "PERMEABILITY (KX) IN LAYER",
@@ -31,6 +33,7 @@ const BlockPropertyLayout kKxLayout{
     .cell = kPermeabilityCell,
 };
 const BlockPropertyLayout kKyLayout{
+    .name = "KY",
     .uniform_text = "PERMEABILITY (KY) IS INITIALLY SET AT",
     .axis = BlockAxis::Layer,
     .indexed_text = "PERMEABILITY (KY) IN LAYER",
@@ -38,6 +41,7 @@ const BlockPropertyLayout kKyLayout{
     .cell = kPermeabilityCell,
 };
 const BlockPropertyLayout kKzLayout{
+    .name = "KZ",
     .uniform_text = "PERMEABILITY (KZ) IS INITIALLY SET AT",
     .axis = BlockAxis::Layer,
     .indexed_text = "PERMEABILITY (KZ) IN LAYER",
@@ -80,17 +84,23 @@ void ReadRockPropertySection(DeckReader& deck, Listing& listing, ReservoirState&
   // inside the arrays should it ever be called otherwise.
   if (!GridDimensionsInRange(state)) return;
 
-  deck.SkipCommentCard();
   int32_t phi_option = 0, kx_option = 0, ky_option = 0, kz_option = 0;
-  deck.ReadRecord(phi_option, kx_option, ky_option, kz_option);
+  {
+    DeckRecordName what(deck, "POROSITY AND PERMEABILITY OPTION CODES: PHI KX KY KZ");
+    deck.SkipCommentCard();
+    deck.ReadRecord(phi_option, kx_option, ky_option, kz_option);
+  }
   ReadBlockProperty(deck, listing, state, phi_option, state.PHI, kPhiLayout);
   ReadBlockProperty(deck, listing, state, kx_option, state.KX, kKxLayout);
   ReadBlockProperty(deck, listing, state, ky_option, state.KY, kKyLayout);
   ReadBlockProperty(deck, listing, state, kz_option, state.KZ, kKzLayout);
 
-  deck.SkipCommentCard();
   int32_t nmod_phi = 0, nmod_kx = 0, nmod_ky = 0, nmod_kz = 0, print_mods = 0;
-  deck.ReadRecord(nmod_phi, nmod_kx, nmod_ky, nmod_kz, print_mods);
+  {
+    DeckRecordName what(deck, "POROSITY AND PERMEABILITY MODIFICATION COUNTS: PHI KX KY KZ PRINT");
+    deck.SkipCommentCard();
+    deck.ReadRecord(nmod_phi, nmod_kx, nmod_ky, nmod_kz, print_mods);
+  }
   ModifyBlockArray(deck, listing, state, nmod_phi, print_mods, state.PHI, kPhiMods, kPhiLayout);
   ModifyBlockArray(deck, listing, state, nmod_kx, print_mods, state.KX, kKxMods, kKxLayout);
   ModifyBlockArray(deck, listing, state, nmod_ky, print_mods, state.KY, kKyMods, kKyLayout);

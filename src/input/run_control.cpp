@@ -13,7 +13,12 @@ namespace {
 void ReadRegionMaxima(DeckReader& deck, Listing& L, ReservoirState& s, RegionVector& maxima,
                       const char* heading, const char* label) {
   const int32_t n = StoredRegions(s.NROCK);
-  if (n >= 1) deck.ReadRecordArray(&maxima(1), n);
+  {
+    DeckRecordName what(deck, label[1] == 'W' ? "WOR MAXIMA OF THE ROCK REGIONS: % VALUES"
+                                              : "GOR MAXIMA OF THE ROCK REGIONS: % VALUES",
+                        n);
+    if (n >= 1) deck.ReadRecordArray(&maxima(1), n);
+  }
   L.nl().nl().at(15).text(heading);
   for (int32_t ireg = 1; ireg <= n; ++ireg) {
     L.nl().at(20).text("ROCK REGION ").integer(ireg, 3).text(label).fix(maxima(ireg), 8, 0);
@@ -93,10 +98,16 @@ void Validate(Listing& L, ReservoirState& s) {
 }  // namespace
 
 void ReadRunControl(DeckReader& deck, Listing& L, ReservoirState& s) {
-  deck.SkipCommentCard();
-  deck.ReadRecord(s.DEBUGLSOR, s.DEBUGSOLN, s.DEBUGCOMP, s.DEBUGDENSAT);
-  deck.SkipCommentCard();
-  deck.ReadRecord(s.NN, s.FACT1, s.FACT2, s.TMAX, s.WORMAX, s.GORMAX, s.PAMIN, s.PAMAX);
+  {
+    DeckRecordName what(deck, "DEBUG SWITCHES: DEBUGLSOR DEBUGSOLN DEBUGCOMP DEBUGDENSAT");
+    deck.SkipCommentCard();
+    deck.ReadRecord(s.DEBUGLSOR, s.DEBUGSOLN, s.DEBUGCOMP, s.DEBUGDENSAT);
+  }
+  {
+    DeckRecordName what(deck, "RUN LIMITS: NN FACT1 FACT2 TMAX WORMAX GORMAX PAMIN PAMAX");
+    deck.SkipCommentCard();
+    deck.ReadRecord(s.NN, s.FACT1, s.FACT2, s.TMAX, s.WORMAX, s.GORMAX, s.PAMIN, s.PAMAX);
+  }
 
   L.text("1")
       .nl().at(15).text("RUN CONTROL PARAMETERS:")
@@ -122,8 +133,11 @@ void ReadRunControl(DeckReader& deck, Listing& L, ReservoirState& s) {
                      " GOR MAX (SCF/STB) = ");
   }
 
-  deck.SkipCommentCard();
-  deck.ReadRecord(s.KSOL, s.MITER, s.OMEGA, s.TOL, s.TOL1, s.DSMAX, s.DPMAX);
+  {
+    DeckRecordName what(deck, "SOLUTION METHOD: KSOL MITER OMEGA TOL TOL1 DSMAX DPMAX");
+    deck.SkipCommentCard();
+    deck.ReadRecord(s.KSOL, s.MITER, s.OMEGA, s.TOL, s.TOL1, s.DSMAX, s.DPMAX);
+  }
   PrintSolutionMethod(L, s);
 
   L.nl().at(15).text("AUTOMATIC TIME STEP CRITERIA:")
@@ -134,8 +148,11 @@ void ReadRunControl(DeckReader& deck, Listing& L, ReservoirState& s) {
   s.NextSolnDebugStep = s.DEBUGSOLN;
   s.NextCompDebugStep = s.DEBUGCOMP;
 
-  deck.SkipCommentCard();
-  deck.ReadRecord(s.UPSTREAMOPTION, s.FORMULATIONOPTION, s.THRUIN);
+  {
+    DeckRecordName what(deck, "FORMULATION: UPSTREAMOPTION FORMULATIONOPTION THRUIN");
+    deck.SkipCommentCard();
+    deck.ReadRecord(s.UPSTREAMOPTION, s.FORMULATIONOPTION, s.THRUIN);
+  }
   PrintFormulation(L, s);
 
   if (s.DEBUGLSOR != 0) Warning(s, L, "LSOR DEBUG OUTPUT ON");

@@ -1,5 +1,7 @@
 #include "input/table_section.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string_view>
 
@@ -19,9 +21,16 @@ namespace {
 // A rock table ends with its first entry whose saturation reaches this.
 constexpr float kLastSaturation = 1.0001f;
 
-// Entry N of a table that failed a check: text int(5) " AND ENTRY # " int(5).
-void ReportEntry(ReservoirState& s, Listing& L, std::string_view text, int32_t ireg, int32_t n) {
-  ReportFatal(s, L, text).integer(ireg, 5).text(" AND ENTRY # ").integer(n, 5).end();
+// Entry N of a table that failed a check: text int(5) " AND ENTRY # " int(5);
+// lines holds the deck line of every entry of the table.
+void ReportEntry(ReservoirState& s, Listing& L, std::string_view text, int32_t ireg, int32_t n,
+                 const RegionLineTable& lines) {
+  ReportFatalEntry(s, L, text, ireg, n, lines(ireg, n));
+}
+
+// The deck line of the record just read, kept with its table entry.
+int32_t EntryLine(const DeckReader& deck) {
+  return static_cast<int32_t>(std::min<int64_t>(deck.LineNumber(), INT32_MAX));
 }
 
 // A table of the capacity whose last row did not end it: the rows that follow
@@ -67,12 +76,17 @@ constexpr RegionLayout kPvtRegions = {
 // (count = 0), then the printed distribution.
 void ReadRegionDistribution(DeckReader& deck, Listing& L, ReservoirState& s, BlockIntArray& region,
                             const RegionLayout& layout) {
-  deck.SkipCommentCard();
+  DeckRecordName what(deck, layout.name, "NUMBERS");
   int32_t count = 0;
-  deck.ReadRecord(count);
+  {
+    DeckRecordName count_name(deck, "MODIFICATION COUNT");
+    deck.SkipCommentCard();
+    deck.ReadRecord(count);
+  }
   const BlockModificationLayout header = {layout.name, layout.modifications, layout.titles};
   if (BeginBlockRangeRecords(s, L, count, header)) {
     for (int32_t n = 1; n <= count; ++n) {
+      DeckRecordName record(deck, "MODIFICATION RECORD % OF %", n, count);
       BlockRange r;
       int32_t value = 0;
       if (ReadBlockRangeRecord(deck, L, s, r, value)) ApplyBlockRange(region, r, value);
@@ -126,7 +140,10 @@ void CheckRegionNumbers(Listing& L, ReservoirState& s, const BlockIntArray& regi
 // Reads the table of one rock region and its KR3P, SWR record. False when the
 // table reached the capacity without its end row.
 bool ReadRockTable(DeckReader& deck, Listing& L, ReservoirState& s, int32_t ireg) {
-  deck.SkipCommentCard();
+  {
+    DeckRecordName what(deck, "ROCK TABLE OF REGION %", ireg);
+    deck.SkipCommentCard();
+  }
   L.text("1")
       .nl()
       .at(15)
@@ -159,8 +176,13 @@ bool ReadRockTable(DeckReader& deck, Listing& L, ReservoirState& s, int32_t ireg
   int32_t n = 0;
   while (!ended && n < MaxTableEntries) {
     ++n;
-    deck.ReadRecord(s.SAT(ireg, n), s.KROW(ireg, n), s.KRW(ireg, n), s.KRG(ireg, n),
-                    s.KROG(ireg, n), s.PCOW(ireg, n), s.PCGO(ireg, n));
+    {
+      DeckRecordName what(deck, "ROCK TABLE OF REGION %, ROW %: SAT KROW KRW KRG KROG PCOW PCGO",
+                          ireg, n);
+      deck.ReadRecord(s.SAT(ireg, n), s.KROW(ireg, n), s.KRW(ireg, n), s.KRG(ireg, n),
+                      s.KROG(ireg, n), s.PCOW(ireg, n), s.PCGO(ireg, n));
+    }
+    s.SATLINE(ireg, n) = EntryLine(deck);
     L.sp(1)
         .fix(s.SAT(ireg, n), 10, 4)
         .fix(s.KROW(ireg, n), 10, 4)
@@ -177,8 +199,11 @@ bool ReadRockTable(DeckReader& deck, Listing& L, ReservoirState& s, int32_t ireg
     ReportUnendedTable(s, L, "ROCK TABLE FOR ROCK REGION", ireg);
     return false;
   }
-  deck.SkipCommentCard();
-  deck.ReadRecord(s.KR3P(ireg), s.SWR(ireg));
+  {
+    DeckRecordName what(deck, "KR3P SWR OF ROCK REGION %", ireg);
+    deck.SkipCommentCard();
+    deck.ReadRecord(s.KR3P(ireg), s.SWR(ireg));
+  }
   L.nl()
       .nl()
       .sp(10)
@@ -200,13 +225,13 @@ void ValidateRockTables(Listing& L, ReservoirState& s) {
   for (int32_t ireg = 1; ireg <= s.NROCK; ++ireg) {
     for (int32_t n = 1; n <= s.NSAT(ireg); ++n) {
       const float sat = s.SAT(ireg, n);
-      if (sat < -0.1f || sat > 1.1f) ReportEntry(s, L, "SAT ERROR FOR ROCK REGION", ireg, n);
-      if (OutsideUnit(s.KROW(ireg, n))) ReportEntry(s, L, "KROW ERROR FOR ROCK REGION", ireg, n);
-      if (OutsideUnit(s.KRW(ireg, n))) ReportEntry(s, L, "KRW ERROR FOR ROCK REGION", ireg, n);
-      if (OutsideUnit(s.KRG(ireg, n))) ReportEntry(s, L, "KRG ERROR FOR ROCK REGION", ireg, n);
-      if (OutsideUnit(s.KROG(ireg, n))) ReportEntry(s, L, "KROG ERROR FOR ROCK REGION", ireg, n);
-      if (s.PCOW(ireg, n) < 0.0f) ReportEntry(s, L, "PCOW ERROR FOR ROCK REGION", ireg, n);
-      if (s.PCGO(ireg, n) < 0.0f) ReportEntry(s, L, "PCGO ERROR FOR ROCK REGION", ireg, n);
+      if (sat < -0.1f || sat > 1.1f) ReportEntry(s, L, "SAT ERROR FOR ROCK REGION", ireg, n, s.SATLINE);
+      if (OutsideUnit(s.KROW(ireg, n))) ReportEntry(s, L, "KROW ERROR FOR ROCK REGION", ireg, n, s.SATLINE);
+      if (OutsideUnit(s.KRW(ireg, n))) ReportEntry(s, L, "KRW ERROR FOR ROCK REGION", ireg, n, s.SATLINE);
+      if (OutsideUnit(s.KRG(ireg, n))) ReportEntry(s, L, "KRG ERROR FOR ROCK REGION", ireg, n, s.SATLINE);
+      if (OutsideUnit(s.KROG(ireg, n))) ReportEntry(s, L, "KROG ERROR FOR ROCK REGION", ireg, n, s.SATLINE);
+      if (s.PCOW(ireg, n) < 0.0f) ReportEntry(s, L, "PCOW ERROR FOR ROCK REGION", ireg, n, s.SATLINE);
+      if (s.PCGO(ireg, n) < 0.0f) ReportEntry(s, L, "PCGO ERROR FOR ROCK REGION", ireg, n, s.SATLINE);
     }
   }
   for (int32_t ireg = 1; ireg <= s.NROCK; ++ireg) {
@@ -293,18 +318,23 @@ struct LiquidTable {
   RegionTable& b;
   RegionTable& rs;
   RegionIntVector& count;
+  RegionLineTable& line;
 };
 
 // Reads the rows of an oil or water table (the last row being the first whose
 // pressure reaches PMAX), echoing each with the solution ratio in SCF/STB and
 // storing that ratio in ft3/ft3. False when the capacity was reached first.
 bool ReadLiquidRows(DeckReader& deck, Listing& L, ReservoirState& s, int32_t ireg,
-                    const LiquidTable& t, std::string_view table_name) {
+                    const LiquidTable& t, std::string_view table_name, const char* row_name) {
   bool ended = false;
   int32_t n = 0;
   while (!ended && n < MaxTableEntries) {
     ++n;
-    deck.ReadRecord(t.p(ireg, n), t.mu(ireg, n), t.b(ireg, n), t.rs(ireg, n));
+    {
+      DeckRecordName what(deck, row_name, ireg, n);
+      deck.ReadRecord(t.p(ireg, n), t.mu(ireg, n), t.b(ireg, n), t.rs(ireg, n));
+    }
+    t.line(ireg, n) = EntryLine(deck);
     L.sp(3)
         .fix(t.p(ireg, n), 10, 1)
         .sp(1)
@@ -336,10 +366,10 @@ void ValidateLiquidTable(Listing& L, ReservoirState& s, int32_t ireg, const Liqu
   for (int32_t n = 1; n <= t.count(ireg); ++n) {
     const float p = t.p(ireg, n);
     const bool bad_p = n == 1 ? (p < 0.0f || p > s.PMAX) : (t.p(ireg, n - 1) > p || p > s.PMAX);
-    if (bad_p) ReportEntry(s, L, m.p, ireg, n);
-    if (!UsableViscosity(t.mu(ireg, n))) ReportEntry(s, L, m.mu, ireg, n);
-    if (!UsableVolumeFactor(t.b(ireg, n))) ReportEntry(s, L, m.b, ireg, n);
-    if (t.rs(ireg, n) < 0.0f) ReportEntry(s, L, m.rs, ireg, n);
+    if (bad_p) ReportEntry(s, L, m.p, ireg, n, t.line);
+    if (!UsableViscosity(t.mu(ireg, n))) ReportEntry(s, L, m.mu, ireg, n, t.line);
+    if (!UsableVolumeFactor(t.b(ireg, n))) ReportEntry(s, L, m.b, ireg, n, t.line);
+    if (t.rs(ireg, n) < 0.0f) ReportEntry(s, L, m.rs, ireg, n, t.line);
   }
 }
 
@@ -380,7 +410,13 @@ bool ReadGasTable(DeckReader& deck, Listing& L, ReservoirState& s, int32_t ireg)
   int32_t n = 0;
   while (!ended && n < MaxTableEntries) {
     ++n;
-    deck.ReadRecord(s.PGT(ireg, n), s.MUG(ireg, n), s.BG(ireg, n), s.PSP(ireg, n), s.CR(ireg, n));
+    {
+      DeckRecordName what(deck, "GAS TABLE OF PVT REGION %, ROW %: PGT MUG BG PSP CR", ireg, n);
+      deck.ReadRecord(s.PGT(ireg, n), s.MUG(ireg, n), s.BG(ireg, n), s.PSP(ireg, n),
+                      s.CR(ireg, n));
+    }
+    s.PGTLINE(ireg, n) = EntryLine(deck);
+    s.PRTLINE(ireg, n) = s.PGTLINE(ireg, n);
     L.sp(3)
         .fix(s.PGT(ireg, n), 10, 1)
         .sp(1)
@@ -426,16 +462,24 @@ void ReadRockCompressibility(DeckReader& deck, Listing& L, TableState& s, int32_
       .text("(1/PSI)")
       .nl()
       .end();
-  deck.SkipCommentCard();
+  {
+    DeckRecordName what(deck, "ROCK COMPRESSIBILITY OF PVT REGION %", ireg);
+    deck.SkipCommentCard();
+  }
   int32_t ngas = s.NGAS(ireg);
   if (ngas > MaxTableEntries) ngas = MaxTableEntries;
   for (int32_t n = 1; n <= ngas; ++n) {
     if (n == 1 || s.PRT(ireg, 1) != s.PMAX) {
-      deck.ReadRecord(s.PRT(ireg, n), s.CR(ireg, n));
+      {
+        DeckRecordName what(deck, "ROCK COMPRESSIBILITY OF PVT REGION %, ROW %: PRT CR", ireg, n);
+        deck.ReadRecord(s.PRT(ireg, n), s.CR(ireg, n));
+      }
+      s.PRTLINE(ireg, n) = EntryLine(deck);
       L.sp(3).fix(s.PRT(ireg, n), 10, 1).sp(2).exp(s.CR(ireg, n), 10, 3).end();
     } else {
       s.PRT(ireg, n) = s.PGT(ireg, n);
       s.CR(ireg, n) = s.CR(ireg, 1);
+      s.PRTLINE(ireg, n) = s.PRTLINE(ireg, 1);
       if (n == ngas) s.PRT(ireg, 1) = s.PGT(ireg, 1);
     }
   }
@@ -453,22 +497,23 @@ void ValidateGasTable(Listing& L, ReservoirState& s, int32_t ireg) {
     const float pgt = s.PGT(ireg, n);
     const bool bad_pgt = n == 1 ? (pgt < 0.0f || pgt > s.PMAX)
                                 : (s.PGT(ireg, n - 1) > pgt || AbovePmax(s, pgt));
-    if (bad_pgt) ReportEntry(s, L, "PGT ERROR FOR PVT REGION", ireg, n);
-    if (!UsableViscosity(s.MUG(ireg, n))) ReportEntry(s, L, "MUG ERROR FOR PVT REGION", ireg, n);
-    if (!UsableVolumeFactor(s.BG(ireg, n))) ReportEntry(s, L, "BG ERROR FOR PVT REGION", ireg, n);
-    if (s.CR(ireg, n) < 0.0f) ReportEntry(s, L, "CR ERROR FOR PVT REGION", ireg, n);
+    if (bad_pgt) ReportEntry(s, L, "PGT ERROR FOR PVT REGION", ireg, n, s.PGTLINE);
+    if (!UsableViscosity(s.MUG(ireg, n))) ReportEntry(s, L, "MUG ERROR FOR PVT REGION", ireg, n, s.PGTLINE);
+    if (!UsableVolumeFactor(s.BG(ireg, n))) ReportEntry(s, L, "BG ERROR FOR PVT REGION", ireg, n, s.PGTLINE);
+    if (s.CR(ireg, n) < 0.0f) ReportEntry(s, L, "CR ERROR FOR PVT REGION", ireg, n, s.PRTLINE);
     const float prt = s.PRT(ireg, n);
     if (prt < 0.0f || AbovePmax(s, prt)) {
-      ReportEntry(s, L, "ROCK PRES ERROR FOR PVT REGION", ireg, n);
+      ReportEntry(s, L, "ROCK PRES ERROR FOR PVT REGION", ireg, n, s.PRTLINE);
     }
-    if (s.PSP(ireg, n) < 0.0f) ReportEntry(s, L, "PSEUDO-PRES ERROR FOR PVT REGION", ireg, n);
+    if (s.PSP(ireg, n) < 0.0f) ReportEntry(s, L, "PSEUDO-PRES ERROR FOR PVT REGION", ireg, n, s.PGTLINE);
     if (n > 1 && (s.PRT(ireg, n - 1) > prt || AbovePmax(s, prt))) {
-      ReportEntry(s, L, "ROCK PRES ERROR FOR PVT REGION", ireg, n);
+      ReportEntry(s, L, "ROCK PRES ERROR FOR PVT REGION", ireg, n, s.PRTLINE);
     }
   }
 }
 
 void ReadDensities(DeckReader& deck, Listing& L, ReservoirState& s, int32_t ireg) {
+  DeckRecordName what(deck, "DENSITIES OF PVT REGION %: RHOSCO RHOSCW RHOSCG", ireg);
   deck.SkipCommentCard();
   L.nl()
       .nl()
@@ -610,26 +655,29 @@ void CheckCompressibilities(Listing& L, ReservoirState& s, int32_t ireg) {
   for (int32_t n = 2; n <= s.NOIL(ireg); ++n) {
     const Fluid f = pvt.atSaturated<F::Bg | F::OilSlopes>(s.POT(ireg, n), ireg);
     if (LiquidCompressibilityNegative(f.bg, f.drsodp, f.dbodp)) {
-      ReportEntry(s, L, "OIL COMP ERROR FOR PVT REGION", ireg, n);
+      ReportEntry(s, L, "OIL COMP ERROR FOR PVT REGION", ireg, n, s.POTLINE);
     }
   }
   for (int32_t n = 2; n <= s.NWAT(ireg); ++n) {
     const Fluid f = pvt.atSaturated<F::Bg | F::WaterSlopes>(s.PWT(ireg, n), ireg);
     if (LiquidCompressibilityNegative(f.bg, f.drswdp, f.dbwdp)) {
-      ReportEntry(s, L, "WATER COMP ERROR FOR PVT REGION", ireg, n);
+      ReportEntry(s, L, "WATER COMP ERROR FOR PVT REGION", ireg, n, s.PWTLINE);
     }
   }
   for (int32_t n = 2; n <= s.NGAS(ireg); ++n) {
     const float dbgdp = pvt.atSaturated<F::GasSlope>(s.PGT(ireg, n), ireg).dbgdp;
-    if (-dbgdp < 0.0f) ReportEntry(s, L, "GAS COMP ERROR FOR PVT REGION", ireg, n);
+    if (-dbgdp < 0.0f) ReportEntry(s, L, "GAS COMP ERROR FOR PVT REGION", ireg, n, s.PGTLINE);
   }
 }
 
 // Bubble-point parameters and the block bubble points.
 void ReadBubblePointParameters(DeckReader& deck, Listing& L, ReservoirState& s, int32_t ireg) {
-  deck.SkipCommentCard();
   float pbo = 0.0f, dbp = 0.0f, gbp = 0.0f;
-  deck.ReadRecord(pbo, dbp, gbp);
+  {
+    DeckRecordName what(deck, "BUBBLE POINT OF PVT REGION %: PBO DBP GBP", ireg);
+    deck.SkipCommentCard();
+    deck.ReadRecord(pbo, dbp, gbp);
+  }
   L.text("1")
       .nl()
       .at(15)
@@ -663,6 +711,8 @@ void ReadBubblePointParameters(DeckReader& deck, Listing& L, ReservoirState& s, 
 // Undersaturated slopes, PMAX and the repressurisation switch, with a warning
 // for each slope of unusual sign.
 void ReadUndersaturatedSlopes(DeckReader& deck, Listing& L, ReservoirState& s, int32_t ireg) {
+  DeckRecordName what(deck, "UNDERSATURATED SLOPES OF PVT REGION %: VSLOPE BSLOPE RSLOPE PMAX REPRS",
+                      ireg);
   deck.SkipCommentCard();
   L.nl()
       .nl()
@@ -715,26 +765,35 @@ struct LiquidLayout {
   std::string_view heading;
   std::string_view unended;   // message of a table without its end row
   LiquidMessages messages;
+  const char* comment_name;   // the comment card before the table, for reading errors
+  const char* row_name;       // a row of the table, for reading errors
 };
 
 constexpr LiquidLayout kOilLayout = {
     1, "**** SATURATED OIL PVT PROPERTIES ****", "OIL TABLE FOR PVT REGION",
     {"POT ERROR FOR PVT REGION", "MUO ERROR FOR PVT REGION", "BO ERROR FOR PVT REGION",
-     "RSO ERROR FOR PVT REGION"}};
+     "RSO ERROR FOR PVT REGION"},
+    "OIL TABLE OF PVT REGION %",
+    "OIL TABLE OF PVT REGION %, ROW %: POT MUO BO RSO"};
 
 constexpr LiquidLayout kWaterLayout = {
     5, "**** WATER PVT PROPERTIES ***", "WATER TABLE FOR PVT REGION",
     {"PWT ERROR FOR PVT REGION", "MUW ERROR FOR PVT REGION", "BW ERROR FOR PVT REGION",
-     "RSW ERROR FOR PVT REGION"}};
+     "RSW ERROR FOR PVT REGION"},
+    "WATER TABLE OF PVT REGION %",
+    "WATER TABLE OF PVT REGION %, ROW %: PWT MUW BW RSW"};
 
 // The oil or water table: heading, rows and their checks. False when the
 // section has to stop reading.
 bool ReadLiquidTable(DeckReader& deck, Listing& L, ReservoirState& s, int32_t ireg,
                      const LiquidTable& table, const LiquidLayout& layout) {
-  deck.SkipCommentCard();
+  {
+    DeckRecordName what(deck, layout.comment_name, ireg);
+    deck.SkipCommentCard();
+  }
   L.nl().nl().at(5).sp(layout.indent).text(layout.heading).nl();
   OilWaterTitles(L).end();
-  if (!ReadLiquidRows(deck, L, s, ireg, table, layout.unended)) return false;
+  if (!ReadLiquidRows(deck, L, s, ireg, table, layout.unended, layout.row_name)) return false;
   ValidateLiquidTable(L, s, ireg, table, layout.messages);
   return true;
 }
@@ -742,10 +801,16 @@ bool ReadLiquidTable(DeckReader& deck, Listing& L, ReservoirState& s, int32_t ir
 // Gas, read or generated, with rock compressibility. False when the section
 // has to stop reading.
 bool ReadGasTables(DeckReader& deck, Listing& L, ReservoirState& s, int32_t ireg) {
-  deck.SkipCommentCard();
   int32_t gas_option = 0;
-  deck.ReadRecord(gas_option);
-  deck.SkipCommentCard();
+  {
+    DeckRecordName what(deck, "GAS OPTION OF PVT REGION %", ireg);
+    deck.SkipCommentCard();
+    deck.ReadRecord(gas_option);
+  }
+  {
+    DeckRecordName what(deck, "GAS DATA OF PVT REGION %", ireg);
+    deck.SkipCommentCard();
+  }
   if (gas_option != 1) {
     if (!ReadGasTable(deck, L, s, ireg)) return false;
   } else {
@@ -761,9 +826,9 @@ bool ReadGasTables(DeckReader& deck, Listing& L, ReservoirState& s, int32_t ireg
 bool ReadPvtRegion(DeckReader& deck, Listing& L, ReservoirState& s, int32_t ireg) {
   ReadBubblePointParameters(deck, L, s, ireg);
   ReadUndersaturatedSlopes(deck, L, s, ireg);
-  const LiquidTable oil = {s.POT, s.MUO, s.BO, s.RSO, s.NOIL};
+  const LiquidTable oil = {s.POT, s.MUO, s.BO, s.RSO, s.NOIL, s.POTLINE};
   if (!ReadLiquidTable(deck, L, s, ireg, oil, kOilLayout)) return false;
-  const LiquidTable water = {s.PWT, s.MUW, s.BW, s.RSW, s.NWAT};
+  const LiquidTable water = {s.PWT, s.MUW, s.BW, s.RSW, s.NWAT, s.PWTLINE};
   if (!ReadLiquidTable(deck, L, s, ireg, water, kWaterLayout)) return false;
   if (!ReadGasTables(deck, L, s, ireg)) return false;
   ReadDensities(deck, L, s, ireg);
@@ -807,8 +872,11 @@ void ReadTableSection(DeckReader& deck, Listing& L, ReservoirState& s) {
   if (!GridDimensionsInRange(s)) return;
 
   L.text("1").nl().at(15).text("***** EMPIRICAL DATA TABLES *****").end();
-  deck.SkipCommentCard();
-  deck.ReadRecord(s.NROCK, s.NPVT);
+  {
+    DeckRecordName what(deck, "NUMBER OF REGIONS: NROCK NPVT");
+    deck.SkipCommentCard();
+    deck.ReadRecord(s.NROCK, s.NPVT);
+  }
   L.nl()
       .nl()
       .at(15)

@@ -119,6 +119,7 @@ void ModifyFaces(DeckReader& deck, Listing& listing, ReservoirState& s, int32_t 
                  int32_t print_flag, FaceArrayT& faces, const TransLayout& layout) {
   if (BeginBlockRangeRecords(s, listing, count, layout.mods)) {
     for (int32_t n = 1; n <= count; ++n) {
+      DeckRecordName what(deck, layout.mods.name, "MODIFICATION RECORD % OF %", n, count);
       BlockRange r;
       float value = 0.0f;
       if (!ReadBlockRangeRecord(deck, listing, s, r, value)) continue;
@@ -157,9 +158,12 @@ void ComputeTransmissibilities(DeckReader& deck, Listing& listing, ReservoirStat
   ComputeFaces(state, state);
   ComputePoreVolumes(state);
 
-  deck.SkipCommentCard();
   int32_t nmod_tx = 0, nmod_ty = 0, nmod_tz = 0, print_mods = 0;
-  deck.ReadRecord(nmod_tx, nmod_ty, nmod_tz, print_mods);
+  {
+    DeckRecordName what(deck, "TRANSMISSIBILITY MODIFICATION COUNTS: TX TY TZ PRINT");
+    deck.SkipCommentCard();
+    deck.ReadRecord(nmod_tx, nmod_ty, nmod_tz, print_mods);
+  }
   ModifyFaces(deck, listing, state, nmod_tx, print_mods, state.TX, kTxLayout);
   ModifyFaces(deck, listing, state, nmod_ty, print_mods, state.TY, kTyLayout);
   ModifyFaces(deck, listing, state, nmod_tz, print_mods, state.TZ, kTzLayout);

@@ -4,6 +4,11 @@
 
 namespace quarling {
 
+// Deck line of each table entry as read, 0 for an entry that no deck line
+// holds (a generated gas table), so that a message naming an entry can point
+// at its line.
+using RegionLineTable = Array<int32_t, MaxRegions, MaxTableEntries>;
+
 struct TableState {
   int32_t NROCK = MaxRockRegions;
   int32_t NPVT = MaxPvtRegions;
@@ -29,6 +34,10 @@ struct TableState {
   RegionVector RHOSCO, RHOSCW, RHOSCG;  // densities at standard conditions, lbm/ft3
   float PMAX = 0.0f;
   int32_t REPRS = 0;
+
+  // Deck lines of the rock, oil, water and gas table entries and of the rock
+  // compressibility entries (the gas table's lines unless read on their own).
+  RegionLineTable SATLINE, POTLINE, PWTLINE, PGTLINE, PRTLINE;
 };
 
 }  // namespace quarling

@@ -22,14 +22,40 @@ inline constexpr int32_t MaxLayerValues = MaxBlocks;
 // Decimals implied by the 12-column back-pressure fields written without a point.
 inline constexpr int kBackPressureImpliedDecimals = 5;
 
+// The columns of the three well cards.
+constexpr CardField kLocationFields[] = {
+    {1, 5, "NAME", false}, {6, 8, "N", true},    {9, 11, "I", true},
+    {12, 14, "J", true},   {15, 17, "K", true},   {18, 20, "L", true}};
+constexpr CardLayout kLocationCard = {kLocationFields, 6};
+constexpr CardField kRateFields[] = {
+    {1, 5, "NAME", false},  {6, 8, "N", true},       {9, 11, "C", true},
+    {12, 21, "OIL", true},  {22, 31, "WATER", true}, {32, 41, "GAS", true},
+    {42, 51, "TOTAL", true}};
+constexpr CardLayout kRateCard = {kRateFields, 7};
+constexpr CardField kBackPressureFields[] = {
+    {1, 5, "NAME", false}, {6, 8, "N", true}, {9, 20, "ALIT", true}, {21, 32, "BLIT", true}};
+constexpr CardLayout kBackPressureCard = {kBackPressureFields, 4};
+
+// Reads one fixed-column card named what, laid out as layout; a card that
+// does not keep to its columns gets a warning with the columns under it.
+std::string ReadWellCard(DeckReader& deck, Listing& L, ReservoirState& s, DeckRecordName& what,
+                         const CardLayout& layout, std::string_view name) {
+  what.Card(layout);
+  std::string card = deck.ReadFixedCard();
+  if (!CardInColumns(card, layout))
+    ReportCardNotInColumns(s, L, deck.LineNumber(), name, card, layout);
+  return card;
+}
+
 struct RateCard {
   int32_t number = 0;
   int32_t kind = 0;
   float qo = 0.0f, qw = 0.0f, qg = 0.0f, qt = 0.0f;
 };
 
-RateCard ReadRateCard(DeckReader& deck) {
-  const std::string card = deck.ReadFixedCard();
+RateCard ReadRateCard(DeckReader& deck, Listing& L, ReservoirState& s) {
+  DeckRecordName what(deck, "RATE CARD");
+  const std::string card = ReadWellCard(deck, L, s, what, kRateCard, "RATE CARD");
   RateCard r;
   r.number = FixedInt(deck, card, 6, 8);
   r.kind = FixedInt(deck, card, 9, 11);
@@ -179,8 +205,9 @@ struct LocationCard {
   int32_t layers = 1;       // at least 1
 };
 
-LocationCard ReadLocationCard(DeckReader& deck) {
-  const std::string card = deck.ReadFixedCard();
+LocationCard ReadLocationCard(DeckReader& deck, Listing& L, ReservoirState& s) {
+  DeckRecordName what(deck, "LOCATION CARD");
+  const std::string card = ReadWellCard(deck, L, s, what, kLocationCard, "LOCATION CARD");
   LocationCard c;
   c.name = FixedText(card, 1, WellNameLength);
   c.n = FixedInt(deck, card, 6, 8);
@@ -219,8 +246,10 @@ struct BackPressureCard {
   float alit = 0.0f, blit = 0.0f;
 };
 
-BackPressureCard ReadBackPressureCard(DeckReader& deck) {
-  const std::string card = deck.ReadFixedCard();
+BackPressureCard ReadBackPressureCard(DeckReader& deck, Listing& L, ReservoirState& s) {
+  DeckRecordName what(deck, "BACK-PRESSURE CARD");
+  const std::string card =
+      ReadWellCard(deck, L, s, what, kBackPressureCard, "BACK-PRESSURE CARD");
   BackPressureCard b;
   b.number = FixedInt(deck, card, 6, 8);
   b.alit = FixedReal(deck, card, 9, 20, kBackPressureImpliedDecimals);
@@ -262,8 +291,10 @@ void StoreWell(WellState& s, const LocationCard& c, const float* pid, const floa
 // One new-well definition: location card, PID and BHFP records, rate card and,
 // for the back-pressure kind, the back-pressure card. Stored only when every
 // card is usable.
-void ReadWellDefinition(DeckReader& deck, Listing& L, ReservoirState& s, UpdateList& list) {
-  const LocationCard c = ReadLocationCard(deck);
+void ReadWellDefinition(DeckReader& deck, Listing& L, ReservoirState& s, UpdateList& list,
+                        int32_t w, int32_t nnew) {
+  DeckRecordName what(deck, "NEW WELL % OF %", w, nnew);
+  const LocationCard c = ReadLocationCard(deck, L, s);
   bool usable = CheckLocation(s, L, c);
 
   const int32_t values = c.layers < MaxLayerValues ? c.layers : MaxLayerValues;
@@ -273,17 +304,23 @@ void ReadWellDefinition(DeckReader& deck, Listing& L, ReservoirState& s, UpdateL
   float* const bhfp = s.Work2.data;
   std::memset(pid, 0, sizeof(float) * static_cast<size_t>(values));
   std::memset(bhfp, 0, sizeof(float) * static_cast<size_t>(values));
-  deck.ReadRecordArray(pid, values);
-  deck.ReadRecordArray(bhfp, values);
+  {
+    DeckRecordName record(deck, "PID OF WELL %: % VALUES (ONE PER LAYER)", c.n, values);
+    deck.ReadRecordArray(pid, values);
+  }
+  {
+    DeckRecordName record(deck, "BHFP OF WELL %: % VALUES (ONE PER LAYER)", c.n, values);
+    deck.ReadRecordArray(bhfp, values);
+  }
 
-  const RateCard rate = ReadRateCard(deck);
+  const RateCard rate = ReadRateCard(deck, L, s);
   if (!UsableWellNumber(rate.number)) {
     ReportCardNumberError(s, L, "WELL NUMBER ERROR ON RATE CARD OF WELL", c.n, rate.number);
     usable = false;
   }
   BackPressureCard bp;
   if (rate.kind == KindBackPressureGasWell) {
-    bp = ReadBackPressureCard(deck);
+    bp = ReadBackPressureCard(deck, L, s);
     if (!UsableWellNumber(bp.number)) {
       ReportCardNumberError(s, L, "WELL NUMBER ERROR ON BACK-PRESSURE CARD OF WELL", c.n,
                             bp.number);
@@ -301,8 +338,10 @@ void ReadWellDefinition(DeckReader& deck, Listing& L, ReservoirState& s, UpdateL
 
 // One rate change: the card's number selects the well and becomes its WELLNUM;
 // location, layers, PID, BHFP and the back-pressure coefficients stay.
-void ReadRateChange(DeckReader& deck, Listing& L, ReservoirState& s, UpdateList& list) {
-  const RateCard rate = ReadRateCard(deck);
+void ReadRateChange(DeckReader& deck, Listing& L, ReservoirState& s, UpdateList& list,
+                    int32_t change, int32_t nchg) {
+  DeckRecordName what(deck, "WELL RATE CHANGE % OF %", change, nchg);
+  const RateCard rate = ReadRateCard(deck, L, s);
   const int32_t n = rate.number;
   WellLayers w;
   if (!InWellTable(n)) {
@@ -326,9 +365,13 @@ void ReadRateChange(DeckReader& deck, Listing& L, ReservoirState& s, UpdateList&
 }  // namespace
 
 void ReadWellUpdate(DeckReader& deck, Listing& L, ReservoirState& s) {
-  deck.SkipCommentCard();
+  DeckRecordName group(deck, "WELL UPDATE GROUP");
   int32_t nnew = 0, nchg = 0;
-  deck.ReadRecord(nnew, nchg);
+  {
+    DeckRecordName what(deck, ": NNEW NCHG");
+    deck.SkipCommentCard();
+    deck.ReadRecord(nnew, nchg);
+  }
   if (nnew == 0 && nchg == 0) return;
   // A negative count announces no cards.
   if (nnew < 0) {
@@ -345,11 +388,11 @@ void ReadWellUpdate(DeckReader& deck, Listing& L, ReservoirState& s) {
   UpdateList list;
   if (nnew != 0) {
     deck.SkipCommentCard();
-    for (int32_t w = 1; w <= nnew; ++w) ReadWellDefinition(deck, L, s, list);
+    for (int32_t w = 1; w <= nnew; ++w) ReadWellDefinition(deck, L, s, list, w, nnew);
   }
   if (nchg != 0) {
     deck.SkipCommentCard();
-    for (int32_t w = 1; w <= nchg; ++w) ReadRateChange(deck, L, s, list);
+    for (int32_t w = 1; w <= nchg; ++w) ReadRateChange(deck, L, s, list, w, nchg);
   }
   L.end();
   for (int32_t e = 0; e < list.count; ++e) PrintNodeMessages(L, s, s, list.entries[e]);

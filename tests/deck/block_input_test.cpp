@@ -165,6 +165,7 @@ TEST_F(BlockInputTest, PrintingAnOversizedGridWritesNothing) {
 }
 
 const BlockPropertyLayout kByColumnOnce{
+    .name = "PROP",
     .uniform_text = "PROP IS INITIALLY SET AT",
     .axis = BlockAxis::Column,
     .indexed_text = "PROP IN COLUMN",

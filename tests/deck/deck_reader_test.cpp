@@ -133,7 +133,7 @@ TEST(DeckReader, MessageTextNamesLineAndText) {
   auto state = NewReservoirState();
   std::ostringstream out;
   Listing L(out);
-  ReportDeckError(*state, L, DeckError{12, "TEXT WHERE A NUMBER BELONGS", "ABC", false});
+  ReportDeckError(*state, L, DeckError{12, "TEXT WHERE A NUMBER BELONGS", "ABC", false, "", -1, -1, "", ""});
   EXPECT_EQ(out.str(), " \n     -----DECK READING ERROR AT LINE 12: TEXT WHERE A NUMBER BELONGS: \"ABC\"\n");
   EXPECT_EQ(state->FatalErrorCount, 1);
 }
@@ -166,7 +166,7 @@ TEST(DeckReader, AByteOrderMarkBeforeTheTitleIsSkipped) {
 TEST(DeckReader, MessagesShowNonPrintableBytesAsQuestionMarksAndLinesBeyond32Bits) {
   // An escape sequence, DEL, a tab and a two-byte UTF-8 character.
   EXPECT_EQ(PrintableText("A\x1b[2J\x7f\t\xc3\xa9 ~"), "A?[2J???? ~");
-  const DeckError error{3000000000LL, "TEXT WHERE A NUMBER BELONGS", "\x1b]0;X\x07", false};
+  const DeckError error{3000000000LL, "TEXT WHERE A NUMBER BELONGS", "\x1b]0;X\x07", false, "", -1, -1, "", ""};
   EXPECT_EQ(DeckErrorText(error),
             "DECK READING ERROR AT LINE 3000000000: TEXT WHERE A NUMBER BELONGS: \"?]0;X?\"");
 }
@@ -185,6 +185,176 @@ TEST(FixedColumns, Fields) {
   EXPECT_EQ(FixedReal(deck, card, 60, 71, 5), 0.0f);
   EXPECT_FLOAT_EQ(FixedReal(deck, "      -5", 1, 8, 5), -0.00005f);
   EXPECT_THROW(FixedInt(deck, "  1A", 1, 4), DeckError);
+}
+
+}  // namespace
+}  // namespace quarling
+
+namespace quarling {
+namespace {
+
+// The text of the reading error that read(deck) raises on text.
+template <typename Read>
+std::string ErrorTextOf(const std::string& text, Read read) {
+  std::istringstream in(text);
+  DeckReader deck(in);
+  try {
+    read(deck);
+  } catch (const DeckError& e) {
+    return DeckErrorText(e);
+  }
+  return "no reading error";
+}
+
+// The names of the records being read, with their numbers, nested names
+// joined outer to inner, and the count of values a broken record had.
+TEST(DeckRecordNames, ReadingErrorsNameTheRecordAndHowFarItCame) {
+  float row[7] = {};
+  const char* kRow = "ROCK TABLE OF REGION %, ROW %: SAT KROW KRW KRG KROG PCOW PCGO";
+  struct Case {
+    const char* deck;
+    int rows;  // table rows read with the row name; the error comes in the last
+    const char* text;
+  };
+  const Case cases[] = {
+      // A comment card read as a row: the first value of the record is text.
+      {"-.1 0 0 0 1 0 0\nKR3P SWR\n", 2,
+       "DECK READING ERROR AT LINE 2: TEXT WHERE A NUMBER BELONGS: \"KR3P\" (ROCK TABLE OF "
+       "REGION 1, ROW 2: SAT KROW KRW KRG KROG PCOW PCGO)"},
+      // A row that ends early, so the next line's text is read on.
+      {"-.1 0 0\nKR3P SWR\n", 1,
+       "DECK READING ERROR AT LINE 2: TEXT WHERE A NUMBER BELONGS: \"KR3P\" (ROCK TABLE OF "
+       "REGION 1, ROW 1: SAT KROW KRW KRG KROG PCOW PCGO; 3 OF 7 VALUES READ)"},
+      {"-.1 2*0\n", 1,
+       "DECK READING ERROR: THE DECK ENDS AFTER LINE 1: THE RECORD IS NOT COMPLETE (ROCK TABLE "
+       "OF REGION 1, ROW 1: SAT KROW KRW KRG KROG PCOW PCGO; 3 OF 7 VALUES READ)"},
+      {"1 0*2\n", 1,
+       "DECK READING ERROR AT LINE 1: REPEAT COUNT BELOW 1: \"0*2\" (ROCK TABLE OF REGION 1, "
+       "ROW 1: SAT KROW KRW KRG KROG PCOW PCGO; 1 OF 7 VALUES READ)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ErrorTextOf(c.deck,
+                          [&](DeckReader& d) {
+                            DeckRecordName table(d, "RELATIVE PERMEABILITY");
+                            for (int n = 1; n <= c.rows; ++n) {
+                              DeckRecordName what(d, kRow, 1, n);
+                              d.ReadRecordArray(row, 7);
+                            }
+                          }),
+              std::string(c.text).replace(std::string(c.text).find("(") + 1, 0,
+                                          "RELATIVE PERMEABILITY, "))
+        << c.deck;
+  }
+}
+
+TEST(DeckRecordNames, NamesNestRestoreAndJoinItemLists) {
+  int32_t a = 0, b = 0;
+  // A name starting with ':' lists the items of the record named outside it.
+  EXPECT_EQ(ErrorTextOf("x\n",
+                        [&](DeckReader& d) {
+                          DeckRecordName group(d, "WELL UPDATE GROUP");
+                          DeckRecordName what(d, ": NNEW NCHG");
+                          d.ReadRecord(a, b);
+                        }),
+            "DECK READING ERROR AT LINE 1: TEXT WHERE AN INTEGER BELONGS: \"x\" (WELL UPDATE "
+            "GROUP: NNEW NCHG)");
+  // A name ends with its scope; a subject goes in front of its pattern.
+  EXPECT_EQ(ErrorTextOf("1\n2.5\n",
+                        [&](DeckReader& d) {
+                          {
+                            DeckRecordName what(d, "DX", "MODIFICATION RECORD % OF %", 1, 2);
+                            d.ReadRecord(a);
+                          }
+                          d.ReadRecord(a);
+                        }),
+            "DECK READING ERROR AT LINE 2: AN INTEGER IS EXPECTED BUT A DECIMAL POINT WAS FOUND: "
+            "\"2.5\"");
+  // A missing comment card is the card before the record named.
+  EXPECT_EQ(ErrorTextOf("",
+                        [&](DeckReader& d) {
+                          DeckRecordName what(d, "GRID DIMENSIONS: NX NY NZ");
+                          d.SkipCommentCard();
+                        }),
+            "DECK READING ERROR: THE DECK ENDS AFTER LINE 0: A COMMENT CARD IS EXPECTED (THE CARD "
+            "BEFORE GRID DIMENSIONS: NX NY NZ)");
+}
+
+constexpr CardField kLocation[] = {{1, 5, "NAME", false}, {6, 8, "N", true},
+                                   {9, 11, "I", true},    {12, 14, "J", true},
+                                   {15, 17, "K", true},   {18, 20, "L", true}};
+constexpr CardLayout kLocationLayout = {kLocation, 6};
+constexpr CardField kRate[] = {{1, 5, "NAME", false}, {6, 8, "N", true},       {9, 11, "C", true},
+                               {12, 21, "OIL", true}, {22, 31, "WATER", true}, {32, 41, "GAS", true},
+                               {42, 51, "TOTAL", true}};
+constexpr CardLayout kRateLayout = {kRate, 7};
+
+TEST(CardColumns, FreeFormatCardsAreToldFromCardsInTheirColumns) {
+  EXPECT_EQ(CardColumnsGuide(kLocationLayout), "NAME [N][I][J][K][L]");
+  EXPECT_EQ(CardColumnsGuide(kRateLayout),
+            "NAME [N][C][OIL-----][WATER---][GAS-----][TOTAL---]");
+  struct Case {
+    const char* card;
+    const CardLayout* layout;
+    bool in_columns;
+  };
+  const Case cases[] = {
+      {"INJ1 1 1 1 1 2", &kLocationLayout, false},    // read as well 11 in row 12
+      {"PROD12  1  1  1  1", &kLocationLayout, false}, // a name longer than 5 columns
+      {"INJ1   1  1  1  1  2", &kLocationLayout, true},
+      {"P  1 10 10  1  2", &kLocationLayout, true},    // left-aligned fields are fine
+      {"GINJ   2-13       0.0       0.0       0.0       0.0", &kRateLayout, true},
+      {"PROD   1  1    -100.       0.0       0.0       0.0 remark", &kRateLayout, true},
+      {"PROD 1 1 100 0 0 0", &kRateLayout, false},
+      {"", &kRateLayout, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CardInColumns(c.card, *c.layout), c.in_columns) << c.card;
+}
+
+TEST(CardColumns, AFieldThatCannotBeReadShowsTheCardAndItsColumns) {
+  const std::string text = ErrorTextOf("INJ1,1,1,1,1,2\n", [](DeckReader& d) {
+    DeckRecordName what(d, "LOCATION CARD");
+    what.Card(kLocationLayout);
+    const std::string card = d.ReadFixedCard();
+    FixedInt(d, card, 6, 8);
+  });
+  EXPECT_EQ(text,
+            "DECK READING ERROR AT LINE 1: TEXT WHERE AN INTEGER BELONGS IN COLUMNS 6-8: \"1,1\" "
+            "(LOCATION CARD)\n"
+            "THE CARD IS READ BY COLUMNS:\n"
+            "     CARD    INJ1,1,1,1,1,2\n"
+            "     COLUMNS NAME [N][I][J][K][L]");
+  // On the listing the card lines follow the message as ordinary lines.
+  auto state = NewReservoirState();
+  std::ostringstream out;
+  Listing L(out);
+  DeckError e{1, "TEXT WHERE AN INTEGER BELONGS IN COLUMNS 6-8", ",1,", false, "LOCATION CARD",
+              -1, -1, "INJ1,1,1,1,1,2", "NAME [N][I][J][K][L]"};
+  ReportDeckError(*state, L, e);
+  EXPECT_EQ(out.str(),
+            " \n     -----DECK READING ERROR AT LINE 1: TEXT WHERE AN INTEGER BELONGS IN COLUMNS "
+            "6-8: \",1,\" (LOCATION CARD)\n"
+            "     THE CARD IS READ BY COLUMNS:\n"
+            "          CARD    INJ1,1,1,1,1,2\n"
+            "          COLUMNS NAME [N][I][J][K][L]\n");
+}
+
+TEST(EntryMessages, TheConsoleCopyNamesTheDeckLineOfTheEntry) {
+  auto state = NewReservoirState();
+  std::ostringstream out, console;
+  Listing L(out);
+  ReportFatalEntry(*state, L, "OIL COMP ERROR FOR PVT REGION", 1, 7, 52);  // no console copy
+  {
+    MessageConsole copies(console);
+    ReportFatalEntry(*state, L, "OIL COMP ERROR FOR PVT REGION", 1, 7, 52);
+    ReportFatalEntry(*state, L, "PGT ERROR FOR PVT REGION", 2, 3, 0);  // generated: no line
+  }
+  ReportFatalEntry(*state, L, "OIL COMP ERROR FOR PVT REGION", 1, 7, 52);
+  const std::string line = " \n     -----OIL COMP ERROR FOR PVT REGION    1 AND ENTRY #     7\n";
+  EXPECT_EQ(out.str().substr(0, line.size()), line);
+  EXPECT_EQ(console.str(),
+            "OIL COMP ERROR FOR PVT REGION 1 AND ENTRY # 7 (DECK LINE 52)\n"
+            "PGT ERROR FOR PVT REGION 2 AND ENTRY # 3\n");
+  EXPECT_EQ(state->FatalErrorCount, 4);
 }
 
 }  // namespace
