@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -98,9 +99,17 @@ TEST(WholeDeckCheck, EveryPrefixOfAnExampleGivesTheRunsFirstError) {
     const e2e::RunResult check = e2e::RunExecutable(dir, {"--check", "deck.dat"});
     const e2e::RunResult run = e2e::RunDeckIn(dir, prefix);
     EXPECT_EQ(check.status, run.status) << check.console << run.console;
+    // The check reads the recurrent data without running the steps between
+    // the groups, so where the record name gives the time step of a group,
+    // the check's step is not the run's: the rest of the message must agree.
+    const auto without_step = [](std::string text) {
+      const std::regex step("AT TIME STEP [0-9]+");
+      return std::regex_replace(text, step, "AT TIME STEP n");
+    };
     const std::string first = FirstReadingError(run.console);
     if (!first.empty()) {
-      EXPECT_EQ(testing::SplitLines(check.console).front(), first) << check.console;
+      EXPECT_EQ(without_step(testing::SplitLines(check.console).front()), without_step(first))
+          << check.console;
     }
   }
 }
