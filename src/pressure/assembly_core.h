@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "deck/listing.h"
+#include "pressure/redissolution_term.h"
 #include "state/lookup.h"
 #include "state/relperm.h"
 #include "state/state.h"
@@ -363,6 +364,10 @@ void AssembleWithUpstream(const Upstream& upstream, ReservoirState& s, Listing& 
       }
     }
   }
+
+  // Gas re-dissolved at the last acceptance (REPRS 2): accumulation measured
+  // from the relaxed pressure.
+  if (s.REPRS == 2) AddRedissolutionVoid(s, NX, NY, NZ, s.DELT);
 
   // Pass 4: a block without pore volume keeps its old pressure.
   for (int32_t k = 1; k <= NZ; ++k) {
