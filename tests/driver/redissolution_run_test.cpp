@@ -7,14 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "flow/properties.h"
 #include "state/fluid.h"
 #include "state/state.h"
 #include "support/deck_builder.h"
+#include "support/e2e.h"
 #include "support/in_process.h"
+#include "support/text.h"
 
 namespace quarling {
 namespace {
@@ -189,6 +193,56 @@ TEST(Redissolution, ClosedBoxConservesAndReachesTheFlashEquilibrium) {
       EXPECT_EQ(s.SG(i, 1, 1) > 0.0f, c.ends_saturated);
     }
   }
+}
+
+
+// The time-step summary lines of a listing from step `from` on (int(4) step,
+// the elapsed time as fix(6,0) in positions 5 to 10).
+std::vector<std::string> StepLinesFrom(const std::vector<std::string>& listing, int from) {
+  std::vector<std::string> lines;
+  for (const std::string& line : listing) {
+    if (line.size() < 100 || line[9] != '.') continue;
+    int step = 0;
+    if (std::sscanf(line.c_str(), "%d", &step) != 1 || line.substr(0, 4).find_first_not_of(' ') == 0) {
+      continue;
+    }
+    if (step >= from) lines.push_back(line);
+  }
+  return lines;
+}
+
+// The waterflood of the restart tests with its bubble point raised to just
+// below the initial pressure: the producer frees gas, and the injector's
+// pressure front re-dissolves it in blocks above their bubble points, so that
+// VOID is not zero when the record of step 10 is written.
+TEST(Redissolution, RestartInTheMiddleOfARunContinuesIdentically) {
+  std::string writer = testing::ReadDeck("restart_write.dat");
+  auto replace = [&](const std::string& from, const std::string& to) {
+    const size_t at = writer.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    writer.replace(at, from.size(), to);
+  };
+  replace("\n0.00005 -0.00002 0.0 5000.0 0\n", "\n0.00005 -0.00002 0.0 5000.0 2\n");
+  replace("\n2000.0 5000.0 0.0\n", "\n3030.0 5000.0 0.0\n");
+  e2e::TempDir dir;
+  dir.Write("write.dat", writer);
+  const e2e::RunResult w = e2e::RunExecutable(dir, {"write.dat", "write.lst"}, "write.lst");
+  ASSERT_EQ(w.status, 0) << w.console;
+  dir.Write("read.dat", testing::ReadDeck("restart_read.dat"));
+  const e2e::RunResult r = e2e::RunExecutable(dir, {"read.dat", "read.lst"}, "read.lst");
+  ASSERT_EQ(r.status, 0) << r.console;
+  const std::vector<std::string> before = StepLinesFrom(w.listing, 10);
+  const std::vector<std::string> after = StepLinesFrom(r.listing, 10);
+  ASSERT_EQ(before.size(), 21u);
+  EXPECT_EQ(after, before);
+
+  // The same run with bubble-point tracking goes another way: the flash acted.
+  std::string tracked = writer;
+  tracked.replace(tracked.find("5000.0 2\n"), 9, "5000.0 0\n");
+  dir.Write("tracked.dat", tracked);
+  const e2e::RunResult t = e2e::RunExecutable(dir, {"tracked.dat", "tracked.lst"}, "tracked.lst");
+  ASSERT_EQ(t.status, 0) << t.console;
+  EXPECT_NE(StepLinesFrom(t.listing, 10), before);
 }
 
 }  // namespace
