@@ -170,9 +170,16 @@ bool RedissolveBlockGas(const TableState& t, const GridState& g, BlockState& b, 
   TrialFlash at_p1;
   if (!FindRelaxedPressure(c, p1, at_p1)) return false;
 
-  // Where dissolving would expand the fluids (P1 above P) the oil at P can
-  // hold no more than its saturated ratio at P.
-  const float pb1 = at_p1.pb < p ? at_p1.pb : p;
+  // The block stays at P holding the oil's solution ratio of P1. With RSLOPE
+  // 0 that ratio depends on the bubble point only; otherwise the bubble point
+  // at P that gives it is found again, or the block would hold more (or less)
+  // gas at P than it has. Where dissolving would expand the fluids (P1 above
+  // P) the oil at P can hold no more than its saturated ratio at P.
+  float pb1 = at_p1.pb;
+  if (t.RSLOPE(r) != 0.0f) {
+    pb1 = BubblePointHolding(c, pvt.at<F::Rso>(p1, r, at_p1.pb).rso, p);
+  }
+  pb1 = pb1 < p ? pb1 : p;
   const Fluid oil = pvt.at<F::Bo | F::Rso>(p, r, pb1);
   b.PBOT(i, j, k) = pb1;
   b.SO(i, j, k) = n * oil.bo / pv;
