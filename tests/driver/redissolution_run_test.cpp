@@ -177,6 +177,16 @@ TEST(Redissolution, ClosedBoxConservesAndReachesTheFlashEquilibrium) {
     const e2e::InProcess r = e2e::RunInProcess(BoxDeck(2, 4), adjust);
     ASSERT_EQ(r.ending, RunEnding::Normal);
     const ReservoirState& s = *r.s;
+    // The table echo names the tracking, on the line after the slopes record.
+    const std::vector<std::string> lines = testing::SplitLines(r.listing);
+    int echo = -1;
+    for (size_t n = 1; n < lines.size(); ++n) {
+      if (lines[n] == " REPRS 2: FREE GAS RE-DISSOLVES CONSERVING OIL, WATER AND GAS") {
+        echo = static_cast<int>(n);
+      }
+    }
+    ASSERT_GT(echo, 0);
+    EXPECT_EQ(lines[echo - 1], "  0.000E+00 -0.200E-04       0.00   5000.00     2");
     for (int32_t i = 1; i <= 2; ++i) {
       SCOPED_TRACE(i);
       const Contents& a = start[i - 1];
