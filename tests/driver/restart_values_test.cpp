@@ -150,6 +150,8 @@ const float kInf = std::numeric_limits<float>::infinity();
 // Each case through the real executable: the restart run of restart_read.dat
 // at step 10 from the damaged record.
 TEST(RestartValues, OneDamagedWordIsRefusedByNameOrIsAValueTheInputAccepts) {
+  // The refusals name the released capacities (NX 1 TO 13, NTSTEP 1 TO 1001).
+  QUARLING_REQUIRE_RELEASED_CAPACITIES();
   const std::string too_many = std::to_string(MaxTableEntries + 5);
   const std::vector<Damage> cases = {
       {"ETI not a number", [](ReservoirState& s) { s.ETI = kNaN; }, "ETI IS NOT A FINITE NUMBER"},
