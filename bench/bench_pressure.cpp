@@ -6,9 +6,9 @@
 #include <sstream>
 
 #include "deck/listing.h"
-#include "pressure/line_sor.h"
 #include "pressure/pressure_equation.h"
 #include "pressure/pressure_fixture.h"
+#include "pressure/pressure_solver.h"
 
 namespace quarling {
 namespace {
@@ -68,8 +68,20 @@ std::unique_ptr<ReservoirState> MakeBenchState(bool full_tables) {
   return s;
 }
 
-void AssembleOnce(ReservoirState& s, Listing& listing) {
-  AssemblePressureEquation(s, listing, s.NX, s.NY, s.NZ, 0.5f, 0.00347222225f, 10, 0, 2, 100, 0);
+constexpr AssemblyStep kStep{.RDELT = 0.5f,
+                             .GRAVCONV = 0.00347222225f,
+                             .NSTEP = 2,
+                             .NN = 100,
+                             .DEBUGSOLN = 0,
+                             .NextSolnDebugStep = 10,
+                             .DEBUGDENSAT = 0};
+
+void AssembleOnce(ReservoirState& s, Listing& listing) { testing::AssembleState(s, listing, kStep); }
+
+// An LSORX call (x lines) with the given tolerance and iteration limit.
+int32_t SolveXLines(ReservoirState& s, float tol, int32_t miter) {
+  return SolveLineOverRelaxationX(PressureSystem(s, s), s.P, SolverSettings{1.5f, tol, 0.0f, miter}, s)
+      .iterations;
 }
 
 void BM_AssemblePressureEquation(benchmark::State& st) {
@@ -91,8 +103,7 @@ void BM_AssemblePressureEquationTwoPoint(benchmark::State& st) {
   std::ostringstream out;
   Listing listing(out);
   for (auto _ : st) {
-    AssemblePressureEquationTwoPoint(*s, listing, s->NX, s->NY, s->NZ, 0.5f, 0.00347222225f, 10,
-                                     0, 2, 100, 0);
+    testing::AssembleState(*s, listing, kStep, testing::Weighting::TwoPoint);
     benchmark::DoNotOptimize(s->E.data[0]);
   }
   st.SetLabel(st.range(0) != 0 ? "25-entry tables" : "6- and 8-entry tables");
@@ -107,8 +118,7 @@ void BM_LSORXFirstSweep(benchmark::State& st) {
   Listing listing(out);
   AssembleOnce(*s, listing);
   for (auto _ : st) {
-    float omega = 1.5f;
-    const int32_t n = LSORX(*s, listing, s->NX, s->NY, s->NZ, omega, 1.0e30f, 0.0f, 10, 1.0f, 1.0f, 0, 2);
+    const int32_t n = SolveXLines(*s, 1.0e30f, 10);
     benchmark::DoNotOptimize(n);
   }
 }
@@ -122,14 +132,11 @@ void BM_LSORXSweep(benchmark::State& st) {
   Listing listing(out);
   AssembleOnce(*s, listing);
   for (auto _ : st) {
-    float omega = 1.5f;
     const auto t0 = std::chrono::steady_clock::now();
-    LSORX(*s, listing, s->NX, s->NY, s->NZ, omega, -1.0f, 0.0f, 21, 1.0f, 1.0f, 0, 2);
+    SolveXLines(*s, -1.0f, 21);
     const auto t1 = std::chrono::steady_clock::now();
-    omega = 1.5f;
-    LSORX(*s, listing, s->NX, s->NY, s->NZ, omega, -1.0f, 0.0f, 1, 1.0f, 1.0f, 0, 2);
+    SolveXLines(*s, -1.0f, 1);
     const auto t2 = std::chrono::steady_clock::now();
-    out.str("");
     const double extra = std::chrono::duration<double>((t1 - t0) - (t2 - t1)).count();
     st.SetIterationTime(extra > 0.0 ? extra / 20.0 : 0.0);
   }

@@ -156,18 +156,17 @@ float InfiniteAquiferPDPrime(float td) {
   return (dnum - pd * dden) / f.den;
 }
 
-void AddAquiferTerms(ReservoirState& s, int32_t nx, int32_t ny, int32_t nz, float delt,
-                     float eti) {
-  nx = std::clamp<int32_t>(nx, 0, MaxNX);
-  ny = std::clamp<int32_t>(ny, 0, MaxNY);
-  nz = std::clamp<int32_t>(nz, 0, MaxNZ);
-  for (int32_t k = 1; k <= nz; ++k)
-    for (int32_t j = 1; j <= ny; ++j)
-      for (int32_t i = 1; i <= nx; ++i) {
+void AddAquiferTerms(const AquiferView& v, int32_t nx, int32_t ny, int32_t nz, float delt,
+                     float eti, PressureSystem& system) {
+  AquiferState& s = v.aquifer;
+  const GridExtent g = ClampedExtent(nx, ny, nz);
+  for (int32_t k = 1; k <= g.nz; ++k)
+    for (int32_t j = 1; j <= g.ny; ++j)
+      for (int32_t i = 1; i <= g.nx; ++i) {
         const int32_t code = s.AQCODE(i, j, k);
         if (code < 1) continue;
-        const float p0 = s.POLD(i, j, k);
-        const float w = WaterWeight(s, i, j, k, p0);
+        const float p0 = v.blocks.POLD(i, j, k);
+        const float w = WaterWeight(v.tables, i, j, k, p0);
         if (code == kPotAquifer) {
           // The pot's capacity spread over the step; a zero step keeps the
           // coefficient of the last step.
@@ -183,8 +182,9 @@ void AddAquiferTerms(ReservoirState& s, int32_t nx, int32_t ny, int32_t nz, floa
         }
         // Withdrawal w * (c * (p - pref) - k) moved to the left: influx (a
         // negative rate) raises the block pressure.
-        s.E(i, j, k) = s.E(i, j, k) - s.AQCOEF(i, j, k) * w;
-        s.B(i, j, k) = s.B(i, j, k) - (s.AQCOEF(i, j, k) * s.AQPREF(i, j, k) + s.AQCONST(i, j, k)) * w;
+        const float coefficient = s.AQCOEF(i, j, k);
+        system.AddWithdrawal(i, j, k, coefficient * w,
+                             (coefficient * s.AQPREF(i, j, k) + s.AQCONST(i, j, k)) * w);
       }
 }
 

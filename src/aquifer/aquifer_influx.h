@@ -19,6 +19,7 @@
 #include "state/aquifer_state.h"
 #include "state/block_state.h"
 #include "state/influx_state.h"
+#include "state/pressure_system.h"
 #include "state/state.h"
 #include "state/table_state.h"
 
@@ -54,24 +55,31 @@ float InfiniteAquiferPD(float td);
 // below tD = 100, 0.5 / tD from there on. 0 for tD <= 0.
 float InfiniteAquiferPDPrime(float td);
 
-// After the pressure-equation assembly and the implicit well terms, before the
-// solver: sets AQCOEF, AQCONST, AQPREF of every aquifer block for the step of
-// size delt (days) that starts at the elapsed time eti (days), and adds the
-// term, weighted by the water's weight BW - BG*RSW at the old pressure, to the
-// diagonal E and the right-hand side B.
-void AddAquiferTerms(ReservoirState& state, int32_t nx, int32_t ny, int32_t nz, float delt,
-                     float eti);
-
 // The influx routines' view of the state: the aquifer data and the influx
 // bookkeeping they write, the block pressures and the rock regions they read.
 struct AquiferView {
   AquiferState& aquifer;
   InfluxState& influx;
   const BlockState& blocks;  // P, POLD
-  const TableState& tables;  // IROCK, NROCK
+  const TableState& tables;  // IROCK, NROCK; IPVT and the PVT tables for the terms
 };
 
 inline AquiferView AquiferViewOf(ReservoirState& s) { return AquiferView{s, s, s, s}; }
+
+// After the pressure-equation assembly and the implicit well terms, before the
+// solver: sets AQCOEF, AQCONST, AQPREF of every aquifer block for the step of
+// size delt (days) that starts at the elapsed time eti (days), and adds the
+// term, weighted by the water's weight BW - BG*RSW at the old pressure, to the
+// pressure system as the withdrawal w * (AQCOEF * (p - AQPREF) - AQCONST) at
+// the new block pressure p. Reads POLD, IPVT and the PVT tables.
+void AddAquiferTerms(const AquiferView& view, int32_t nx, int32_t ny, int32_t nz, float delt,
+                     float eti, PressureSystem& system);
+// The same on the whole state and its pressure system.
+inline void AddAquiferTerms(ReservoirState& s, int32_t nx, int32_t ny, int32_t nz, float delt,
+                            float eti) {
+  PressureSystem system(s, s);
+  AddAquiferTerms(AquiferViewOf(s), nx, ny, nz, delt, eti, system);
+}
 
 // Right after the pressure solution: clears AQREGRATE and sets AQRATE of every
 // aquifer block from the new pressures P. Keeps nx, ny, nz and delt for the

@@ -1,44 +1,39 @@
 #include "driver/pressure_step.h"
 
-#include "pressure/direct_solver.h"
-#include "pressure/line_sor.h"
+#include "driver/solver_messages.h"
 #include "pressure/pressure_equation.h"
+#include "pressure/pressure_solver.h"
 
 namespace quarling {
 
-// Stage 1 only: the pressure solve by the method KSOL selects.
+// Stage 1 only: the pressure solve by the method KSOL selects, its listing
+// lines and fatal errors; OMEGA keeps the solver's estimate for later steps.
 void SolvePressure(Listing& L, ReservoirState& s) {
-  switch (s.KSOL) {
-    case 1:
-      GAUS1D(s, L, s.NX, s.NY, s.NZ);
-      break;
-    case 2:
-      s.SolverIterations = LSORX(s, L, s.NX, s.NY, s.NZ, s.OMEGA, s.TOL, s.TOL1, s.MITER, s.DELT,
-                                 s.PrevDelt, s.NextLsorDebugStep, s.NSTEP);
-      break;
-    case 3:
-      s.SolverIterations = LSORY(s, L, s.NX, s.NY, s.NZ, s.OMEGA, s.TOL, s.TOL1, s.MITER, s.DELT,
-                                 s.PrevDelt, s.NextLsorDebugStep, s.NSTEP);
-      break;
-    case 4:
-      s.SolverIterations = LSORZ(s, L, s.NX, s.NY, s.NZ, s.OMEGA, s.TOL, s.TOL1, s.MITER, s.DELT,
-                                 s.PrevDelt, s.NextLsorDebugStep, s.NSTEP);
-      break;
-    default:
-      break;  // no solver: P keeps its values
-  }
+  const PressureSolver solve = SolverOfMethod(s.KSOL);
+  if (solve == nullptr) return;  // no solver: P keeps its values
+  const SolverSettings settings{s.OMEGA, s.TOL, s.TOL1, s.MITER};
+  const SolverReport report = solve(PressureSystem(s, s), s.P, settings, s);
+  s.OMEGA = report.omega;
+  s.SolverIterations = report.iterations;
+  PrintSolverReport(L, s, report);
 }
 
 // The pressure equation by the weighting UPSTREAMOPTION selects (any other
 // value assembles nothing).
 void AssemblePressure(Listing& L, ReservoirState& s) {
+  PressureSystem system(s, s);
+  const AssemblyState state{s, s, s, s, s, s};
+  const AssemblyStep step{.RDELT = s.RDELT,
+                          .GRAVCONV = GravityConversion,
+                          .NSTEP = s.NSTEP,
+                          .NN = s.NN,
+                          .DEBUGSOLN = s.DEBUGSOLN,
+                          .NextSolnDebugStep = s.NextSolnDebugStep,
+                          .DEBUGDENSAT = s.DEBUGDENSAT};
   if (s.UPSTREAMOPTION == 0) {
-    AssemblePressureEquation(s, L, s.NX, s.NY, s.NZ, s.RDELT, GravityConversion,
-                             s.NextSolnDebugStep, s.DEBUGSOLN, s.NSTEP, s.NN, s.DEBUGDENSAT);
+    AssemblePressureEquation(state, system, L, step);
   } else if (s.UPSTREAMOPTION == 1) {
-    AssemblePressureEquationTwoPoint(s, L, s.NX, s.NY, s.NZ, s.RDELT, GravityConversion,
-                                     s.NextSolnDebugStep, s.DEBUGSOLN, s.NSTEP, s.NN,
-                                     s.DEBUGDENSAT);
+    AssemblePressureEquationTwoPoint(state, system, L, step);
   }
 }
 

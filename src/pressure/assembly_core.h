@@ -12,16 +12,15 @@
 #include <cstdint>
 
 #include "deck/listing.h"
+#include "pressure/pressure_equation.h"
 #include "pressure/redissolution_term.h"
+#include "state/divide.h"
+#include "state/fluid.h"
 #include "state/lookup.h"
+#include "state/region.h"
 #include "state/relperm.h"
-#include "state/state.h"
 
 namespace quarling::assembly_detail {
-
-// Faces of a block in the order every per-face sum and print runs.
-enum Face : int32_t { FaceWest = 0, FaceEast, FaceSouth, FaceNorth, FaceTop, FaceBottom };
-inline constexpr int32_t FaceCount = 6;
 
 // The face between the central block c = (i, j, k) and its neighbour
 // n = (in, jn, kn); c and n are also given as element numbers of a BlockArray
@@ -89,13 +88,6 @@ struct TwoPointUpstream {
   }
 };
 
-// What the faces read of one active block (BlockValues, kept in the state's
-// work storage): its state, capillary pressures, formation volume factors,
-// and its fluid properties at its own pressure, PVT region and bubble point.
-// The properties are pure functions of those, so each block is evaluated once
-// per assembly and reused on every face it belongs to; the numbers are the
-// same as evaluating them per face.
-
 // Terms of one face; a face without an active neighbour keeps all of them 0.
 struct FaceTerms {
   float lo = 0.0f, lw = 0.0f, lg = 0.0f;  // mobilities
@@ -105,57 +97,79 @@ struct FaceTerms {
   float a = 0.0f;                         // neighbour coefficient
 };
 
-// Region-vector values of a region outside the tables read as 0, as the
-// lookups do, so a bad region number never reads outside an array.
-inline float RegionValue(const RegionVector& v, int32_t r) {
-  return (r >= 1 && r <= MaxRegions) ? v(r) : 0.0f;
-}
-inline int32_t RegionValue(const RegionIntVector& v, int32_t r) {
-  return (r >= 1 && r <= MaxRegions) ? v(r) : 0;
+// The six faces of one block.
+using BlockFaces = FaceTerms[FaceCount];
+
+// The per-block sums over the faces, and the flow part of the right-hand side.
+struct BlockSums {
+  float gravo, gravw, gravg, bflow;
+};
+
+// Pass 1 for block element c with pore volume: relative permeabilities and
+// capillary pressures at its saturations, in its rock region.
+inline void EvaluateSaturationFunctions(const AssemblyState& st, int32_t c) {
+  const TableState& t = st.tables;
+  const int32_t r = t.IROCK.data[c];
+  const int32_t nsat = RegionEntry(t.NSAT, r);
+  const float so = st.blocks.SO.data[c], sw = st.blocks.SW.data[c], sg = st.blocks.SG.data[c];
+  FlowState& f = st.flow;
+  f.KROWBLOCK.data[c] = LinearLookup(r, t.SAT, t.KROW, nsat, so);
+  f.KRWBLOCK.data[c] = LinearLookup(r, t.SAT, t.KRW, nsat, sw);
+  f.KRGBLOCK.data[c] = LinearLookup(r, t.SAT, t.KRG, nsat, sg);
+  f.KROBLOCK.data[c] = ThreePhaseOilRelPerm(t, r, so, sw);
+  f.PCOWBLOCK.data[c] = LinearLookup(r, t.SAT, t.PCOW, nsat, sw);
+  f.PCGOBLOCK.data[c] = LinearLookup(r, t.SAT, t.PCGO, nsat, sg);
 }
 
-// A density or mobility divides by a formation volume factor or a viscosity
-// sum. A phase for which that is 0 has no defined value; it is taken as 0, so
-// the phase neither weighs in the heads nor flows through the face.
-inline float QuotientOrZero(float numerator, float denominator) {
-  return denominator != 0.0f ? numerator / denominator : 0.0f;
+// Pass 1 for a block without pore volume: no flow, no capillary pressure.
+inline void ClearSaturationFunctions(FlowState& f, int32_t c) {
+  f.KROWBLOCK.data[c] = 0.0f;
+  f.KRWBLOCK.data[c] = 0.0f;
+  f.KRGBLOCK.data[c] = 0.0f;
+  f.KROBLOCK.data[c] = 0.0f;
+  f.PCOWBLOCK.data[c] = 0.0f;
+  f.PCGOBLOCK.data[c] = 0.0f;
 }
 
-inline void EvaluateBlockValues(const ReservoirState& s, int32_t i, int32_t j, int32_t k,
-                                BlockValues& b) {
-  const int32_t c = BlockArray::Index(i, j, k);
-  const int32_t v = s.IPVT.data[c];
-  const float p = s.P.data[c];
-  const float pb = s.PBOT.data[c];
-  const int32_t noil = RegionValue(s.NOIL, v);
-  const int32_t nwat = RegionValue(s.NWAT, v);
-  const int32_t ngas = RegionValue(s.NGAS, v);
-  const float rhosco = RegionValue(s.RHOSCO, v);
-  const float rhoscw = RegionValue(s.RHOSCW, v);
-  const float rhoscg = RegionValue(s.RHOSCG, v);
+// What the faces read of one active block (BlockValues, kept in the work
+// storage): its state, capillary pressures, formation volume factors, and its
+// fluid properties at its own pressure, PVT region and bubble point. The
+// properties are pure functions of those, so each block is evaluated once per
+// assembly and reused on every face it belongs to; the numbers are the same as
+// evaluating them per face.
+inline void EvaluateBlockValues(const AssemblyState& st, int32_t c, BlockValues& b) {
+  using F = FluidPart;
+  const TableState& t = st.tables;
+  const int32_t v = t.IPVT.data[c];
+  const float p = st.blocks.P.data[c];
+  const Fluid fluid = PvtTables(t).at<F::Rso | F::Muo | F::Rsw | F::Muw | F::Mug>(
+      p, v, st.blocks.PBOT.data[c]);
+  const float rhosco = RegionEntry(t.RHOSCO, v);
+  const float rhoscw = RegionEntry(t.RHOSCW, v);
+  const float rhoscg = RegionEntry(t.RHOSCG, v);
   b.p = p;
-  b.depth = s.DEPTH.data[c];
-  b.pcow = s.PCOWBLOCK.data[c];
-  b.pcgo = s.PCGOBLOCK.data[c];
-  b.bo = s.BOBLOCK.data[c];
-  b.bw = s.BWBLOCK.data[c];
-  b.bg = s.BGBLOCK.data[c];
-  b.rso = UndersaturatedLookup(v, pb, RegionValue(s.RSLOPE, v), s.POT, s.RSO, noil, p);
-  b.muo = UndersaturatedLookup(v, pb, RegionValue(s.VSLOPE, v), s.POT, s.MUO, noil, p);
-  b.rsw = LinearLookup(v, s.PWT, s.RSW, nwat, p);
-  b.muw = LinearLookup(v, s.PWT, s.MUW, nwat, p);
-  b.mug = LinearLookup(v, s.PGT, s.MUG, ngas, p);
+  b.depth = st.grid.DEPTH.data[c];
+  b.pcow = st.flow.PCOWBLOCK.data[c];
+  b.pcgo = st.flow.PCGOBLOCK.data[c];
+  b.bo = st.flow.BOBLOCK.data[c];
+  b.bw = st.flow.BWBLOCK.data[c];
+  b.bg = st.flow.BGBLOCK.data[c];
+  b.rso = fluid.rso;
+  b.muo = fluid.muo;
+  b.rsw = fluid.rsw;
+  b.muw = fluid.muw;
+  b.mug = fluid.mug;
   // Stock-tank liquid plus its dissolved gas, per reservoir volume.
-  b.rhoo = QuotientOrZero(rhosco + rhoscg * b.rso, b.bo);
-  b.rhow = QuotientOrZero(rhoscw + rhoscg * b.rsw, b.bw);
-  b.rhog = QuotientOrZero(rhoscg, b.bg);
+  b.rhoo = DivideOrZero(rhosco + rhoscg * b.rso, b.bo);
+  b.rhow = DivideOrZero(rhoscw + rhoscg * b.rsw, b.bw);
+  b.rhog = DivideOrZero(rhoscg, b.bg);
 }
 
 // Heads, potentials, upstream choice, mobilities, conductances and the
 // neighbour coefficient of one face with transmissibility trans, between the
 // central block's values c and the neighbour's values n.
 template <class Upstream>
-inline void EvaluateFace(const ReservoirState& s, const BlockValues& c, const BlockValues& n,
+inline void EvaluateFace(const FlowState& flow, const BlockValues& c, const BlockValues& n,
                          const BlockArray& kro, const Upstream& upstream, const FaceSite& site,
                          float trans, float GRAVCONV, FaceTerms& t) {
   // Depth grows downwards: a deeper neighbour gives a negative factor.
@@ -168,12 +182,12 @@ inline void EvaluateFace(const ReservoirState& s, const BlockValues& c, const Bl
   const float dphiw = dp + t.gw;
   const float dphig = dp + t.gg;
   const float kro_up = upstream(kro, site, dphio);
-  const float krw_up = upstream(s.KRWBLOCK, site, dphiw);
-  const float krg_up = upstream(s.KRGBLOCK, site, dphig);
+  const float krw_up = upstream(flow.KRWBLOCK, site, dphiw);
+  const float krg_up = upstream(flow.KRGBLOCK, site, dphig);
   // 4 / (sum of two FVFs * sum of two viscosities): the arithmetic means.
-  t.lo = QuotientOrZero(4.0f * kro_up, (n.bo + c.bo) * (n.muo + c.muo));
-  t.lw = QuotientOrZero(4.0f * krw_up, (n.bw + c.bw) * (n.muw + c.muw));
-  t.lg = QuotientOrZero(4.0f * krg_up, (n.bg + c.bg) * (n.mug + c.mug));
+  t.lo = DivideOrZero(4.0f * kro_up, (n.bo + c.bo) * (n.muo + c.muo));
+  t.lw = DivideOrZero(4.0f * krw_up, (n.bw + c.bw) * (n.muw + c.muw));
+  t.lg = DivideOrZero(4.0f * krg_up, (n.bg + c.bg) * (n.mug + c.mug));
   t.to = trans * t.lo;
   t.tw = trans * t.lw;
   t.tg = trans * t.lg;
@@ -186,6 +200,83 @@ inline void EvaluateFace(const ReservoirState& s, const BlockValues& c, const Bl
   t.a = oil_weight * t.to + water_weight * t.tw + c.bg * t.tg;
 }
 
+// The six faces of the active block c = (i, j, k), in face order, from the
+// per-block values of pass 2. A face is skipped (its terms stay 0) when the
+// neighbour lies outside the grid or has no pore volume.
+template <class Upstream>
+inline void EvaluateBlockFaces(const AssemblyState& st, const PressureSystem& extent,
+                               const Upstream& upstream, const BlockValues* values,
+                               float GRAVCONV, int32_t i, int32_t j, int32_t k, BlockFaces& t) {
+  const GridState& grid = st.grid;
+  const int32_t NX = extent.NX(), NY = extent.NY(), NZ = extent.NZ();
+  const int32_t c = BlockArray::Index(i, j, k);
+  const BlockValues& vc = values[c];
+  const BlockArray& kro =
+      RegionEntry(st.tables.KR3P, st.tables.IROCK.data[c]) != 0 ? st.flow.KROBLOCK
+                                                                 : st.flow.KROWBLOCK;
+  auto face = [&](int32_t which, bool inside, int32_t in, int32_t jn, int32_t kn, float trans) {
+    if (!inside) return;
+    const int32_t n = BlockArray::Index(in, jn, kn);
+    if (!(grid.PV.data[n] > 0.0f)) return;
+    const FaceSite site{which, i, j, k, in, jn, kn, c, n};
+    EvaluateFace(st.flow, vc, values[n], kro, upstream, site, trans, GRAVCONV, t[which]);
+  };
+  face(FaceWest, i > 1, i - 1, j, k, i > 1 ? grid.TX(i, j, k) : 0.0f);
+  face(FaceEast, i < NX, i + 1, j, k, i < NX ? grid.TX(i + 1, j, k) : 0.0f);
+  face(FaceSouth, j > 1, i, j - 1, k, j > 1 ? grid.TY(i, j, k) : 0.0f);
+  face(FaceNorth, j < NY, i, j + 1, k, j < NY ? grid.TY(i, j + 1, k) : 0.0f);
+  face(FaceTop, k > 1, i, j, k - 1, k > 1 ? grid.TZ(i, j, k) : 0.0f);
+  face(FaceBottom, k < NZ, i, j, k + 1, k < NZ ? grid.TZ(i, j, k + 1) : 0.0f);
+}
+
+// Sums over the six faces, each added in face order (the gas sum as the free
+// gas, then the gas dissolved in the oil, then in the water), and the flow
+// part of the right-hand side with the block's well rates qo, qw, qg.
+inline BlockSums SumBlockFaces(const BlockValues& vc, const BlockFaces& t, float qo, float qw,
+                               float qg) {
+  float gravo = t[0].to * t[0].go;
+  float gravw = t[0].tw * t[0].gw;
+  float gas_sum = t[0].tg * t[0].gg;
+  float oil_gas_sum = t[0].rsf * (t[0].to * t[0].go);
+  float water_gas_sum = t[0].rswf * (t[0].tw * t[0].gw);
+  for (int32_t n = 1; n < FaceCount; ++n) {
+    gravo = gravo + t[n].to * t[n].go;
+    gravw = gravw + t[n].tw * t[n].gw;
+    gas_sum = gas_sum + t[n].tg * t[n].gg;
+    oil_gas_sum = oil_gas_sum + t[n].rsf * (t[n].to * t[n].go);
+    water_gas_sum = water_gas_sum + t[n].rswf * (t[n].tw * t[n].gw);
+  }
+  const float gravg = gas_sum + oil_gas_sum + water_gas_sum;
+  const float bflow = (vc.bw - vc.bg * vc.rsw) * (qw - gravw) + vc.bg * (qg - gravg) +
+                      (vc.bo - vc.bg * vc.rso) * (qo - gravo);
+  return {gravo, gravw, gravg, bflow};
+}
+
+// Stores the face terms of block c = (i, j, k): its neighbour coefficients,
+// the sums, and the oil and water conductances the saturation update reads.
+inline void StoreBlockFaces(FlowState& f, PressureSystem& system, int32_t i, int32_t j,
+                            int32_t k, const BlockFaces& t, const BlockSums& sums) {
+  const int32_t c = BlockArray::Index(i, j, k);
+  f.GRAVO.data[c] = sums.gravo;
+  f.GRAVW.data[c] = sums.gravw;
+  f.GRAVG.data[c] = sums.gravg;
+  f.BFLOW.data[c] = sums.bflow;
+  system.SetNeighbourCoefficients(c, t[FaceWest].a, t[FaceEast].a, t[FaceSouth].a, t[FaceNorth].a,
+                                  t[FaceTop].a, t[FaceBottom].a);
+  f.TMOW(i, j, k) = t[FaceWest].to;
+  f.TMOE(i, j, k) = t[FaceEast].to;
+  f.TMOS(i, j, k) = t[FaceSouth].to;
+  f.TMON(i, j, k) = t[FaceNorth].to;
+  f.TMOT(i, j, k) = t[FaceTop].to;
+  f.TMOB(i, j, k) = t[FaceBottom].to;
+  f.TMWW(i, j, k) = t[FaceWest].tw;
+  f.TMWE(i, j, k) = t[FaceEast].tw;
+  f.TMWS(i, j, k) = t[FaceSouth].tw;
+  f.TMWN(i, j, k) = t[FaceNorth].tw;
+  f.TMWT(i, j, k) = t[FaceTop].tw;
+  f.TMWB(i, j, k) = t[FaceBottom].tw;
+}
+
 // sp(1) I, J, K in 3 x int(3), then the values in exp(15,6).
 inline void PrintBlockValues(Listing& listing, int32_t i, int32_t j, int32_t k, const float* values,
                              int32_t count) {
@@ -194,8 +285,12 @@ inline void PrintBlockValues(Listing& listing, int32_t i, int32_t j, int32_t k, 
   listing.end();
 }
 
-inline void PrintBlockDump(Listing& listing, const ReservoirState& s, const BlockValues& b,
-                           int32_t i, int32_t j, int32_t k, const FaceTerms* t) {
+// The block dump of pass 2: three empty lines, the oil, water and gas
+// mobilities of the six faces, their conductances (with BO, RSO; BW, RSW;
+// BG), and the sums with the well rates.
+inline void PrintBlockDump(Listing& listing, const BlockValues& b, int32_t i, int32_t j,
+                           int32_t k, const BlockFaces& t, const BlockSums& sums, float qo,
+                           float qw, float qg) {
   float v[8];
   listing.nl().nl().end();
   for (int32_t n = 0; n < FaceCount; ++n) v[n] = t[n].lo;
@@ -215,14 +310,11 @@ inline void PrintBlockDump(Listing& listing, const ReservoirState& s, const Bloc
   for (int32_t n = 0; n < FaceCount; ++n) v[n] = t[n].tg;
   v[6] = b.bg;
   PrintBlockValues(listing, i, j, k, v, 7);
-  const float sums[7] = {s.GRAVO(i, j, k), s.QOBLOCK(i, j, k), s.GRAVW(i, j, k),
-                         s.QWBLOCK(i, j, k), s.GRAVG(i, j, k), s.QGBLOCK(i, j, k),
-                         s.BFLOW(i, j, k)};
-  PrintBlockValues(listing, i, j, k, sums, 7);
+  const float s[7] = {sums.gravo, qo, sums.gravw, qw, sums.gravg, qg, sums.bflow};
+  PrintBlockValues(listing, i, j, k, s, 7);
 }
 
-inline void PrintCoefficientTable(Listing& listing, const ReservoirState& s, int32_t NX,
-                                  int32_t NY, int32_t NZ) {
+inline void PrintCoefficientTable(Listing& listing, const PressureSystem& system) {
   listing.nl()
       .nl()
       .at(3)
@@ -231,163 +323,105 @@ inline void PrintCoefficientTable(Listing& listing, const ReservoirState& s, int
       .text("      B(I,J,K)")
       .nl()
       .end();
-  for (int32_t k = 1; k <= NZ; ++k) {
-    for (int32_t j = 1; j <= NY; ++j) {
-      for (int32_t i = 1; i <= NX; ++i) {
-        const float v[8] = {s.AT(i, j, k), s.AS(i, j, k), s.AW(i, j, k), s.E(i, j, k),
-                            s.AE(i, j, k), s.AN(i, j, k), s.AB(i, j, k), s.B(i, j, k)};
+  const BlockArray& AT = system.Coefficient(FaceTop);
+  const BlockArray& AS = system.Coefficient(FaceSouth);
+  const BlockArray& AW = system.Coefficient(FaceWest);
+  const BlockArray& AE = system.Coefficient(FaceEast);
+  const BlockArray& AN = system.Coefficient(FaceNorth);
+  const BlockArray& AB = system.Coefficient(FaceBottom);
+  const BlockArray& E = system.Diagonal();
+  const BlockArray& B = system.RightHandSide();
+  for (int32_t k = 1; k <= system.NZ(); ++k) {
+    for (int32_t j = 1; j <= system.NY(); ++j) {
+      for (int32_t i = 1; i <= system.NX(); ++i) {
+        const int32_t e = BlockArray::Index(i, j, k);
+        const float v[8] = {AT.data[e], AS.data[e], AW.data[e], E.data[e],
+                            AE.data[e], AN.data[e], AB.data[e], B.data[e]};
         PrintBlockValues(listing, i, j, k, v, 8);
       }
     }
   }
 }
 
+// Calls visit(i, j, k, e) for every block of the system's grid, K
+// outermost, then J, then I, with e the block's element number.
+template <class Visit>
+inline void ForEachBlock(const PressureSystem& system, Visit&& visit) {
+  for (int32_t k = 1; k <= system.NZ(); ++k) {
+    for (int32_t j = 1; j <= system.NY(); ++j) {
+      for (int32_t i = 1; i <= system.NX(); ++i) visit(i, j, k, BlockArray::Index(i, j, k));
+    }
+  }
+}
+
+// Pass 2: the per-block values of every active block, then the face terms of
+// every active block, with the block dump when DEBUGDENSAT is not 0.
 template <class Upstream>
-void AssembleWithUpstream(const Upstream& upstream, ReservoirState& s, Listing& listing,
-                          int32_t NX, int32_t NY, int32_t NZ, float RDELT, float GRAVCONV,
-                          int32_t NextSolnDebugStep, int32_t DEBUGSOLN, int32_t NSTEP, int32_t NN,
-                          int32_t DEBUGDENSAT) {
+void AssembleFaces(const Upstream& upstream, const AssemblyState& st, PressureSystem& system,
+                   Listing& listing, const AssemblyStep& step) {
+  const GridState& grid = st.grid;
+  const WellState& wells = st.wells;
+  BlockValues* const values = st.work.AssemblyValues.data;
+  ForEachBlock(system, [&](int32_t, int32_t, int32_t, int32_t c) {
+    if (grid.PV.data[c] > 0.0f) EvaluateBlockValues(st, c, values[c]);
+  });
+  ForEachBlock(system, [&](int32_t i, int32_t j, int32_t k, int32_t c) {
+    if (!(grid.PV.data[c] > 0.0f)) return;
+    BlockFaces t;
+    EvaluateBlockFaces(st, system, upstream, values, step.GRAVCONV, i, j, k, t);
+    const float qo = wells.QOBLOCK.data[c], qw = wells.QWBLOCK.data[c], qg = wells.QGBLOCK.data[c];
+    const BlockSums sums = SumBlockFaces(values[c], t, qo, qw, qg);
+    StoreBlockFaces(st.flow, system, i, j, k, t, sums);
+    if (step.DEBUGDENSAT != 0) PrintBlockDump(listing, values[c], i, j, k, t, sums, qo, qw, qg);
+  });
+}
+
+template <class Upstream>
+void AssembleWithUpstream(const Upstream& upstream, const AssemblyState& st,
+                          PressureSystem& system, Listing& listing, const AssemblyStep& step) {
+  const GridState& grid = st.grid;
+  FlowState& flow = st.flow;
+
   // Pass 1: relative permeabilities and capillary pressures of every block.
-  for (int32_t k = 1; k <= NZ; ++k) {
-    for (int32_t j = 1; j <= NY; ++j) {
-      for (int32_t i = 1; i <= NX; ++i) {
-        float krow = 0.0f, krw = 0.0f, krg = 0.0f, kro = 0.0f, pcow = 0.0f, pcgo = 0.0f;
-        if (s.PV(i, j, k) > 0.0f) {
-          const int32_t r = s.IROCK(i, j, k);
-          const int32_t nsat = RegionValue(s.NSAT, r);
-          const float so = s.SO(i, j, k), sw = s.SW(i, j, k), sg = s.SG(i, j, k);
-          krow = LinearLookup(r, s.SAT, s.KROW, nsat, so);
-          krw = LinearLookup(r, s.SAT, s.KRW, nsat, sw);
-          krg = LinearLookup(r, s.SAT, s.KRG, nsat, sg);
-          kro = ThreePhaseOilRelPerm(s, r, so, sw);
-          pcow = LinearLookup(r, s.SAT, s.PCOW, nsat, sw);
-          pcgo = LinearLookup(r, s.SAT, s.PCGO, nsat, sg);
-        }
-        s.KROWBLOCK(i, j, k) = krow;
-        s.KRWBLOCK(i, j, k) = krw;
-        s.KRGBLOCK(i, j, k) = krg;
-        s.KROBLOCK(i, j, k) = kro;
-        s.PCOWBLOCK(i, j, k) = pcow;
-        s.PCGOBLOCK(i, j, k) = pcgo;
-      }
+  ForEachBlock(system, [&](int32_t, int32_t, int32_t, int32_t c) {
+    if (grid.PV.data[c] > 0.0f) {
+      EvaluateSaturationFunctions(st, c);
+    } else {
+      ClearSaturationFunctions(flow, c);
     }
-  }
+  });
 
-  // Pass 2: face terms of every active block.
-  BlockValues* const values = s.AssemblyValues.data;
-  for (int32_t k = 1; k <= NZ; ++k) {
-    for (int32_t j = 1; j <= NY; ++j) {
-      for (int32_t i = 1; i <= NX; ++i) {
-        if (s.PV(i, j, k) > 0.0f) EvaluateBlockValues(s, i, j, k, values[BlockArray::Index(i, j, k)]);
-      }
-    }
-  }
-  for (int32_t k = 1; k <= NZ; ++k) {
-    for (int32_t j = 1; j <= NY; ++j) {
-      for (int32_t i = 1; i <= NX; ++i) {
-        const int32_t c = BlockArray::Index(i, j, k);
-        if (!(s.PV.data[c] > 0.0f)) continue;
-        const BlockValues& vc = values[c];
-        const BlockArray& kro =
-            RegionValue(s.KR3P, s.IROCK.data[c]) != 0 ? s.KROBLOCK : s.KROWBLOCK;
-        FaceTerms t[FaceCount];
-        auto face = [&](int32_t which, bool inside, int32_t in, int32_t jn, int32_t kn,
-                        float trans) {
-          if (!inside) return;
-          const int32_t n = BlockArray::Index(in, jn, kn);
-          if (!(s.PV.data[n] > 0.0f)) return;
-          const FaceSite site{which, i, j, k, in, jn, kn, c, n};
-          EvaluateFace(s, vc, values[n], kro, upstream, site, trans, GRAVCONV, t[which]);
-        };
-        face(FaceWest, i > 1, i - 1, j, k, i > 1 ? s.TX(i, j, k) : 0.0f);
-        face(FaceEast, i < NX, i + 1, j, k, i < NX ? s.TX(i + 1, j, k) : 0.0f);
-        face(FaceSouth, j > 1, i, j - 1, k, j > 1 ? s.TY(i, j, k) : 0.0f);
-        face(FaceNorth, j < NY, i, j + 1, k, j < NY ? s.TY(i, j + 1, k) : 0.0f);
-        face(FaceTop, k > 1, i, j, k - 1, k > 1 ? s.TZ(i, j, k) : 0.0f);
-        face(FaceBottom, k < NZ, i, j, k + 1, k < NZ ? s.TZ(i, j, k + 1) : 0.0f);
-
-        float gravo = t[0].to * t[0].go;
-        float gravw = t[0].tw * t[0].gw;
-        float gas_sum = t[0].tg * t[0].gg;
-        float oil_gas_sum = t[0].rsf * (t[0].to * t[0].go);
-        float water_gas_sum = t[0].rswf * (t[0].tw * t[0].gw);
-        for (int32_t n = 1; n < FaceCount; ++n) {
-          gravo = gravo + t[n].to * t[n].go;
-          gravw = gravw + t[n].tw * t[n].gw;
-          gas_sum = gas_sum + t[n].tg * t[n].gg;
-          oil_gas_sum = oil_gas_sum + t[n].rsf * (t[n].to * t[n].go);
-          water_gas_sum = water_gas_sum + t[n].rswf * (t[n].tw * t[n].gw);
-        }
-        const float gravg = gas_sum + oil_gas_sum + water_gas_sum;
-        s.GRAVO.data[c] = gravo;
-        s.GRAVW.data[c] = gravw;
-        s.GRAVG.data[c] = gravg;
-        s.BFLOW.data[c] = (vc.bw - vc.bg * vc.rsw) * (s.QWBLOCK.data[c] - gravw) +
-                          vc.bg * (s.QGBLOCK.data[c] - gravg) +
-                          (vc.bo - vc.bg * vc.rso) * (s.QOBLOCK.data[c] - gravo);
-
-        s.AW.data[c] = t[FaceWest].a;
-        s.AE.data[c] = t[FaceEast].a;
-        s.AS.data[c] = t[FaceSouth].a;
-        s.AN.data[c] = t[FaceNorth].a;
-        s.AT.data[c] = t[FaceTop].a;
-        s.AB.data[c] = t[FaceBottom].a;
-        s.TMOW(i, j, k) = t[FaceWest].to;
-        s.TMOE(i, j, k) = t[FaceEast].to;
-        s.TMOS(i, j, k) = t[FaceSouth].to;
-        s.TMON(i, j, k) = t[FaceNorth].to;
-        s.TMOT(i, j, k) = t[FaceTop].to;
-        s.TMOB(i, j, k) = t[FaceBottom].to;
-        s.TMWW(i, j, k) = t[FaceWest].tw;
-        s.TMWE(i, j, k) = t[FaceEast].tw;
-        s.TMWS(i, j, k) = t[FaceSouth].tw;
-        s.TMWN(i, j, k) = t[FaceNorth].tw;
-        s.TMWT(i, j, k) = t[FaceTop].tw;
-        s.TMWB(i, j, k) = t[FaceBottom].tw;
-
-        if (DEBUGDENSAT != 0) PrintBlockDump(listing, s, vc, i, j, k, t);
-      }
-    }
-  }
+  AssembleFaces(upstream, st, system, listing, step);
 
   // Pass 3: diagonal and right-hand side of every block.
-  for (int32_t k = 1; k <= NZ; ++k) {
-    for (int32_t j = 1; j <= NY; ++j) {
-      for (int32_t i = 1; i <= NX; ++i) {
-        const float asum = s.AB(i, j, k) + (s.AN(i, j, k) + s.AT(i, j, k)) +
-                           (s.AW(i, j, k) + s.AE(i, j, k) + s.AS(i, j, k));
-        const float accum = s.PV(i, j, k) * s.CT(i, j, k) * RDELT;
-        s.ASUM(i, j, k) = asum;
-        s.ACCUM(i, j, k) = accum;
-        s.E(i, j, k) = -asum - accum;
-        s.B(i, j, k) = s.BFLOW(i, j, k) - accum * s.POLD(i, j, k);
-      }
-    }
-  }
+  const BlockArray& AW = system.Coefficient(FaceWest);
+  const BlockArray& AE = system.Coefficient(FaceEast);
+  const BlockArray& AS = system.Coefficient(FaceSouth);
+  const BlockArray& AN = system.Coefficient(FaceNorth);
+  const BlockArray& AT = system.Coefficient(FaceTop);
+  const BlockArray& AB = system.Coefficient(FaceBottom);
+  ForEachBlock(system, [&](int32_t, int32_t, int32_t, int32_t e) {
+    const float asum =
+        AB.data[e] + (AN.data[e] + AT.data[e]) + (AW.data[e] + AE.data[e] + AS.data[e]);
+    const float accum = grid.PV.data[e] * flow.CT.data[e] * step.RDELT;
+    flow.ASUM.data[e] = asum;
+    flow.ACCUM.data[e] = accum;
+    system.SetDiagonal(e, -asum - accum);
+    system.SetRightHandSide(e, flow.BFLOW.data[e] - accum * st.blocks.POLD.data[e]);
+  });
 
   // Gas re-dissolved at the last acceptance (REPRS 2): accumulation measured
   // from the relaxed pressure.
-  if (s.REPRS == 2) AddRedissolutionVoid(s, NX, NY, NZ, s.DELT);
+  if (st.tables.REPRS == 2) AddRedissolutionVoid(st.blocks, step.RDELT, system);
 
   // Pass 4: a block without pore volume keeps its old pressure.
-  for (int32_t k = 1; k <= NZ; ++k) {
-    for (int32_t j = 1; j <= NY; ++j) {
-      for (int32_t i = 1; i <= NX; ++i) {
-        if (s.PV(i, j, k) > 0.0f) continue;
-        s.E(i, j, k) = -1.0f;
-        s.B(i, j, k) = -s.POLD(i, j, k);
-        s.AW(i, j, k) = 0.0f;
-        s.AE(i, j, k) = 0.0f;
-        s.AN(i, j, k) = 0.0f;
-        s.AS(i, j, k) = 0.0f;
-        s.AB(i, j, k) = 0.0f;
-        s.AT(i, j, k) = 0.0f;
-      }
-    }
-  }
+  ForEachBlock(system, [&](int32_t, int32_t, int32_t, int32_t e) {
+    if (!(grid.PV.data[e] > 0.0f)) system.SetFixedPressureRow(e, st.blocks.POLD.data[e]);
+  });
 
-  if (DEBUGSOLN != 0 && (NSTEP == 1 || NSTEP == NN || NSTEP == NextSolnDebugStep)) {
-    PrintCoefficientTable(listing, s, NX, NY, NZ);
+  if (step.DEBUGSOLN != 0 &&
+      (step.NSTEP == 1 || step.NSTEP == step.NN || step.NSTEP == step.NextSolnDebugStep)) {
+    PrintCoefficientTable(listing, system);
   }
 }
 

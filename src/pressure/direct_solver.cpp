@@ -1,68 +1,61 @@
-#include "pressure/direct_solver.h"
-
-#include "deck/messages.h"
+// The direct solver of a one-dimensional grid (was GAUS1D).
 #include "pressure/line_elimination.h"
+#include "pressure/pressure_solver.h"
 
 namespace quarling {
 
-void GAUS1D(ReservoirState& s, Listing& listing, int32_t NX, int32_t NY, int32_t NZ) {
+SolverReport SolveDirectAlongLine(const PressureSystem& system, BlockArray& pressures,
+                                  const SolverSettings& settings, WorkspaceState& work) {
+  const int32_t NX = system.NX(), NY = system.NY(), NZ = system.NZ();
+  const BlockArray& E = system.Diagonal();
+  const BlockArray& B = system.RightHandSide();
+  SolverReport report;
+  report.omega = settings.omega;
   if (NX <= 1 && NY <= 1 && NZ <= 1) {
-    if (s.E(1, 1, 1) == 0.0f) {
-      ReportFatal(s, listing, "COEF E(1,1,1) = 0 FOR")
-          .text(" NX=NY=NZ=1 CASE; PLEASE CHECK INPUT DATA.")
-          .nl()
-          .end();
-      return;
+    if (E(1, 1, 1) == 0.0f) {
+      report.status = SolveStatus::ZeroDiagonal;
+      return report;
     }
-    s.P(1, 1, 1) = s.B(1, 1, 1) / s.E(1, 1, 1);
-    return;
+    pressures(1, 1, 1) = B(1, 1, 1) / E(1, 1, 1);
+    return report;
   }
   if ((NX > 1 && NY > 1) || (NX > 1 && NZ > 1) || (NY > 1 && NZ > 1)) {
-    ReportFatal(s, listing, "GAUS1D INCORRECTLY CALLED")
-        .text(" WHEN NX,NY,NZ = ")
-        .integer(NX, 5)
-        .integer(NY, 5)
-        .integer(NZ, 5)
-        .nl()
-        .end();
-    return;
+    report.status = SolveStatus::NotOneDimensional;
+    return report;
   }
 
-  // The line's blocks are (di*n + i0, dj*n + j0, dk*n + k0) for n = 1..m.
-  int32_t m = 0, di = 0, dj = 0, dk = 0;
-  const BlockArray* lower = nullptr;
-  const BlockArray* upper = nullptr;
-  if (NX > 1) {
-    m = NX, di = 1, lower = &s.AW, upper = &s.AE;
-  } else if (NZ > 1) {
-    m = NZ, dk = 1, lower = &s.AT, upper = &s.AB;
-  } else {
-    m = NY, dj = 1, lower = &s.AS, upper = &s.AN;
-  }
-  auto block_i = [&](int32_t n) { return di != 0 ? n : 1; };
-  auto block_j = [&](int32_t n) { return dj != 0 ? n : 1; };
-  auto block_k = [&](int32_t n) { return dk != 0 ? n : 1; };
+  // The line runs along the one axis with more than one block, x before z
+  // before y; its blocks are n = 1..m along that axis.
+  const int32_t axis = NX > 1 ? AxisX : NZ > 1 ? AxisZ : AxisY;
+  const int32_t m = system.Extent(axis);
+  const BlockArray& lower = system.Lower(axis);
+  const BlockArray& upper = system.Upper(axis);
+  auto block = [axis](int32_t n) {
+    BlockIndex b{1, 1, 1};
+    (axis == AxisX ? b.i : axis == AxisY ? b.j : b.k) = n;
+    return b;
+  };
 
-  LineArrays& line = s.Line;
+  LineArrays& line = work.Line;
   for (int32_t n = 1; n <= m; ++n) {
-    const int32_t i = block_i(n), j = block_j(n), k = block_k(n);
-    line.a[n] = (*lower)(i, j, k);
-    line.d[n] = s.E(i, j, k);
-    line.c[n] = (*upper)(i, j, k);
-    line.r[n] = s.B(i, j, k);
+    const BlockIndex b = block(n);
+    line.a[n] = lower(b.i, b.j, b.k);
+    line.d[n] = E(b.i, b.j, b.k);
+    line.c[n] = upper(b.i, b.j, b.k);
+    line.r[n] = B(b.i, b.j, b.k);
   }
   const int32_t pivot = FactorLine(m, line.a, line.d, line.c, line.w, line.u);
   if (pivot != 0) {
-    ReportFatal(s, listing, "ZERO PIVOT IN GAUS1D ELIMINATION AT IJK =")
-        .integer(block_i(pivot), 5)
-        .integer(block_j(pivot), 5)
-        .integer(block_k(pivot), 5)
-        .nl()
-        .end();
-    return;
+    report.status = SolveStatus::ZeroPivot;
+    report.zero_pivot_block = block(pivot);
+    return report;
   }
   SolveFactoredLine(m, line.a, line.r, line.w, line.u, line.g, line.x);
-  for (int32_t n = 1; n <= m; ++n) s.P(block_i(n), block_j(n), block_k(n)) = line.x[n];
+  for (int32_t n = 1; n <= m; ++n) {
+    const BlockIndex b = block(n);
+    pressures(b.i, b.j, b.k) = line.x[n];
+  }
+  return report;
 }
 
 }  // namespace quarling

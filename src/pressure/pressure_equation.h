@@ -10,43 +10,60 @@
 #include <cstdint>
 
 #include "deck/listing.h"
-#include "state/state.h"
+#include "state/block_state.h"
+#include "state/pressure_system.h"
+#include "state/table_state.h"
+#include "state/well_state.h"
+#include "state/workspace_state.h"
 
 namespace quarling {
 
-// Builds AW, AE, AS, AN, AT, AB, E, B for the step about to be taken, and
-// leaves behind for the saturation update the face conductances TMOW..TMOB,
-// TMWW..TMWB, the gravity sums GRAVO, GRAVW, GRAVG, BFLOW, ACCUM and ASUM.
-// Relative permeabilities are taken from the upstream block of each face and
-// phase (single-point upstream weighting; a tie goes to the neighbour).
+// What the assembly reads of the state, and what it writes besides the
+// pressure system.
+struct AssemblyState {
+  const GridState& grid;     // PV, DEPTH, TX, TY, TZ
+  const TableState& tables;  // IROCK, IPVT and the rock and PVT tables
+  const BlockState& blocks;  // P, POLD, SO, SW, SG, PBOT
+  const WellState& wells;    // QOBLOCK, QWBLOCK, QGBLOCK: this step's well rates
+  // Reads BOBLOCK, BWBLOCK, BGBLOCK (at the current pressure) and CT; writes
+  // the relative permeabilities and capillary pressures KROWBLOCK..PCGOBLOCK,
+  // the face conductances TMOW..TMOB and TMWW..TMWB, GRAVO, GRAVW, GRAVG,
+  // BFLOW, ACCUM and ASUM, which the saturation update reads.
+  FlowState& flow;
+  WorkspaceState& work;  // the per-block values of the faces (AssemblyValues)
+};
+
+// The step's arguments of the assembly and its debug output.
+struct AssemblyStep {
+  float RDELT = 0.0f;  // 1/DELT of the step about to be taken, 1/day
+  // 1/288: a sum of two densities (lbm/ft3) times GRAVCONV times a depth
+  // difference (ft) is a head in psi.
+  float GRAVCONV = 0.0f;
+  int32_t NSTEP = 0;              // current time step
+  int32_t NN = 0;                 // maximum number of time steps
+  int32_t DEBUGSOLN = 0;          // coefficient table interval; 0 = never
+  int32_t NextSolnDebugStep = 0;  // the driver's next step for the coefficient table
+  int32_t DEBUGDENSAT = 0;        // not 0: the per-block mobility and conductance dump
+};
+
+// Builds the pressure system (AW, AE, AS, AN, AT, AB, E, B of every block of
+// the system's grid) for the step about to be taken, and leaves behind in
+// the flow state what the saturation update reads. Relative permeabilities
+// are taken from the upstream block of each face and phase (single-point
+// upstream weighting; a tie goes to the neighbour).
 //
-// Reads P, POLD, SO, SW, SG, PBOT, PV, CT, BOBLOCK, BWBLOCK, BGBLOCK (at the
-// current pressure), QOBLOCK, QWBLOCK, QGBLOCK (this step's well rates),
-// DEPTH, TX, TY, TZ, IROCK, IPVT and the rock and PVT tables of the state.
-//
-//   NX, NY, NZ          grid dimensions
-//   RDELT               1/DELT of the step, 1/day
-//   GRAVCONV            1/288: a sum of two densities (lbm/ft3) times GRAVCONV
-//                       times a depth difference (ft) is a head in psi
-//   NextSolnDebugStep   the driver's next step for the coefficient table
-//   DEBUGSOLN           coefficient table interval; 0 = never
-//   NSTEP, NN           current step and maximum number of steps
-//   DEBUGDENSAT         not 0: the per-block mobility and conductance dump
 // The coefficient table is printed when DEBUGSOLN is not 0 and NSTEP is 1, NN
 // or NextSolnDebugStep.
-void AssemblePressureEquation(ReservoirState& state, Listing& listing, int32_t NX, int32_t NY,
-                              int32_t NZ, float RDELT, float GRAVCONV, int32_t NextSolnDebugStep,
-                              int32_t DEBUGSOLN, int32_t NSTEP, int32_t NN, int32_t DEBUGDENSAT);
+void AssemblePressureEquation(const AssemblyState& state, PressureSystem& system, Listing& listing,
+                              const AssemblyStep& step);
 
-// The same equation, arguments, results and debug output as
-// AssemblePressureEquation, with two-point upstream weighting: a face takes,
-// per phase, the upstream block's relative permeability extrapolated half a
-// block towards the face from the block behind it, limited to the range from
-// 0 to the upstream value. Sharper fronts than single-point weighting, for
-// the same cost of the solve.
-void AssemblePressureEquationTwoPoint(ReservoirState& state, Listing& listing, int32_t NX,
-                                      int32_t NY, int32_t NZ, float RDELT, float GRAVCONV,
-                                      int32_t NextSolnDebugStep, int32_t DEBUGSOLN, int32_t NSTEP,
-                                      int32_t NN, int32_t DEBUGDENSAT);
+// The same equation, results and debug output as AssemblePressureEquation,
+// with two-point upstream weighting: a face takes, per phase, the upstream
+// block's relative permeability extrapolated half a block towards the face
+// from the block behind it, limited to the range from 0 to the upstream
+// value. Sharper fronts than single-point weighting, for the same cost of the
+// solve.
+void AssemblePressureEquationTwoPoint(const AssemblyState& state, PressureSystem& system,
+                                      Listing& listing, const AssemblyStep& step);
 
 }  // namespace quarling

@@ -7,17 +7,22 @@
 // pressure. Added in every assembly of the step (every stage, every repeat).
 #include <cstdint>
 
-#include "state/divide.h"
-#include "state/state.h"
+#include "state/block_state.h"
+#include "state/pressure_system.h"
 
 namespace quarling {
 
-inline void AddRedissolutionVoid(ReservoirState& s, int32_t NX, int32_t NY, int32_t NZ,
-                                 float DELT) {
-  for (int32_t k = 1; k <= NZ; ++k) {
-    for (int32_t j = 1; j <= NY; ++j) {
-      for (int32_t i = 1; i <= NX; ++i) {
-        if (s.VOID(i, j, k) != 0.0f) s.B(i, j, k) = s.B(i, j, k) + DivideOrZero(s.VOID(i, j, k), DELT);
+// B += VOID * RDELT for every block of the system's grid with a VOID; RDELT
+// = 1/DELT as the accumulation term PV * CT * RDELT takes it, so that the
+// two terms of the block measure the same pressure difference.
+inline void AddRedissolutionVoid(const BlockState& blocks, float RDELT, PressureSystem& system) {
+  const BlockArray& b = system.RightHandSide();
+  for (int32_t k = 1; k <= system.NZ(); ++k) {
+    for (int32_t j = 1; j <= system.NY(); ++j) {
+      for (int32_t i = 1; i <= system.NX(); ++i) {
+        const int32_t e = BlockArray::Index(i, j, k);
+        const float v = blocks.VOID.data[e];
+        if (v != 0.0f) system.SetRightHandSide(e, b.data[e] + v * RDELT);
       }
     }
   }

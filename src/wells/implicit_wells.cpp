@@ -19,11 +19,14 @@ bool ActiveImplicitWell(const WellState& wells, const GridState& grid, int32_t n
 
 }  // namespace
 
-void AddImplicitWellTerms(ReservoirState& s, int32_t nwellmax) {
+void AddImplicitWellTerms(const WellReservoir& res, const WellState& s, int32_t nwellmax,
+                          PressureSystem& system) {
+  const PvtTables pvt(res.tables);
+  const BlockState& b = res.blocks;
   const int32_t nmax = WellLoopEnd(nwellmax);
   for (int32_t n = 1; n <= nmax; ++n) {
     WellLayers w;
-    if (!ActiveImplicitWell(s, s, n, w)) continue;
+    if (!ActiveImplicitWell(s, res.grid, n, w)) continue;
     for (int32_t k = w.top; k <= w.bottom; ++k) {
       const int32_t i = w.i, j = w.j;
       // The term is the layer's withdrawal at the new pressure as the
@@ -35,13 +38,12 @@ void AddImplicitWellTerms(ReservoirState& s, int32_t nwellmax) {
       const float mt = s.MOBO(n, k) + s.MOBW(n, k) + s.MOBG(n, k);
       float weight = 1.0f;
       if (s.WELLKIND(n) == KindImplicitWaterInjector) {
-        const Fluid f = PvtTables(s).at<FluidPart::Bw | FluidPart::Rsw | FluidPart::Bg>(
-            s.POLD(i, j, k), s.IPVT(i, j, k), s.PBOT(i, j, k));
+        const Fluid f = pvt.at<FluidPart::Bw | FluidPart::Rsw | FluidPart::Bg>(
+            b.POLD(i, j, k), res.tables.IPVT(i, j, k), b.PBOT(i, j, k));
         weight = DivideOrZero(f.bw - f.bg * f.rsw, f.bw);
       }
       const float c = CubicFeetPerBarrel * s.PID(n, k) * mt * weight;
-      s.E(i, j, k) = s.E(i, j, k) - c;
-      s.B(i, j, k) = s.B(i, j, k) - c * s.BHFP(n, k);
+      system.AddWithdrawal(i, j, k, c, c * s.BHFP(n, k));
     }
   }
 }

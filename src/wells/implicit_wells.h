@@ -5,23 +5,33 @@
 #include <cstdint>
 
 #include "state/flow_state.h"
+#include "state/pressure_system.h"
 #include "state/state.h"
 #include "state/well_state.h"
 #include "wells/well_layers.h"
 
 namespace quarling {
 
-// Adds to the diagonal E and the right-hand side B of every block completed by
-// an implicit well (slots 1..nwellmax) the layer's withdrawal term
-// c * (p - BHFP), with
+// Adds to the pressure system, for every block completed by an implicit well
+// (slots 1..nwellmax), the layer's withdrawal c * (p - BHFP) at the new block
+// pressure p, with
 //   c = 5.615 * PID * (MOBO (BO - BG RSO) / BO + MOBW (BW - BG RSW) / BW + MOBG)
 // and the fluid properties at the old-time-level pressure POLD:
-//   E = E - c,  B = B - c * BHFP.
+// (E = E - c, B = B - c * BHFP).
 // The same c serves producers and injectors. Runs after the assembly of the
 // pressure equation and before the solve; the mobilities are those that
 // ComputeWellRates left for the step. A slot whose WELLNUM is 0 holds no
 // active well (its mobilities are not computed) and adds nothing.
-void AddImplicitWellTerms(ReservoirState& state, int32_t nwellmax);
+// Reads the reservoir (POLD, PBOT, IPVT and the PVT tables) and the well
+// table; writes the pressure system.
+void AddImplicitWellTerms(const WellReservoir& reservoir, const WellState& wells, int32_t nwellmax,
+                          PressureSystem& system);
+
+// The same on the whole state and its pressure system.
+inline void AddImplicitWellTerms(ReservoirState& s, int32_t nwellmax) {
+  PressureSystem system(s, s);
+  AddImplicitWellTerms(WellReservoir{s, s, s}, s, nwellmax, system);
+}
 
 // Sets the layer rates of every active implicit well from the new block
 // pressures, D = (P - BHFP) * PID * 5.615 (ft3/D of stock-tank liquid per unit

@@ -25,8 +25,8 @@
 #include "driver/pressure_step.h"
 #include "driver/time_step_loop.h"
 #include "flow/saturations.h"
-#include "pressure/line_sor.h"
 #include "pressure/pressure_equation.h"
+#include "pressure/pressure_solver.h"
 #include "state/state.h"
 #include "support/deck_builder.h"
 #include "support/in_process.h"
@@ -157,12 +157,21 @@ TEST(Stabilised, TinyThroughputFractionCutsTheStepToItsMinimum) {
 void Stage(ReservoirState& s, Listing& L, bool solve) {
   ++s.StageIndex;
   ComputeWellRates(L, s);
-  AssemblePressureEquation(s, L, s.NX, s.NY, s.NZ, s.RDELT, GravityConversion, s.NextSolnDebugStep,
-                           s.DEBUGSOLN, s.NSTEP, s.NN, s.DEBUGDENSAT);
+  PressureSystem system(s, s);
+  AssemblePressureEquation(AssemblyState{s, s, s, s, s, s}, system, L,
+                           AssemblyStep{.RDELT = s.RDELT,
+                                        .GRAVCONV = GravityConversion,
+                                        .NSTEP = s.NSTEP,
+                                        .NN = s.NN,
+                                        .DEBUGSOLN = s.DEBUGSOLN,
+                                        .NextSolnDebugStep = s.NextSolnDebugStep,
+                                        .DEBUGDENSAT = s.DEBUGDENSAT});
   AddImplicitWellTerms(s, s.NWELLMAX);
   if (solve) {
-    s.SolverIterations = LSORX(s, L, s.NX, s.NY, s.NZ, s.OMEGA, s.TOL, s.TOL1, s.MITER, s.DELT,
-                               s.PrevDelt, s.NextLsorDebugStep, s.NSTEP);
+    const SolverReport report = SolveLineOverRelaxationX(
+        system, s.P, SolverSettings{s.OMEGA, s.TOL, s.TOL1, s.MITER}, s);
+    s.OMEGA = report.omega;
+    s.SolverIterations = report.iterations;
   }
   ComputeImplicitWellRates(s, s.NWELLMAX);
   UpdateSaturations({s, s, s, s, s, s.DELT}, s, nullptr);

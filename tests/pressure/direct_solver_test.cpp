@@ -1,11 +1,9 @@
-#include "pressure/direct_solver.h"
-
+// The direct solver of a one-dimensional grid.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <sstream>
 
-#include "pressure_fixture.h"
+#include "pressure/pressure_solver.h"
 #include "solver_system.h"
 
 namespace quarling {
@@ -13,45 +11,43 @@ namespace {
 
 using testing::BuildKnownSystem;
 using testing::KnownSolution;
-using testing::Lines;
 
-TEST(GAUS1D, OneBlock) {
+// Solves the system of the state's arrays on an nx x ny x nz grid.
+SolverReport SolveDirect(ReservoirState& s, int32_t nx, int32_t ny, int32_t nz) {
+  return SolveDirectAlongLine(PressureSystem(s, nx, ny, nz), s.P, SolverSettings{}, s);
+}
+
+TEST(DirectSolver, OneBlock) {
   auto s = NewReservoirState();
   s->E(1, 1, 1) = -2.0f;
   s->B(1, 1, 1) = -6.0f;
-  std::ostringstream out;
-  Listing listing(out);
-  GAUS1D(*s, listing, 1, 1, 1);
+  const SolverReport report = SolveDirect(*s, 1, 1, 1);
   EXPECT_EQ(s->P(1, 1, 1), 3.0f);
-  EXPECT_EQ(s->FatalErrorCount, 0);
-  EXPECT_EQ(out.str(), "");
+  EXPECT_TRUE(report.converged());
+  EXPECT_EQ(report.iterations, 0);
 }
 
-TEST(GAUS1D, OneBlockWithZeroDiagonalIsFatal) {
+TEST(DirectSolver, OneBlockWithZeroDiagonalIsReported) {
   auto s = NewReservoirState();
   s->P(1, 1, 1) = 1500.0f;
   s->B(1, 1, 1) = -6.0f;
-  std::ostringstream out;
-  Listing listing(out);
-  GAUS1D(*s, listing, 1, 1, 1);
+  const SolverReport report = SolveDirect(*s, 1, 1, 1);
+  EXPECT_EQ(report.status, SolveStatus::ZeroDiagonal);
+  EXPECT_FALSE(report.converged());
   EXPECT_EQ(s->P(1, 1, 1), 1500.0f);
-  EXPECT_EQ(s->FatalErrorCount, 1);
-  EXPECT_EQ(Lines(out), (std::vector<std::string>{
-                            " ",
-                            "     -----COEF E(1,1,1) = 0 FOR NX=NY=NZ=1 CASE; PLEASE CHECK INPUT DATA.",
-                            " "}));
+  EXPECT_EQ(s->FatalErrorCount, 0);
 }
 
 struct LineCase {
   int32_t nx, ny, nz;
 };
 
-class GAUS1DLine : public ::testing::TestWithParam<LineCase> {};
+class DirectSolverLine : public ::testing::TestWithParam<LineCase> {};
 
 // The single line of the grid is solved with its own pair of coefficients;
 // the coefficients across the line are not looked at, and a block without
 // pore volume in the line returns its old pressure.
-TEST_P(GAUS1DLine, SolvesTheLineWithItsOwnCoefficients) {
+TEST_P(DirectSolverLine, SolvesTheLineWithItsOwnCoefficients) {
   const LineCase c = GetParam();
   auto s = NewReservoirState();
   BuildKnownSystem(*s, c.nx, c.ny, c.nz);
@@ -75,11 +71,7 @@ TEST_P(GAUS1DLine, SolvesTheLineWithItsOwnCoefficients) {
       if (!along) (*a)(ijk[0], ijk[1], ijk[2]) = 1.0e6f;
     }
   }
-  std::ostringstream out;
-  Listing listing(out);
-  GAUS1D(*s, listing, c.nx, c.ny, c.nz);
-  EXPECT_EQ(out.str(), "");
-  EXPECT_EQ(s->FatalErrorCount, 0);
+  EXPECT_TRUE(SolveDirect(*s, c.nx, c.ny, c.nz).converged());
   for (int32_t n = 1; n <= m; ++n) {
     block(n, ijk);
     const float p = s->P(ijk[0], ijk[1], ijk[2]);
@@ -101,53 +93,54 @@ TEST_P(GAUS1DLine, SolvesTheLineWithItsOwnCoefficients) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, GAUS1DLine,
+INSTANTIATE_TEST_SUITE_P(Lines, DirectSolverLine,
                          ::testing::Values(LineCase{5, 1, 1}, LineCase{13, 1, 1},
                                            LineCase{1, 5, 1}, LineCase{1, 1, 4}));
 
-TEST(GAUS1D, SolvesAnUndisturbedColumnToItsKnownSolution) {
+TEST(DirectSolver, SolvesAnUndisturbedColumnToItsKnownSolution) {
   auto s = NewReservoirState();
   BuildKnownSystem(*s, 1, 1, 4);
-  std::ostringstream out;
-  Listing listing(out);
-  GAUS1D(*s, listing, 1, 1, 4);
+  SolveDirect(*s, 1, 1, 4);
   for (int32_t k = 1; k <= 4; ++k) EXPECT_NEAR(s->P(1, 1, k), KnownSolution(1, 1, k), 1.0e-3);
 }
 
-TEST(GAUS1D, GridInTwoDirectionsIsRejected) {
+TEST(DirectSolver, GridInTwoDirectionsIsRejected) {
   auto s = NewReservoirState();
   BuildKnownSystem(*s, 3, 2, 1);
-  std::ostringstream out;
-  Listing listing(out);
-  GAUS1D(*s, listing, 3, 2, 1);
-  EXPECT_EQ(s->FatalErrorCount, 1);
-  EXPECT_EQ(Lines(out), (std::vector<std::string>{
-                            " ", "     -----GAUS1D INCORRECTLY CALLED WHEN NX,NY,NZ =     3    2    1",
-                            " "}));
+  EXPECT_EQ(SolveDirect(*s, 3, 2, 1).status, SolveStatus::NotOneDimensional);
   EXPECT_EQ(s->P(1, 1, 1), 900.0f);
   EXPECT_EQ(s->P(3, 2, 1), 900.0f);
 }
 
-TEST(GAUS1D, ZeroPivotIsFatalAndLeavesThePressures) {
-  auto s = NewReservoirState();
-  // Rows (1 1 | 1 1): the second pivot is 1 - 1*1 = 0.
-  s->E(1, 1, 1) = 1.0f;
-  s->AE(1, 1, 1) = 1.0f;
-  s->AW(2, 1, 1) = 1.0f;
-  s->E(2, 1, 1) = 1.0f;
-  s->B(1, 1, 1) = 2.0f;
-  s->B(2, 1, 1) = 3.0f;
-  s->P(1, 1, 1) = 11.0f;
-  s->P(2, 1, 1) = 12.0f;
-  std::ostringstream out;
-  Listing listing(out);
-  GAUS1D(*s, listing, 2, 1, 1);
-  EXPECT_EQ(s->FatalErrorCount, 1);
-  EXPECT_EQ(Lines(out), (std::vector<std::string>{
-                            " ", "     -----ZERO PIVOT IN GAUS1D ELIMINATION AT IJK =    2    1    1",
-                            " "}));
-  EXPECT_EQ(s->P(1, 1, 1), 11.0f);
-  EXPECT_EQ(s->P(2, 1, 1), 12.0f);
+// Rows (1 1 | 1 1) along each axis: the second pivot is 1 - 1*1 = 0, and the
+// report names the second block of the line.
+TEST(DirectSolver, ZeroPivotIsReportedWithItsBlockAndLeavesThePressures) {
+  const struct {
+    int32_t nx, ny, nz;
+    BlockArray ReservoirState::*lower;
+    BlockArray ReservoirState::*upper;
+  } cases[] = {{2, 1, 1, &ReservoirState::AW, &ReservoirState::AE},
+               {1, 2, 1, &ReservoirState::AS, &ReservoirState::AN},
+               {1, 1, 2, &ReservoirState::AT, &ReservoirState::AB}};
+  for (const auto& c : cases) {
+    auto s = NewReservoirState();
+    const int32_t i2 = c.nx, j2 = c.ny, k2 = c.nz;  // the second block
+    s->E(1, 1, 1) = 1.0f;
+    ((*s).*c.upper)(1, 1, 1) = 1.0f;
+    ((*s).*c.lower)(i2, j2, k2) = 1.0f;
+    s->E(i2, j2, k2) = 1.0f;
+    s->B(1, 1, 1) = 2.0f;
+    s->B(i2, j2, k2) = 3.0f;
+    s->P(1, 1, 1) = 11.0f;
+    s->P(i2, j2, k2) = 12.0f;
+    const SolverReport report = SolveDirect(*s, c.nx, c.ny, c.nz);
+    EXPECT_EQ(report.status, SolveStatus::ZeroPivot);
+    EXPECT_EQ(report.zero_pivot_block.i, i2);
+    EXPECT_EQ(report.zero_pivot_block.j, j2);
+    EXPECT_EQ(report.zero_pivot_block.k, k2);
+    EXPECT_EQ(s->P(1, 1, 1), 11.0f);
+    EXPECT_EQ(s->P(i2, j2, k2), 12.0f);
+  }
 }
 
 }  // namespace

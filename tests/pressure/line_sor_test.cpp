@@ -1,12 +1,11 @@
-#include "pressure/line_sor.h"
-
+// Line over-relaxation: the three orientations, the agreement with a plain
+// version of the algorithm, and the solver reports.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
-#include <sstream>
 
-#include "pressure/direct_solver.h"
+#include "pressure/pressure_solver.h"
 #include "pressure_fixture.h"
 #include "solver_system.h"
 
@@ -15,39 +14,23 @@ namespace {
 
 using testing::BuildKnownSystem;
 using testing::KnownSolution;
-using testing::Lines;
-
-using LineSolver = int32_t (*)(ReservoirState&, Listing&, int32_t, int32_t, int32_t, float&, float,
-                               float, int32_t, float, float, int32_t, int32_t);
 
 struct SolverCase {
   const char* name;
-  LineSolver solve;
+  PressureSolver solve;
   int32_t nx, ny, nz;  // a grid along the solver's own lines
 };
 
 const SolverCase kSolvers[] = {
-    {"LSORX", LSORX, 6, 1, 1},
-    {"LSORY", LSORY, 1, 6, 1},
-    {"LSORZ", LSORZ, 1, 1, 4},
+    {"x lines", SolveLineOverRelaxationX, 6, 1, 1},
+    {"y lines", SolveLineOverRelaxationY, 1, 6, 1},
+    {"z lines", SolveLineOverRelaxationZ, 1, 1, 4},
 };
 
-struct SolveResult {
-  int32_t iterations;
-  float omega;
-  std::vector<std::string> lines;
-};
-
-SolveResult Solve(const SolverCase& c, ReservoirState& s, float omega, float tol, float tol1, int32_t miter,
-          int32_t next_debug = 0, int32_t nstep = 1) {
-  std::ostringstream out;
-  Listing listing(out);
-  SolveResult run;
-  run.iterations = c.solve(s, listing, s.NX, s.NY, s.NZ, omega, tol, tol1, miter, 2.0f, 1.0f,
-                           next_debug, nstep);
-  run.omega = omega;
-  run.lines = Lines(out);
-  return run;
+// Solves the system of the state's arrays on the state's grid.
+SolverReport Solve(const SolverCase& c, ReservoirState& s, float omega, float tol, float tol1,
+                   int32_t miter) {
+  return c.solve(PressureSystem(s, s), s.P, SolverSettings{omega, tol, tol1, miter}, s);
 }
 
 // Along its own lines a one-dimensional grid is one line: with OMEGA = 1 the
@@ -61,15 +44,15 @@ TEST(LineSor, OneDimensionalGridIsSolvedExactlyInTheFirstIteration) {
                              c.nz > 1 ? inactive : 1, 1555.0f);
     auto direct = NewReservoirState();
     *direct = *s;
-    std::ostringstream out;
-    Listing listing(out);
-    GAUS1D(*direct, listing, c.nx, c.ny, c.nz);
-    ASSERT_EQ(direct->FatalErrorCount, 0);
+    ASSERT_TRUE(SolveDirectAlongLine(PressureSystem(*direct, *direct), direct->P, SolverSettings{},
+                                     *direct)
+                    .converged());
 
-    const SolveResult run = Solve(c, *s, 1.0f, 1.0e-6f, 0.0f, 10);
+    const SolverReport run = Solve(c, *s, 1.0f, 1.0e-6f, 0.0f, 10);
+    EXPECT_TRUE(run.converged()) << c.name;
     EXPECT_EQ(run.iterations, 2) << c.name;
+    EXPECT_EQ(run.largest_change, 0.0f) << c.name;
     EXPECT_EQ(run.omega, 1.0f) << c.name;
-    EXPECT_TRUE(run.lines.empty()) << c.name;
     for (int32_t n = 0; n < BlockArray::kSize; ++n) {
       EXPECT_EQ(s->P.data[n], direct->P.data[n]) << c.name << " element " << n;
     }
@@ -83,8 +66,9 @@ TEST(LineSor, OrientationsAgreeInThreeDimensions) {
   for (const SolverCase& c : kSolvers) {
     auto s = NewReservoirState();
     BuildKnownSystem(*s, 5, 4, 3);
-    const SolveResult run = Solve(c, *s, 1.3f, 1.0e-3f, 0.0f, 400);
-    EXPECT_LT(run.iterations, 400) << c.name;
+    const SolverReport run = Solve(c, *s, 1.3f, 1.0e-3f, 0.0f, 400);
+    EXPECT_TRUE(run.converged()) << c.name;
+    EXPECT_LE(run.largest_change, 1.0e-3f) << c.name;
     EXPECT_GT(run.iterations, 2) << c.name;
     for (int32_t k = 1; k <= 3; ++k) {
       for (int32_t j = 1; j <= 4; ++j) {
@@ -186,7 +170,7 @@ TEST(LineSor, SameIterateAsTheLoopOrderToTheLastBit) {
         *expected = *reference;
         const int32_t expected_iterations =
             ReferenceLineSor(*expected, axes[n], reference_omega, 1.0e-3f, 0.5f, miter);
-        const SolveResult run = Solve(kSolvers[n], *s, omega, 1.0e-3f, 0.5f, miter);
+        const SolverReport run = Solve(kSolvers[n], *s, omega, 1.0e-3f, 0.5f, miter);
         EXPECT_EQ(run.iterations, expected_iterations) << kSolvers[n].name;
         EXPECT_EQ(run.omega, reference_omega) << kSolvers[n].name;
         for (int32_t e = 0; e < BlockArray::kSize; ++e) {
@@ -201,13 +185,14 @@ TEST(LineSor, SameIterateAsTheLoopOrderToTheLastBit) {
 
 // Lines of a single block: the elimination is x(1) = r(1)/d(1).
 TEST(LineSor, LinesOfOneBlock) {
-  const SolverCase cases[] = {{"LSORZ", LSORZ, 4, 3, 1}, {"LSORX", LSORX, 1, 4, 3},
-                              {"LSORY", LSORY, 3, 1, 2}};
+  const SolverCase cases[] = {{"z lines", SolveLineOverRelaxationZ, 4, 3, 1},
+                              {"x lines", SolveLineOverRelaxationX, 1, 4, 3},
+                              {"y lines", SolveLineOverRelaxationY, 3, 1, 2}};
   for (const SolverCase& c : cases) {
     auto s = NewReservoirState();
     BuildKnownSystem(*s, c.nx, c.ny, c.nz);
-    const SolveResult run = Solve(c, *s, 1.0f, 1.0e-3f, 0.0f, 400);
-    EXPECT_LT(run.iterations, 400) << c.name;
+    const SolverReport run = Solve(c, *s, 1.0f, 1.0e-3f, 0.0f, 400);
+    EXPECT_TRUE(run.converged()) << c.name;
     for (int32_t k = 1; k <= c.nz; ++k) {
       for (int32_t j = 1; j <= c.ny; ++j) {
         for (int32_t i = 1; i <= c.nx; ++i) {
@@ -218,45 +203,32 @@ TEST(LineSor, LinesOfOneBlock) {
   }
 }
 
-TEST(LineSor, IterationLimitReached) {
-  auto s = NewReservoirState();
-  BuildKnownSystem(*s, 5, 4, 3);
-  const SolveResult run = Solve(kSolvers[1], *s, 1.0f, 1.0e-12f, 0.0f, 3);
-  EXPECT_EQ(run.iterations, 3);
-  ASSERT_EQ(run.lines.size(), 2u);
-  EXPECT_EQ(run.lines[0], std::string(14, ' ') + "CONVERGENCE(LSORY) WAS NOT REACHED IN     3 ITERATIONS");
-  EXPECT_EQ(run.lines[1].substr(0, 30), std::string(14, ' ') + "TOL =  0.0000000");
-  EXPECT_EQ(run.lines[1].substr(30, 17), std::string(10, ' ') + "DMAX = ");
-  EXPECT_EQ(run.lines[1].size(), 62u);
-}
-
-TEST(LineSor, IterationLimitBelowOneLeavesThePressures) {
-  auto s = NewReservoirState();
-  BuildKnownSystem(*s, 5, 4, 3);
-  const SolveResult run = Solve(kSolvers[0], *s, 1.0f, 0.001f, 0.0f, 0);
-  EXPECT_EQ(run.iterations, 0);
-  EXPECT_EQ(run.lines, (std::vector<std::string>{
-                           std::string(14, ' ') + "CONVERGENCE(LSORX) WAS NOT REACHED IN     0 ITERATIONS",
-                           std::string(14, ' ') + "TOL =  0.0010000" + std::string(10, ' ') +
-                               "DMAX =       1.0000000"}));
-  EXPECT_EQ(s->P(3, 2, 2), 900.0f);
-}
-
-TEST(LineSor, SuccessMessageOnlyAtTheDebugStep) {
-  const std::vector<std::string> expected = {
-      "    CONVERGENCE(LSORZ) HAS BEEN REACHED AFTER   2 ITERATIONS     OMEGA =  1.000",
-      "    DMAX =   0.000000     THETA =   0.000000     RHO1 =   0.000000",
-      " "};
-  for (const int32_t next : {0, 4, 5}) {
+// MITER reached: the last iterate stays, with the change of the last
+// iteration; MITER below 1 runs none and leaves the pressures and DMAX = 1.
+TEST(LineSor, IterationLimitIsReportedWithTheLastChange) {
+  for (const int32_t miter : {3, 0, -2}) {
     auto s = NewReservoirState();
-    BuildKnownSystem(*s, 1, 1, 4);
-    const SolveResult run = Solve(kSolvers[2], *s, 1.0f, 1.0e-6f, 0.0f, 10, next, /*nstep=*/5);
-    EXPECT_EQ(run.iterations, 2);
-    if (next == 5) {
-      EXPECT_EQ(run.lines, expected);
-    } else {
-      EXPECT_TRUE(run.lines.empty()) << next;
+    BuildKnownSystem(*s, 5, 4, 3);
+    auto two = NewReservoirState();
+    *two = *s;
+    const SolverReport run = Solve(kSolvers[1], *s, 1.0f, 1.0e-12f, 0.0f, miter);
+    EXPECT_EQ(run.status, SolveStatus::IterationLimit) << miter;
+    EXPECT_FALSE(run.converged());
+    if (miter < 1) {
+      EXPECT_EQ(run.iterations, 0);
+      EXPECT_EQ(run.largest_change, 1.0f);
+      EXPECT_EQ(s->P(3, 2, 2), 900.0f);
+      continue;
     }
+    EXPECT_EQ(run.iterations, 3);
+    // The change of iteration 3 alone: from the iterate after two.
+    Solve(kSolvers[1], *two, 1.0f, 1.0e-12f, 0.0f, 2);
+    float dmax = 0.0f;
+    for (int32_t e = 0; e < BlockArray::kSize; ++e) {
+      dmax = std::fmax(dmax, std::fabs(s->P.data[e] - two->P.data[e]));
+    }
+    EXPECT_EQ(run.largest_change, dmax);
+    EXPECT_GT(run.largest_change, 0.0f);
   }
 }
 
@@ -269,7 +241,7 @@ TEST(LineSor, OverRelaxationFactorIsReestimated) {
     for (int32_t i = 1; i <= 4; ++i) s->P(i, j, 1) = KnownSolution(i, j, 1) + 0.3f;
   }
   const auto before = std::make_unique<BlockArray>(s->P);
-  const SolveResult run = Solve(kSolvers[0], *s, 1.0f, 1.0e-9f, 10.0f, 1);
+  const SolverReport run = Solve(kSolvers[0], *s, 1.0f, 1.0e-9f, 10.0f, 1);
   ASSERT_EQ(run.iterations, 1);
   float dmax = 0.0f;
   for (int32_t j = 1; j <= 4; ++j) {
@@ -280,6 +252,9 @@ TEST(LineSor, OverRelaxationFactorIsReestimated) {
   const float theta = dmax / 1.0f;
   const float t = 1.0f - 1.0f + theta;
   const float rho1 = t * t / (theta * 1.0f * 1.0f);
+  EXPECT_EQ(run.largest_change, dmax);
+  EXPECT_EQ(run.change_ratio, theta);
+  EXPECT_EQ(run.rho, rho1);
   EXPECT_EQ(run.omega, 2.0f / (std::sqrt(1.0f - rho1) + 1.0f));
   EXPECT_GT(run.omega, 1.0f);
 }
@@ -288,53 +263,72 @@ TEST(LineSor, OverRelaxationFactorFixedWithoutTol1) {
   for (const float tol1 : {0.0f, -1.0f}) {
     auto s = NewReservoirState();
     BuildKnownSystem(*s, 5, 4, 3);
-    const SolveResult run = Solve(kSolvers[0], *s, 1.3f, 1.0e-3f, tol1, 400);
+    const SolverReport run = Solve(kSolvers[0], *s, 1.3f, 1.0e-3f, tol1, 400);
     EXPECT_GT(run.iterations, 2);
     EXPECT_EQ(run.omega, 1.3f) << tol1;
   }
 }
 
 // An exact solve makes the change ratio 0: the OMEGA estimate is undefined and
-// OMEGA stays; the success message shows the last RHO1 that was computed.
+// OMEGA stays; the report keeps the last RHO1 that was computed.
 TEST(LineSor, ZeroChangeRatioLeavesOmega) {
   auto s = NewReservoirState();
   BuildKnownSystem(*s, 1, 1, 4);
   for (int32_t k = 1; k <= 4; ++k) s->P(1, 1, k) = KnownSolution(1, 1, k);
   s->P(1, 1, 2) = s->P(1, 1, 2) + 2.0f;  // first change about 2: RHO1 = THETA >= 1
-  const SolveResult run = Solve(kSolvers[2], *s, 1.0f, 1.0e-3f, 5.0f, 10, 1, 1);
+  const SolverReport run = Solve(kSolvers[2], *s, 1.0f, 1.0e-3f, 5.0f, 10);
+  EXPECT_TRUE(run.converged());
   EXPECT_EQ(run.iterations, 2);
   EXPECT_EQ(run.omega, 1.0f);
-  ASSERT_EQ(run.lines.size(), 3u);
-  EXPECT_EQ(run.lines[1].substr(0, 44), "    DMAX =   0.000000     THETA =   0.000000");
+  EXPECT_EQ(run.largest_change, 0.0f);
+  EXPECT_EQ(run.change_ratio, 0.0f);
+  EXPECT_GE(run.rho, 1.0f);
 
   // With a negative TOL every iteration runs; the ratio after two unchanged
   // iterations stays 0 and OMEGA stays finite.
   for (int32_t k = 1; k <= 4; ++k) s->P(1, 1, k) = 0.0f;
-  const SolveResult all = Solve(kSolvers[2], *s, 1.0f, -1.0f, 5.0f, 6);
+  const SolverReport all = Solve(kSolvers[2], *s, 1.0f, -1.0f, 5.0f, 6);
+  EXPECT_EQ(all.status, SolveStatus::IterationLimit);
   EXPECT_EQ(all.iterations, 6);
   EXPECT_EQ(all.omega, 1.0f);
-  EXPECT_EQ(all.lines.size(), 2u);
 }
 
-TEST(LineSor, ZeroPivotIsFatalAndLeavesThePressures) {
+// Block (2,2,1) has a zero row, cut off from its neighbours: along z lines it
+// is a line of its own, along x and y lines the second pivot of its line
+// vanishes. The report names the block and the pressures stay as they were.
+TEST(LineSor, ZeroPivotIsReportedWithItsBlockAndLeavesThePressures) {
+  for (const SolverCase& c : kSolvers) {
+    auto s = NewReservoirState();
+    BuildKnownSystem(*s, 3, 2, 1);
+    s->E(2, 2, 1) = 0.0f;
+    s->AW(2, 2, 1) = s->AE(2, 2, 1) = s->AS(2, 2, 1) = s->AN(2, 2, 1) = 0.0f;
+    s->AN(2, 1, 1) = 0.0f;
+    const auto before = std::make_unique<BlockArray>(s->P);
+    const SolverReport run = Solve(c, *s, 1.0f, 1.0e-3f, 0.0f, 10);
+    EXPECT_EQ(run.status, SolveStatus::ZeroPivot) << c.name;
+    EXPECT_FALSE(run.converged());
+    EXPECT_EQ(run.iterations, 0);
+    EXPECT_EQ(run.zero_pivot_block.i, 2) << c.name;
+    EXPECT_EQ(run.zero_pivot_block.j, 2) << c.name;
+    EXPECT_EQ(run.zero_pivot_block.k, 1) << c.name;
+    EXPECT_EQ(s->FatalErrorCount, 0);
+    for (int32_t n = 0; n < BlockArray::kSize; ++n) EXPECT_EQ(s->P.data[n], before->data[n]);
+  }
+}
+
+// Two x lines with a zero first pivot, (J, K) = (1, 2) and (3, 1). The sweep
+// takes line (K, J) = (2, 1) before (1, 3), the loop order the other way
+// round; the report names the first in the loop order.
+TEST(LineSor, FirstZeroPivotInTheLoopOrderIsReported) {
   auto s = NewReservoirState();
-  BuildKnownSystem(*s, 3, 2, 1);
-  s->E(2, 2, 1) = 0.0f;
-  s->AW(2, 2, 1) = s->AE(2, 2, 1) = s->AS(2, 2, 1) = s->AN(2, 2, 1) = 0.0f;
-  const auto before = std::make_unique<BlockArray>(s->P);
-  // LSORY's lines along y start with the zero row of block (2,2,1) after (2,1,1).
-  std::ostringstream out;
-  Listing listing(out);
-  float omega = 1.0f;
-  s->AS(2, 2, 1) = 0.0f;
-  s->AN(2, 1, 1) = 0.0f;
-  const int32_t iterations = LSORZ(*s, listing, 3, 2, 1, omega, 1.0e-3f, 0.0f, 10, 1.0f, 1.0f, 0, 1);
-  EXPECT_EQ(iterations, 0);
-  EXPECT_EQ(s->FatalErrorCount, 1);
-  EXPECT_EQ(Lines(out), (std::vector<std::string>{
-                            " ", "     -----ZERO PIVOT IN LSORZ ELIMINATION AT IJK =    2    2    1",
-                            " "}));
-  for (int32_t n = 0; n < BlockArray::kSize; ++n) EXPECT_EQ(s->P.data[n], before->data[n]);
+  BuildKnownSystem(*s, 3, 3, 2);
+  s->E(1, 1, 2) = 0.0f;
+  s->E(1, 3, 1) = 0.0f;
+  const SolverReport run = Solve(kSolvers[0], *s, 1.0f, 1.0e-3f, 0.0f, 10);
+  EXPECT_EQ(run.status, SolveStatus::ZeroPivot);
+  EXPECT_EQ(run.zero_pivot_block.i, 1);
+  EXPECT_EQ(run.zero_pivot_block.j, 3);
+  EXPECT_EQ(run.zero_pivot_block.k, 1);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "deck/listing.h"
-#include "pressure/line_sor.h"
+#include "pressure/pressure_solver.h"
 #include "pressure_fixture.h"
 #include "state/lookup.h"
 #include "state/relperm.h"
@@ -22,8 +22,14 @@ constexpr float kGravConv = 0.00347222225f;
 void Assemble(ReservoirState& s, Listing& listing, float rdelt = 0.5f, int32_t nstep = 2,
               int32_t debugsoln = 0, int32_t next_soln = 0, int32_t nn = 100,
               int32_t debugdensat = 0) {
-  AssemblePressureEquation(s, listing, s.NX, s.NY, s.NZ, rdelt, kGravConv, next_soln, debugsoln,
-                           nstep, nn, debugdensat);
+  testing::AssembleState(s, listing,
+                         AssemblyStep{.RDELT = rdelt,
+                                      .GRAVCONV = kGravConv,
+                                      .NSTEP = nstep,
+                                      .NN = nn,
+                                      .DEBUGSOLN = debugsoln,
+                                      .NextSolnDebugStep = next_soln,
+                                      .DEBUGDENSAT = debugdensat});
 }
 
 void Assemble(ReservoirState& s) {
@@ -278,12 +284,9 @@ std::unique_ptr<ReservoirState> MakeField() {
 TEST(AssemblePressureEquation, SolvedSystemSatisfiesTheBlockBalances) {
   auto s = MakeField();
   Assemble(*s);
-  std::ostringstream out;
-  Listing listing(out);
-  float omega = 1.6f;
-  const int32_t iterations =
-      LSORX(*s, listing, 4, 3, 2, omega, 2.0e-3f, 0.0f, 1000, 1.0f, 1.0f, 0, 1);
-  ASSERT_LT(iterations, 1000);
+  const SolverReport solve = SolveLineOverRelaxationX(
+      PressureSystem(*s, *s), s->P, SolverSettings{1.6f, 2.0e-3f, 0.0f, 1000}, *s);
+  ASSERT_TRUE(solve.converged());
   for (int32_t k = 1; k <= 2; ++k) {
     for (int32_t j = 1; j <= 3; ++j) {
       for (int32_t i = 1; i <= 4; ++i) {

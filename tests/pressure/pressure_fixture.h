@@ -8,11 +8,27 @@
 #include <string>
 #include <vector>
 
+#include "deck/listing.h"
+#include "pressure/pressure_equation.h"
 #include "state/state.h"
 #include "support/listing_capture.h"
 #include "support/tables.h"
 
 namespace quarling::testing {
+
+enum class Weighting { SinglePoint, TwoPoint };
+
+// Assembles the pressure system of the state's grid from the whole state.
+inline void AssembleState(ReservoirState& s, Listing& listing, const AssemblyStep& step,
+                          Weighting weighting = Weighting::SinglePoint) {
+  PressureSystem system(s, s);
+  const AssemblyState state{s, s, s, s, s, s};
+  if (weighting == Weighting::SinglePoint) {
+    AssemblePressureEquation(state, system, listing, step);
+  } else {
+    AssemblePressureEquationTwoPoint(state, system, listing, step);
+  }
+}
 
 // Rock region 1: SAT -0.1 .. 1.1 in 8 entries.
 inline void FillRockTables(ReservoirState& s, int32_t region = 1) {

@@ -19,17 +19,19 @@ using testing::SetColumn;
 
 constexpr float kGravConv = 0.00347222225f;
 
-enum class Solver { SinglePoint, TwoPoint };
+using Solver = testing::Weighting;
 
 void Assemble(Solver which, ReservoirState& s, Listing& listing, int32_t debugsoln = 0,
               int32_t debugdensat = 0) {
-  if (which == Solver::SinglePoint) {
-    AssemblePressureEquation(s, listing, s.NX, s.NY, s.NZ, 0.5f, kGravConv, 0, debugsoln, 1, 10,
-                             debugdensat);
-  } else {
-    AssemblePressureEquationTwoPoint(s, listing, s.NX, s.NY, s.NZ, 0.5f, kGravConv, 0, debugsoln,
-                                     1, 10, debugdensat);
-  }
+  testing::AssembleState(s, listing,
+                         AssemblyStep{.RDELT = 0.5f,
+                                      .GRAVCONV = kGravConv,
+                                      .NSTEP = 1,
+                                      .NN = 10,
+                                      .DEBUGSOLN = debugsoln,
+                                      .NextSolnDebugStep = 0,
+                                      .DEBUGDENSAT = debugdensat},
+                         which);
 }
 
 void AssembleTwoPoint(ReservoirState& s) {
