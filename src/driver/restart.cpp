@@ -226,6 +226,7 @@ void DecodeRestartRecord(const RestartRecord& record, ReservoirState& s) {
   RecordReader r(record);
   r.Header();
   restart_items::CodeRecord(r, s);
+  restart_items::FinishDecodedRecord(s);
 }
 
 // The record buffer is left as allocated (its pages untouched until a record

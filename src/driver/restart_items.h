@@ -74,6 +74,14 @@ constexpr int32_t BlockItemCount(const std::tuple<Items...>& items) {
 
 using S = ReservoirState;
 
+// PBOTOLD equals PBOT whenever a record is written (at the start of a step,
+// after the roll-over). With REPRS 2 its place carries VOID instead, the
+// re-dissolution term that the assemblies of the step still need; the reader
+// restores PBOTOLD from PBOT (FinishDecodedRecord).
+struct OldBubblePointsOrVoid {};
+constexpr int32_t BytesOf(const OldBubblePointsOrVoid&) { return RecordBytes<BlockArray>::value; }
+constexpr int32_t CountOf(const OldBubblePointsOrVoid&) { return 1; }
+
 // Block 1: aquifer block arrays, block state, layer cumulatives, connections,
 // well-layer arrays, evaluated block properties, depths and bubble points.
 inline constexpr std::tuple kBlock1{
@@ -96,7 +104,7 @@ inline constexpr std::tuple kBlock1{
     Item{&S::PV, "PV"},
     Item{&S::CT, "CT"},
     Item{&S::DEPTH, "DEPTH"},
-    Item{&S::PBOT, "PBOT"}, Item{&S::PBOTOLD, "PBOTOLD"}
+    Item{&S::PBOT, "PBOT"}, OldBubblePointsOrVoid{}
 };
 
 // Block 2: aquifer region sums, the step history, the well table and the
@@ -218,6 +226,25 @@ void CodeItem(Codec& c, State& s, const StepHistoryArrays&) {
 template <typename Codec, typename State>
 void CodeItem(Codec& c, State&, const UnkeptReal&) {
   c.UnkeptReal();
+}
+
+template <typename Codec, typename State>
+void CodeItem(Codec& c, State& s, const OldBubblePointsOrVoid&) {
+  if constexpr (std::is_const_v<State>) {
+    c(s.REPRS == 2 ? s.VOID : s.PBOTOLD, "PBOTOLD");
+  } else {
+    c(s.PBOTOLD, "PBOTOLD");
+  }
+}
+
+// After a record is read: with REPRS 2 the place of PBOTOLD held VOID.
+inline void FinishDecodedRecord(ReservoirState& s) {
+  if (s.REPRS == 2) {
+    s.VOID = s.PBOTOLD;
+    s.PBOTOLD = s.PBOT;
+  } else {
+    for (float& v : s.VOID.data) v = 0.0f;
+  }
 }
 
 template <typename Codec, typename State, typename... Items>

@@ -138,6 +138,8 @@ void PrintDensityDump(Listing& L, const GridState& g, const BlockState& b) {
 void CompleteStep(Listing& L, ReservoirState& s, RunFiles& files) {
   ApplyGasDisappearance(s, s);
   if (s.REPRS == 0) UpdateAllBubblePoints(s, s, s);
+  // Re-dissolution changes the saturations: the in-place sums follow it.
+  if (s.REPRS == 2) StoreVolumeSums(RedissolveAllBlocks(s, s, s, s), s);
   UpdateInPlace(s);
   if (s.DEBUGDENSAT != 0) PrintDensityDump(L, s, s);
   if (s.AQMODEL != 0) AccumulateAquiferInflux(s, s.NSTEP);

@@ -748,6 +748,9 @@ void ReadUndersaturatedSlopes(DeckReader& deck, Listing& L, ReservoirState& s, i
       .sp(1)
       .integer(s.REPRS, 5)
       .end();
+  if (s.REPRS == 2) {
+    L.sp(1).text("REPRS 2: FREE GAS RE-DISSOLVES CONSERVING OIL, WATER AND GAS").end();
+  }
   if (s.VSLOPE(ireg) < 0.0f) {
     ReportWarning(s, L, "VSLOPE FOR PVT REGION").integer(ireg, 5).text(" IS NEGATIVE").end();
   }

@@ -13,6 +13,7 @@
 
 #include "deck/listing.h"
 #include "pressure/pressure_equation.h"
+#include "pressure/redissolution_term.h"
 #include "state/divide.h"
 #include "state/fluid.h"
 #include "state/lookup.h"
@@ -408,6 +409,10 @@ void AssembleWithUpstream(const Upstream& upstream, const AssemblyState& st,
     system.SetDiagonal(e, -asum - accum);
     system.SetRightHandSide(e, flow.BFLOW.data[e] - accum * st.blocks.POLD.data[e]);
   });
+
+  // Gas re-dissolved at the last acceptance (REPRS 2): accumulation measured
+  // from the relaxed pressure.
+  if (st.tables.REPRS == 2) AddRedissolutionVoid(st.blocks, step.RDELT, system);
 
   // Pass 4: a block without pore volume keeps its old pressure.
   ForEachBlock(system, [&](int32_t, int32_t, int32_t, int32_t e) {

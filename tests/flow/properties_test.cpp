@@ -8,6 +8,7 @@
 #include "flow/bubble_point.h"
 #include "flow/properties.h"
 #include "state/state.h"
+#include "flow/two_entry_fluid.h"
 #include "support/tables.h"
 
 namespace quarling {
@@ -21,15 +22,7 @@ class PropertiesTest : public ::testing::Test {
   void SetUp() override {
     s = NewReservoirState();
     s->NX = s->NY = s->NZ = 1;
-    testing::SetTwoEntryPvt(*s, 1, {.bo = {1.0f, 1.5f}, .rso = {0.0f, 500.0f},
-                                    .muo = {1.0f, 1.0f}, .bw = {1.0f, 1.0f}, .rsw = {0.0f, 0.0f},
-                                    .muw = {1.0f, 1.0f}, .bg = {0.01f, 0.001f},
-                                    .mug = {0.02f, 0.02f}});
-    testing::SetColumn(s->DBODP, 1, {0.0f, 1.0e-4f});
-    testing::SetColumn(s->DRSODP, 1, {0.0f, 0.1f});
-    testing::SetColumn(s->DBGDP, 1, {0.0f, -1.8e-6f});
-    testing::SetColumn(s->PRT, 1, {0.0f, 5000.0f});
-    testing::SetColumn(s->CR, 1, {1.0e-5f, 1.0e-5f});
+    testing::SetTwoEntryFluid(*s);
     s->BSLOPE(1) = 2.0e-5f;
     s->RSLOPE(1) = 0.0f;
     s->PV(1, 1, 1) = 1000.0f;
