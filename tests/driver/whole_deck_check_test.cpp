@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -105,8 +104,14 @@ TEST(WholeDeckCheck, EveryPrefixOfAnExampleGivesTheRunsFirstError) {
     // the groups, so where the record name gives the time step of a group,
     // the check's step is not the run's: the rest of the message must agree.
     const auto without_step = [](std::string text) {
-      const std::regex step("AT TIME STEP [0-9]+");
-      return std::regex_replace(text, step, "AT TIME STEP n");
+      const std::string mark = "AT TIME STEP ";
+      for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) {
+        const size_t digits = at + mark.size();
+        size_t end = digits;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+        text.replace(digits, end - digits, "n");
+      }
+      return text;
     };
     const std::string first = FirstReadingError(run.console);
     if (!first.empty()) {
