@@ -1,7 +1,7 @@
 """Template decks: a deck whose values may be named placeholders.
 
 A placeholder is ``{{NAME}}`` or ``{{NAME:FORMAT}}``. FORMAT is a Python format
-specification (``10.1f``, ``>10.4f``, ``d``); a placeholder with a width in its
+string such as ``10.1f``, ``>10.4f`` or ``d``; a placeholder with a width in its
 format fills exactly that many columns, which is how a number is put into a
 field of a fixed-column card (the well cards): ``{{RATE:10.1f}}`` written where
 the field begins fills the field's ten columns. A value whose text would be
@@ -27,7 +27,7 @@ class TemplateError(Exception):
 @dataclass(frozen=True)
 class Placeholder:
     name: str
-    spec: str | None  # the format specification, None for {{NAME}}
+    spec: str | None  # the format, None for {{NAME}}
     text: str  # the placeholder as written, for messages
     line: int  # deck line, 1-based
     start: int  # index of the placeholder in its template line
