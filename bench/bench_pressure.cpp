@@ -76,14 +76,11 @@ constexpr AssemblyStep kStep{.RDELT = 0.5f,
                              .NextSolnDebugStep = 10,
                              .DEBUGDENSAT = 0};
 
-void AssembleOnce(ReservoirState& s, Listing& listing) {
-  testing::AssembleState(s, listing, kStep);
-}
+void AssembleOnce(ReservoirState& s, Listing& listing) { testing::AssembleState(s, listing, kStep); }
 
 // An LSORX call (x lines) with the given tolerance and iteration limit.
 int32_t SolveXLines(ReservoirState& s, float tol, int32_t miter) {
-  return SolveLineOverRelaxationX(PressureSystem(s, s), s.P, SolverSettings{1.5f, tol, 0.0f, miter},
-                                  s)
+  return SolveLineOverRelaxationX(PressureSystem(s, s), s.P, SolverSettings{1.5f, tol, 0.0f, miter}, s)
       .iterations;
 }
 

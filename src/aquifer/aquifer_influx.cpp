@@ -21,18 +21,19 @@ constexpr int32_t kInfiniteRadial = 12;
 // code 3..11: aquifer to reservoir radius ratio 1.5, 2, 3, 4, 5, 6, 8, 10 and
 // the infinite-acting aquifer.
 constexpr CarterTracyCoefficients kCarterTracy[kInfiniteActing - kFirstCarterTracy + 1] = {
-    {0.10371f, 1.66657f, -0.04579f, -0.01023f},  // 3: re/rw = 1.5
-    {0.30210f, 0.68178f, -0.01599f, -0.01356f},  // 4: 2.0
-    {0.51243f, 0.29317f, 0.01534f, -0.06732f},   // 5: 3.0
-    {0.63656f, 0.16101f, 0.15812f, -0.09104f},   // 6: 4.0
-    {0.65106f, 0.10414f, 0.30953f, -0.11258f},   // 7: 5.0
-    {0.63367f, 0.06940f, 0.41750f, -0.11137f},   // 8: 6.0
-    {0.40132f, 0.04104f, 0.69592f, -0.14350f},   // 9: 8.0
-    {0.14386f, 0.02649f, 0.89646f, -0.15502f},   // 10: 10.0
-    {0.82092f, -0.000368f, 0.28908f, 0.28817f},  // 11: infinite-acting
+    {0.10371f, 1.66657f, -0.04579f, -0.01023f},    // 3: re/rw = 1.5
+    {0.30210f, 0.68178f, -0.01599f, -0.01356f},    // 4: 2.0
+    {0.51243f, 0.29317f, 0.01534f, -0.06732f},     // 5: 3.0
+    {0.63656f, 0.16101f, 0.15812f, -0.09104f},     // 6: 4.0
+    {0.65106f, 0.10414f, 0.30953f, -0.11258f},     // 7: 5.0
+    {0.63367f, 0.06940f, 0.41750f, -0.11137f},     // 8: 6.0
+    {0.40132f, 0.04104f, 0.69592f, -0.14350f},     // 9: 8.0
+    {0.14386f, 0.02649f, 0.89646f, -0.15502f},     // 10: 10.0
+    {0.82092f, -0.000368f, 0.28908f, 0.28817f},    // 11: infinite-acting
 };
 
 using units::CubicFeetPerBarrel;
+
 
 // The weight of a block's water balance in the pressure equation at pressure
 // p: BW - BG*RSW, the water's own volume less the gas dissolved in it, in the

@@ -20,12 +20,10 @@ constexpr int32_t kInfiniteRadial = 12;
 constexpr const char* kRadiusRatioText[] = {"  1.5", "  2.0", "  3.0", "  4.0",
                                             "  5.0", "  6.0", "  8.0", " 10.0"};
 // Largest dimensionless time for which the correlation of codes 3..11 holds.
-constexpr float kValidDimensionlessTime[] = {0.6f,  5.0f,  5.0f,  10.0f,  15.0f,
+constexpr float kValidDimensionlessTime[] = {0.6f,  5.0f,  5.0f,  10.0f, 15.0f,
                                              30.0f, 45.0f, 70.0f, 1000.0f};
 
-bool IsCarterTracyCode(int32_t code) {
-  return code >= kFirstCarterTracy && code <= kInfiniteRadial;
-}
+bool IsCarterTracyCode(int32_t code) { return code >= kFirstCarterTracy && code <= kInfiniteRadial; }
 // The codes whose correlation holds only up to a largest dimensionless time.
 bool HasCorrelationLimit(int32_t code) {
   return code >= kFirstCarterTracy && code <= kInfiniteActing;
@@ -50,15 +48,8 @@ void ReadBoxRecords(DeckReader& deck, Listing& L, ReservoirState& s, const char*
       DeckRecordName what(deck, "AQUIFER BOX RECORD % OF %: I1 I2 J1 J2 K1 K2 VALUE", rec, n);
       deck.ReadRecord(r.I1, r.I2, r.J1, r.J2, r.K1, r.K2, value);
     }
-    L.at(20)
-        .integer(r.I1, 4)
-        .integer(r.I2, 4)
-        .integer(r.J1, 4)
-        .integer(r.J2, 4)
-        .integer(r.K1, 4)
-        .integer(r.K2, 4)
-        .fix(value, 10, 2)
-        .end();
+    L.at(20).integer(r.I1, 4).integer(r.I2, 4).integer(r.J1, 4).integer(r.J2, 4)
+        .integer(r.K1, 4).integer(r.K2, 4).fix(value, 10, 2).end();
     if (!CheckBlockRange(s, L, r)) continue;
     ApplyBlockRange(s.AQPAR1, r, value);
     ApplyBlockRange(s.AQCODE, r, s.AQMODEL);
@@ -73,25 +64,19 @@ void ReadBoxRecords(DeckReader& deck, Listing& L, ReservoirState& s, const char*
 
 // Eight properties of one Carter-Tracy aquifer region.
 struct CarterTracyRegion {
-  float rock_comp = 0.0f;     // 1/psi
-  float water_comp = 0.0f;    // 1/psi
-  float viscosity = 0.0f;     // cp
+  float rock_comp = 0.0f;   // 1/psi
+  float water_comp = 0.0f;  // 1/psi
+  float viscosity = 0.0f;   // cp
   float permeability = 0.0f;  // md
-  float porosity = 0.0f;      // fraction
-  float thickness = 0.0f;     // ft
+  float porosity = 0.0f;    // fraction
+  float thickness = 0.0f;   // ft
   float boundary_fraction = 0.0f;
-  float radius = 0.0f;  // ft
+  float radius = 0.0f;      // ft
 };
 
 void PrintCarterTracyHeading(Listing& L, int32_t model, int32_t region) {
-  L.nl()
-      .nl()
-      .at(15)
-      .text("CARTER-TRACY AQUIFER PARAMETERS FOR")
-      .text(" REGION")
-      .integer(region, 3)
-      .text(":")
-      .end();
+  L.nl().nl().at(15).text("CARTER-TRACY AQUIFER PARAMETERS FOR").text(" REGION").integer(region, 3)
+      .text(":").end();
   if (model >= kFirstCarterTracy && model < kInfiniteActing) {
     L.at(20).text("RE/RW").at(65).text(kRadiusRatioText[model - kFirstCarterTracy]).end();
   } else if (model == kInfiniteActing || model == kInfiniteRadial) {
@@ -108,47 +93,15 @@ CarterTracyRegion ReadCarterTracyProperties(DeckReader& deck, Listing& L, int32_
                       region);
   deck.ReadRecord(a.rock_comp, a.water_comp, a.viscosity, a.permeability, a.porosity, a.thickness,
                   a.boundary_fraction, a.radius);
-  L.at(20)
-      .text("AQ ROCK COMP (1/PSI)")
-      .at(60)
-      .exp(a.rock_comp, 10, 4)
-      .nl()
-      .at(20)
-      .text("AQ WATER COMP (1/PSI)")
-      .at(60)
-      .exp(a.water_comp, 10, 4)
-      .nl()
-      .at(20)
-      .text("AQ WATER VISCOSITY (CP)")
-      .at(60)
-      .fix(a.viscosity, 10, 4)
-      .nl()
-      .at(20)
-      .text("AQ PERMEABILITY (MD)")
-      .at(60)
-      .fix(a.permeability, 10, 4)
-      .nl()
-      .at(20)
-      .text("AQ POROSITY (FRACTION)")
-      .at(60)
-      .fix(a.porosity, 10, 4)
-      .nl()
-      .at(20)
-      .text("AQ NET THICKNESS (FT)")
-      .at(60)
-      .fix(a.thickness, 10, 4)
-      .nl()
-      .at(20)
-      .text("AQ/RES BOUNDARY INTERFACE (FRACTION)")
-      .at(60)
-      .fix(a.boundary_fraction, 10, 4)
-      .nl()
-      .at(20)
-      .text("EXTERNAL RES RADIUS (FT)")
-      .at(60)
-      .fix(a.radius, 10, 4)
-      .nl()
-      .end();
+  L.at(20).text("AQ ROCK COMP (1/PSI)").at(60).exp(a.rock_comp, 10, 4)
+      .nl().at(20).text("AQ WATER COMP (1/PSI)").at(60).exp(a.water_comp, 10, 4)
+      .nl().at(20).text("AQ WATER VISCOSITY (CP)").at(60).fix(a.viscosity, 10, 4)
+      .nl().at(20).text("AQ PERMEABILITY (MD)").at(60).fix(a.permeability, 10, 4)
+      .nl().at(20).text("AQ POROSITY (FRACTION)").at(60).fix(a.porosity, 10, 4)
+      .nl().at(20).text("AQ NET THICKNESS (FT)").at(60).fix(a.thickness, 10, 4)
+      .nl().at(20).text("AQ/RES BOUNDARY INTERFACE (FRACTION)").at(60).fix(a.boundary_fraction, 10, 4)
+      .nl().at(20).text("EXTERNAL RES RADIUS (FT)").at(60).fix(a.radius, 10, 4)
+      .nl().end();
   return a;
 }
 
@@ -202,14 +155,8 @@ CarterTracyParameters CarterTracyParametersOf(const CarterTracyRegion& a) {
 // the blocks' initial pressures as the aquifer's initial pressure.
 void ReadCarterTracyBoxes(DeckReader& deck, Listing& L, ReservoirState& s,
                           const CarterTracyParameters& c, int32_t region) {
-  L.nl()
-      .nl()
-      .at(18)
-      .text("REGION LIMITS AND C-T PARAMETERS:")
-      .nl()
-      .at(20)
-      .text("  I1  I2  J1  J2  K1  K2  AQ PAR 1  AQ PAR 2")
-      .end();
+  L.nl().nl().at(18).text("REGION LIMITS AND C-T PARAMETERS:")
+      .nl().at(20).text("  I1  I2  J1  J2  K1  K2  AQ PAR 1  AQ PAR 2").end();
   int32_t n = 0;
   {
     DeckRecordName what(deck, "NUMBER OF BOX RECORDS OF CARTER-TRACY AQUIFER REGION %", region);
@@ -219,21 +166,12 @@ void ReadCarterTracyBoxes(DeckReader& deck, Listing& L, ReservoirState& s,
   for (int32_t rec = 1; rec <= n; ++rec) {
     BlockRange r;
     {
-      DeckRecordName what(deck,
-                          "BOX RECORD % OF % OF CARTER-TRACY AQUIFER REGION %: I1 I2 J1 J2 K1 K2",
+      DeckRecordName what(deck, "BOX RECORD % OF % OF CARTER-TRACY AQUIFER REGION %: I1 I2 J1 J2 K1 K2",
                           rec, n, region);
       deck.ReadRecord(r.I1, r.I2, r.J1, r.J2, r.K1, r.K2);
     }
-    L.at(20)
-        .integer(r.I1, 4)
-        .integer(r.I2, 4)
-        .integer(r.J1, 4)
-        .integer(r.J2, 4)
-        .integer(r.K1, 4)
-        .integer(r.K2, 4)
-        .exp(c.par1, 10, 3)
-        .exp(c.par2, 10, 3)
-        .end();
+    L.at(20).integer(r.I1, 4).integer(r.I2, 4).integer(r.J1, 4).integer(r.J2, 4)
+        .integer(r.K1, 4).integer(r.K2, 4).exp(c.par1, 10, 3).exp(c.par2, 10, 3).end();
     if (!CheckBlockRange(s, L, r)) continue;
     ApplyBlockRange(s.AQPAR1, r, c.par1);
     ApplyBlockRange(s.AQPAR2, r, c.par2);
@@ -252,15 +190,9 @@ void PrintCorrelationNotice(Listing& L, int32_t model, float tmax, float par1) {
   const float largest = tmax * par1;
   const float valid = kValidDimensionlessTime[model - kFirstCarterTracy];
   if (valid < largest) {
-    L.nl()
-        .at(15)
-        .text("MAX DIMENSIONLESS TIME ")
-        .exp(largest, 10, 4)
-        .text(" EXCEEDS CORRELATION MAX DIM TIME ")
-        .fix(valid, 6, 1)
-        .text(" FOR AQUI OPTION ")
-        .integer(model, 3)
-        .end();
+    L.nl().at(15).text("MAX DIMENSIONLESS TIME ").exp(largest, 10, 4)
+        .text(" EXCEEDS CORRELATION MAX DIM TIME ").fix(valid, 6, 1)
+        .text(" FOR AQUI OPTION ").integer(model, 3).end();
   }
 }
 
@@ -288,8 +220,8 @@ void ReadAquiferSection(DeckReader& deck, Listing& L, ReservoirState& s) {
     return;
   }
   if (s.AQMODEL == kSteadyStateAquifer) {
-    ReadBoxRecords(deck, L, s,
-                   "STEADY-STATE AQUIFER PARAMETERS:", "  I1  I2  J1  J2  K1  K2     SSAQ");
+    ReadBoxRecords(deck, L, s, "STEADY-STATE AQUIFER PARAMETERS:",
+                   "  I1  I2  J1  J2  K1  K2     SSAQ");
     return;
   }
 

@@ -209,24 +209,25 @@ Listing& EchoBlockRange(Listing& listing, const BlockRange& r) {
 }
 }  // namespace
 
-bool ReadBlockRangeRecord(DeckReader& deck, Listing& listing, ReservoirState& state, BlockRange& r,
-                          float& value) {
+bool ReadBlockRangeRecord(DeckReader& deck, Listing& listing, ReservoirState& state,
+                          BlockRange& r, float& value) {
   DeckRecordName what(deck, ": I1 I2 J1 J2 K1 K2 VALUE");
   deck.ReadRecord(r.I1, r.I2, r.J1, r.J2, r.K1, r.K2, value);
   EchoBlockRange(listing, r).sp(2).exp(value, 10, 4).end();
   return CheckBlockRange(state, listing, r);
 }
 
-bool ReadBlockRangeRecord(DeckReader& deck, Listing& listing, ReservoirState& state, BlockRange& r,
-                          int32_t& value) {
+bool ReadBlockRangeRecord(DeckReader& deck, Listing& listing, ReservoirState& state,
+                          BlockRange& r, int32_t& value) {
   DeckRecordName what(deck, ": I1 I2 J1 J2 K1 K2 REGION");
   deck.ReadRecord(r.I1, r.I2, r.J1, r.J2, r.K1, r.K2, value);
   EchoBlockRange(listing, r).sp(3).integer(value, 3).end();
   return CheckBlockRange(state, listing, r);
 }
 
-bool ReadBlockRangeRecords(DeckReader& deck, Listing& listing, ReservoirState& state, int32_t count,
-                           BlockArray& array, const BlockModificationLayout& layout) {
+bool ReadBlockRangeRecords(DeckReader& deck, Listing& listing, ReservoirState& state,
+                           int32_t count, BlockArray& array,
+                           const BlockModificationLayout& layout) {
   if (!BeginBlockRangeRecords(state, listing, count, layout)) return false;
   for (int32_t n = 1; n <= count; ++n) {
     DeckRecordName what(deck, layout.name, "MODIFICATION RECORD % OF %", n, count);

@@ -191,7 +191,7 @@ bool ReadBlockRangeRecord(DeckReader& deck, Listing& listing, ReservoirState& st
 // records, each echoed and applied in the order read (a later box wins where
 // boxes overlap). Returns true when the array had records (count > 0), so the
 // caller knows whether to reprint it.
-bool ReadBlockRangeRecords(DeckReader& deck, Listing& listing, ReservoirState& state, int32_t count,
-                           BlockArray& array, const BlockModificationLayout& layout);
+bool ReadBlockRangeRecords(DeckReader& deck, Listing& listing, ReservoirState& state,
+                           int32_t count, BlockArray& array, const BlockModificationLayout& layout);
 
 }  // namespace quarling

@@ -121,28 +121,14 @@ std::string DeckReader::ReadingText() const {
 
 void DeckReader::Fail(std::string description, std::string found, int32_t read,
                       int32_t expected) const {
-  throw DeckError{line_number_,
-                  std::move(description),
-                  std::move(found),
-                  false,
-                  ReadingText(),
-                  read,
-                  expected,
-                  "",
-                  ""};
+  throw DeckError{line_number_, std::move(description), std::move(found), false, ReadingText(),
+                  read, expected, "", ""};
 }
 
 void DeckReader::FailOnCard(std::string description, std::string found,
                             const std::string& card) const {
-  DeckError error{line_number_,
-                  std::move(description),
-                  std::move(found),
-                  false,
-                  ReadingText(),
-                  -1,
-                  -1,
-                  card,
-                  ""};
+  DeckError error{line_number_, std::move(description), std::move(found), false, ReadingText(),
+                  -1, -1, card, ""};
   for (const DeckRecordName* r = reading_; r != nullptr; r = r->outer_) {
     if (r->card_ != nullptr) {
       error.columns = CardColumnsGuide(*r->card_);
@@ -153,8 +139,8 @@ void DeckReader::FailOnCard(std::string description, std::string found,
 }
 
 void DeckReader::FailAtEnd(std::string description, int32_t read, int32_t expected) const {
-  throw DeckError{
-      line_number_, std::move(description), "", true, ReadingText(), read, expected, "", ""};
+  throw DeckError{line_number_, std::move(description), "", true, ReadingText(), read, expected,
+                  "", ""};
 }
 
 bool DeckReader::NextLine(std::string& line) {
@@ -269,8 +255,8 @@ namespace {
 bool NextLineOf(DeckReader& deck, std::string& line) { return DeckReaderAccess::Next(deck, line); }
 
 void StoreInt(DeckReader& deck, std::string_view value, std::string_view token, int32_t& out) {
-  if (HasDecimalPoint(value))
-    deck.Fail("AN INTEGER IS EXPECTED BUT A DECIMAL POINT WAS FOUND", std::string(token));
+  if (HasDecimalPoint(value)) deck.Fail("AN INTEGER IS EXPECTED BUT A DECIMAL POINT WAS FOUND",
+                                        std::string(token));
   if (!ParseInt(value, out)) deck.Fail("TEXT WHERE AN INTEGER BELONGS", std::string(token));
 }
 
@@ -292,13 +278,9 @@ void DeckReader::ReadItems(Item* items, int count) {
       NextLineOf);
 }
 
-void DeckReader::ReadRecordArray(float* values, int count) {
-  ReadRecordArray(values, count, count);
-}
+void DeckReader::ReadRecordArray(float* values, int count) { ReadRecordArray(values, count, count); }
 
-void DeckReader::ReadRecordArray(int32_t* values, int count) {
-  ReadRecordArray(values, count, count);
-}
+void DeckReader::ReadRecordArray(int32_t* values, int count) { ReadRecordArray(values, count, count); }
 
 void DeckReader::ReadRecordArray(float* values, int count, int stored) {
   float unused = 0.0f;

@@ -28,15 +28,15 @@
 namespace quarling {
 
 struct DeckError {
-  int64_t line = 0;          // deck line number (1-based) where the error was found
-  std::string description;   // what was wrong
-  std::string found;         // the offending text (empty at the end of the deck)
-  bool at_end = false;       // the deck ended where more data were expected
-  std::string reading;       // the record being read, e.g. "ROCK TABLE OF REGION 1, ROW 7: SAT ..."
-  int32_t values_read = -1;  // within a free-format record: values read before the error
+  int64_t line = 0;         // deck line number (1-based) where the error was found
+  std::string description;  // what was wrong
+  std::string found;        // the offending text (empty at the end of the deck)
+  bool at_end = false;      // the deck ended where more data were expected
+  std::string reading;      // the record being read, e.g. "ROCK TABLE OF REGION 1, ROW 7: SAT ..."
+  int32_t values_read = -1;      // within a free-format record: values read before the error
   int32_t values_expected = -1;  // and the values the record holds (-1: not in such a record)
-  std::string card;              // a fixed-column card: the card as read
-  std::string columns;           // and the guide to its columns (CardColumnsGuide)
+  std::string card;         // a fixed-column card: the card as read
+  std::string columns;      // and the guide to its columns (CardColumnsGuide)
 };
 
 // The fields of a fixed-column card, for the guide shown under a card whose

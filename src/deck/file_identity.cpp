@@ -72,12 +72,12 @@ Identity Identify(const std::string& name) {
 // Empty for a regular file; otherwise what the file is.
 std::string KindReason(const struct stat& info) {
   if (S_ISREG(info.st_mode)) return {};
-  const char* kind = S_ISFIFO(info.st_mode)   ? "a FIFO"
-                     : S_ISCHR(info.st_mode)  ? "a character device"
-                     : S_ISBLK(info.st_mode)  ? "a block device"
+  const char* kind = S_ISFIFO(info.st_mode)  ? "a FIFO"
+                     : S_ISCHR(info.st_mode) ? "a character device"
+                     : S_ISBLK(info.st_mode) ? "a block device"
                      : S_ISSOCK(info.st_mode) ? "a socket"
-                     : S_ISDIR(info.st_mode)  ? "a directory"
-                                              : "not a file of data";
+                     : S_ISDIR(info.st_mode) ? "a directory"
+                                             : "not a file of data";
   return std::string("Not a regular file (") + kind + ")";
 }
 

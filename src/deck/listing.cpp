@@ -236,8 +236,7 @@ void ExpFromExpansion(float magnitude, int decimals, std::string& mantissa, int&
   std::string all;
   all.push_back(all_text[0]);
   size_t p = 2;
-  while (p < all_text.size() && all_text[p] >= '0' && all_text[p] <= '9')
-    all.push_back(all_text[p++]);
+  while (p < all_text.size() && all_text[p] >= '0' && all_text[p] <= '9') all.push_back(all_text[p++]);
   int e10 = 0;
   std::from_chars(all_text.data() + p + 1 + (all_text[p + 1] == '+' ? 1 : 0),
                   all_text.data() + all_text.size(), e10);

@@ -18,13 +18,13 @@ Listing& ReportWarning(ReservoirState& state, Listing& listing, std::string_view
   return BeginMessage(listing, text);
 }
 
-void ReportFatalAtBlock(ReservoirState& state, Listing& listing, std::string_view text, int32_t i,
-                        int32_t j, int32_t k) {
+void ReportFatalAtBlock(ReservoirState& state, Listing& listing, std::string_view text,
+                        int32_t i, int32_t j, int32_t k) {
   ReportFatal(state, listing, text).integer(i, 5).integer(j, 5).integer(k, 5).end();
 }
 
-void ReportWarningAtBlock(ReservoirState& state, Listing& listing, std::string_view text, int32_t i,
-                          int32_t j, int32_t k) {
+void ReportWarningAtBlock(ReservoirState& state, Listing& listing, std::string_view text,
+                          int32_t i, int32_t j, int32_t k) {
   ReportWarning(state, listing, text).integer(i, 5).integer(j, 5).integer(k, 5).end();
 }
 
@@ -109,7 +109,8 @@ void ReportCardNotInColumns(ReservoirState& state, Listing& listing, int64_t dec
                             std::string_view card_name, const std::string& card,
                             const CardLayout& layout) {
   const std::string text = "WELL CARD AT LINE " + std::to_string(deck_line) + " (" +
-                           std::string(card_name) + ") DOES NOT KEEP TO ITS COLUMNS; " +
+                           std::string(card_name) +
+                           ") DOES NOT KEEP TO ITS COLUMNS; " +
                            CardLines(card, CardColumnsGuide(layout));
   WriteMessageLines(ReportWarning(state, listing, ""), text);
   if (std::ostream* console = MessageConsole::Current()) *console << text << '\n';

@@ -28,10 +28,10 @@ Listing& ReportWarning(ReservoirState& state, Listing& listing, std::string_view
 
 // Grid-block messages end in "AT IJK =" followed by I, J, K in 3 x int(5);
 // text includes the "AT IJK =".
-void ReportFatalAtBlock(ReservoirState& state, Listing& listing, std::string_view text, int32_t i,
-                        int32_t j, int32_t k);
-void ReportWarningAtBlock(ReservoirState& state, Listing& listing, std::string_view text, int32_t i,
-                          int32_t j, int32_t k);
+void ReportFatalAtBlock(ReservoirState& state, Listing& listing, std::string_view text,
+                        int32_t i, int32_t j, int32_t k);
+void ReportWarningAtBlock(ReservoirState& state, Listing& listing, std::string_view text,
+                          int32_t i, int32_t j, int32_t k);
 
 // A message naming entry n of a table of region ireg that failed a check:
 //   text int(5) " AND ENTRY # " int(5)

@@ -28,26 +28,10 @@ struct InitialVolumes {
 
 void PrintVolumeLines(Listing& listing, const InitialVolumes& v) {
   listing.nl()
-      .at(20)
-      .text("OIL IN PLACE (MILLION STB)")
-      .at(65)
-      .fix(v.oil, 10, 4)
-      .nl()
-      .at(20)
-      .text("WATER IN PLACE (MILLION STB)")
-      .at(65)
-      .fix(v.water, 10, 4)
-      .nl()
-      .at(20)
-      .text("SOLUTION GAS IN PLACE (BILLION SCF)")
-      .at(65)
-      .fix(v.solution_gas, 10, 4)
-      .nl()
-      .at(20)
-      .text("FREE GAS IN PLACE (BILLION SCF)")
-      .at(65)
-      .fix(v.free_gas, 10, 4)
-      .nl();
+      .at(20).text("OIL IN PLACE (MILLION STB)").at(65).fix(v.oil, 10, 4).nl()
+      .at(20).text("WATER IN PLACE (MILLION STB)").at(65).fix(v.water, 10, 4).nl()
+      .at(20).text("SOLUTION GAS IN PLACE (BILLION SCF)").at(65).fix(v.solution_gas, 10, 4).nl()
+      .at(20).text("FREE GAS IN PLACE (BILLION SCF)").at(65).fix(v.free_gas, 10, 4).nl();
 }
 
 // Layer K of the initial fluid volumes: every block's BOBLOCK, BWBLOCK, BGBLOCK
@@ -181,13 +165,13 @@ void ComputeBalancesAndRatios(StepState& s) {
   s.OilBalance = BalancePercent(s.OilInPlacePrev - s.StepOilProduced, s.OilInPlace);
   s.WaterBalance = BalancePercent(s.WaterInPlacePrev - s.StepWaterProduced - s.StepWaterInjected,
                                   s.WaterInPlace);
-  s.GasBalance =
-      BalancePercent(s.GasInPlacePrev - s.StepGasProduced - s.StepGasInjected, s.GasInPlace);
+  s.GasBalance = BalancePercent(s.GasInPlacePrev - s.StepGasProduced - s.StepGasInjected,
+                                s.GasInPlace);
   s.CumOilBalance = BalancePercent(s.InitialOil * 1.0e6f - s.CumOil, s.OilInPlace);
-  s.CumWaterBalance =
-      BalancePercent(s.InitialWater * 1.0e6f - s.CumWater - s.CumWaterInjected, s.WaterInPlace);
-  s.CumGasBalance =
-      BalancePercent(s.InitialGas * 1.0e6f - s.CumGas - s.CumGasInjected, s.GasInPlace);
+  s.CumWaterBalance = BalancePercent(s.InitialWater * 1.0e6f - s.CumWater - s.CumWaterInjected,
+                                     s.WaterInPlace);
+  s.CumGasBalance = BalancePercent(s.InitialGas * 1.0e6f - s.CumGas - s.CumGasInjected,
+                                   s.GasInPlace);
 
   if (s.StepOilProduced == 0.0f) {
     s.ProducingGOR = 0.0f;

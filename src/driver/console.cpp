@@ -7,8 +7,7 @@ namespace quarling {
 
 std::string TrimFileName(const std::string& answer) {
   size_t end = answer.size();
-  while (end > 0 &&
-         (answer[end - 1] == ' ' || answer[end - 1] == '\t' || answer[end - 1] == '\r')) {
+  while (end > 0 && (answer[end - 1] == ' ' || answer[end - 1] == '\t' || answer[end - 1] == '\r')) {
     --end;
   }
   return answer.substr(0, end);

@@ -12,11 +12,11 @@ namespace quarling {
 // the value after --results, --eclipse or --start is the option's value, not a
 // name either.
 struct CommandOptions {
-  bool help = false;  // -h or --help
+  bool help = false;     // -h or --help
   bool version = false;
-  bool force = false;  // --force: an existing listing of that name is replaced
-  bool quiet = false;  // --quiet: no progress line on a terminal
-  bool check = false;  // --check: read the whole deck, report its errors, run nothing
+  bool force = false;    // --force: an existing listing of that name is replaced
+  bool quiet = false;    // --quiet: no progress line on a terminal
+  bool check = false;    // --check: read the whole deck, report its errors, run nothing
   bool results = false;
   std::string results_dir;
   // --eclipse BASE: the Eclipse-format result files BASE.SMSPEC, .UNSMRY,

@@ -51,8 +51,8 @@ class ErrorCollector : public std::streambuf {
     if (!as_line) {
       errors_.push_back(DeckErrorText(error));
     } else if (error.at_end) {
-      errors_.push_back("LINE " + std::to_string(error.line) +
-                        ": THE DECK ENDS HERE: " + error.description);
+      errors_.push_back("LINE " + std::to_string(error.line) + ": THE DECK ENDS HERE: " +
+                        error.description);
     } else {
       std::string text = "LINE " + std::to_string(error.line) + ": " + error.description;
       if (!error.found.empty()) text += ": \"" + PrintableText(error.found) + "\"";
@@ -152,8 +152,8 @@ int CheckWholeDeck(const std::string& deck_name, std::ostream& console) {
   try {
     const RunEnding head = StartRun(deck, listing, *state, files, quiet);
     restart_run = IsRestartRun(*state);
-    const bool sections_read =
-        head == RunEnding::Normal || (head == RunEnding::InputErrors && !state->InputAborted);
+    const bool sections_read = head == RunEnding::Normal ||
+                               (head == RunEnding::InputErrors && !state->InputAborted);
     if (sections_read && !restart_run) {
       if (head != RunEnding::Normal) deck.SkipCommentCard();
       groups = ReadRemainingGroups(deck, listing, *state);

@@ -74,8 +74,9 @@ std::string TerminationText(const ReservoirState& s, int32_t test) {
       return "the termination test on the field WOR (WOR " + Number(s.ProducingWOR, 3) +
              " above WORMAX " + Number(s.WORMAX, 3) + ")";
     case 2:
-      return "the termination test on the field GOR (GOR " + Number(s.ProducingGOR * 1000.0f, 1) +
-             " SCF/STB above GORMAX " + Number(s.GORMAX, 1) + ")";
+      return "the termination test on the field GOR (GOR " +
+             Number(s.ProducingGOR * 1000.0f, 1) + " SCF/STB above GORMAX " +
+             Number(s.GORMAX, 1) + ")";
     case 3:
       return "the termination test on the average pressure (" + Number(s.AveragePressure, 1) +
              " psia below PAMIN " + Number(s.PAMIN, 1) + ")";
@@ -204,17 +205,8 @@ int EndOfRun(Listing& L, ReservoirState& state, RunFiles& files, RunEnding endin
              std::ostream& console, const RunEndReason& reason) {
   if (state.FatalErrorCount >= 1) {
     if (const char* reason = EndingReason(ending)) PrintEndingReason(L, state, reason);
-    L.nl()
-        .nl()
-        .sp(5)
-        .rep('-', 5)
-        .text("FATAL INPUT ERRORS HAVE BEEN")
-        .text(" DETECTED (# =")
-        .integer(state.FatalErrorCount, 9)
-        .text("). RUN TERMINATED.")
-        .rep('-', 5)
-        .nl()
-        .end();
+    L.nl().nl().sp(5).rep('-', 5).text("FATAL INPUT ERRORS HAVE BEEN").text(" DETECTED (# =")
+        .integer(state.FatalErrorCount, 9).text("). RUN TERMINATED.").rep('-', 5).nl().end();
   } else if ((ending == RunEnding::Normal || ending == RunEnding::RestartFailure) &&
              state.PostPlotCode >= 0) {
     // The summary reads the step history, complete after a normal end and
@@ -222,16 +214,8 @@ int EndOfRun(Listing& L, ReservoirState& state, RunFiles& files, RunEnding endin
     // and checked).
     PrintRunSummary(L, state);
   }
-  L.nl()
-      .nl()
-      .nl()
-      .at(4)
-      .rep('*', 40)
-      .text(" QUARLING (RELEASE 1.1) SIMULATION TERMINATED ")
-      .rep('*', 40)
-      .nl()
-      .nl()
-      .end();
+  L.nl().nl().nl().at(4).rep('*', 40).text(" QUARLING (RELEASE 1.1) SIMULATION TERMINATED ")
+      .rep('*', 40).nl().nl().end();
 
   const bool listing_written = files.CloseAll();
   if (!listing_written) {
@@ -240,8 +224,9 @@ int EndOfRun(Listing& L, ReservoirState& state, RunFiles& files, RunEnding endin
   }
   // Every writer finishes its files, also after another has failed.
   bool results_written = true;
-  ForEachResultWriter(
-      files, [&](auto& writer) { results_written = writer.Finish(state) && results_written; });
+  ForEachResultWriter(files, [&](auto& writer) {
+    results_written = writer.Finish(state) && results_written;
+  });
   const bool success = ending == RunEnding::Normal && state.FatalErrorCount == 0 &&
                        listing_written && results_written;
   // Every run says on the console why it ended; after errors the listing

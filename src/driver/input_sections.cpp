@@ -18,9 +18,8 @@ RunEnding RunInputSections(DeckReader& deck, Listing& L, ReservoirState& state) 
   CheckGridDimensions(state, L);
 
   using Section = void (*)(DeckReader&, Listing&, ReservoirState&);
-  const Section sections[] = {ReadRockPropertySection, ComputeTransmissibilities,
-                              ReadTableSection,        SetInitialConditions,
-                              ReadRunControl,          ReadAquiferSection};
+  const Section sections[] = {ReadRockPropertySection, ComputeTransmissibilities, ReadTableSection,
+                              SetInitialConditions,    ReadRunControl,            ReadAquiferSection};
   for (Section section : sections) {
     section(deck, L, state);
     if (state.InputAborted) return RunEnding::InputErrors;
@@ -28,15 +27,8 @@ RunEnding RunInputSections(DeckReader& deck, Listing& L, ReservoirState& state) 
 
   if (state.FatalErrorCount >= 1) return RunEnding::InputErrors;
   if (state.WarningCount > 0) {
-    L.nl()
-        .sp(5)
-        .rep('-', 5)
-        .text("A TOTAL OF")
-        .integer(state.WarningCount, 5)
-        .text(" WARNINGS HAVE BEEN NOTED")
-        .rep('-', 5)
-        .nl()
-        .end();
+    L.nl().sp(5).rep('-', 5).text("A TOTAL OF").integer(state.WarningCount, 5)
+        .text(" WARNINGS HAVE BEEN NOTED").rep('-', 5).nl().end();
   }
   return RunEnding::Normal;
 }

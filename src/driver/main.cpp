@@ -4,4 +4,6 @@
 
 #include "driver/run.h"
 
-int main(int argc, char** argv) { return quarling::RunProgram(argc, argv, std::cin, std::cout); }
+int main(int argc, char** argv) {
+  return quarling::RunProgram(argc, argv, std::cin, std::cout);
+}

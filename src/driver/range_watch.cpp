@@ -134,8 +134,7 @@ void WatchPhysicalRange(ReservoirState& s) {
 
 void PrintRangeWarnings(const ReservoirState& s, std::ostream& console) {
   PrintKind(s.SaturationRange, "a saturation outside 0..1", console);
-  PrintKind(s.ResidualWater,
-            "water below the residual saturation SWR where an aquifer or a water well acts",
+  PrintKind(s.ResidualWater, "water below the residual saturation SWR where an aquifer or a water well acts",
             console);
   constexpr const char* kBalanceNames[3] = {"oil", "gas", "water"};
   const float balances[3] = {s.CumOilBalance, s.CumGasBalance, s.CumWaterBalance};

@@ -31,8 +31,8 @@ namespace {
 // of about 1.3E10, which no aquifer parameter takes.
 constexpr uint32_t kCapacityMark = 0x50414351u;
 constexpr int32_t kCapacities[RestartCapacityCount] = {
-    MaxNX,    MaxNY,         MaxNZ,        MaxTableEntries,  MaxRegions,
-    MaxWells, MaxWellLayers, MaxTimeSteps, MaxRestartRecords};
+    MaxNX, MaxNY, MaxNZ, MaxTableEntries, MaxRegions, MaxWells, MaxWellLayers, MaxTimeSteps,
+    MaxRestartRecords};
 
 uint32_t WordAt(const uint8_t* b, size_t at) {
   return static_cast<uint32_t>(b[at]) | (static_cast<uint32_t>(b[at + 1]) << 8) |
@@ -185,16 +185,9 @@ bool IsForeignRecord(RecordRead read, const uint8_t* bytes, size_t got) {
 void PrintRecordRead(Listing& L, const ReservoirState& s) {
   L.nl();
   Dashes(L, kReadRuleLength);
-  L.nl()
-      .at(10)
-      .text("RESTART DATA READ AT BEGINNING OF TIME STEP ")
-      .integer(s.NSTEP, 5)
-      .text("; NTSTEP =")
-      .integer(s.NTSTEP, 5)
-      .text(" AND ELAPSED TIME (ETI) =")
-      .fix(s.ETI, 10, 2)
-      .text(" DAYS.")
-      .nl();
+  L.nl().at(10).text("RESTART DATA READ AT BEGINNING OF TIME STEP ").integer(s.NSTEP, 5)
+      .text("; NTSTEP =").integer(s.NTSTEP, 5)
+      .text(" AND ELAPSED TIME (ETI) =").fix(s.ETI, 10, 2).text(" DAYS.").nl();
   Dashes(L, kReadRuleLength);
   L.nl().end();
 }
@@ -202,20 +195,10 @@ void PrintRecordRead(Listing& L, const ReservoirState& s) {
 void PrintReadFailure(Listing& L, const ReservoirState& s) {
   L.nl();
   Dashes(L, kReadRuleLength);
-  L.nl()
-      .at(10)
-      .text("ATTEMPT TO READ RESTART DATA FAILED AFTER")
-      .integer(s.RestartReadTries, 3)
-      .text(" TRIES AT TIME STEP")
-      .integer(s.NSTEP, 5)
-      .text(" (TIME =")
-      .fix(s.ETI, 10, 2)
-      .text(" DAYS).")
-      .nl()
-      .at(10)
-      .text("LAST RESTART TIME STEP READ =")
-      .integer(s.NTSTEP, 5)
-      .nl();
+  L.nl().at(10).text("ATTEMPT TO READ RESTART DATA FAILED AFTER").integer(s.RestartReadTries, 3)
+      .text(" TRIES AT TIME STEP").integer(s.NSTEP, 5)
+      .text(" (TIME =").fix(s.ETI, 10, 2).text(" DAYS).").nl()
+      .at(10).text("LAST RESTART TIME STEP READ =").integer(s.NTSTEP, 5).nl();
   Dashes(L, kReadRuleLength);
   L.nl().end();
 }
@@ -248,7 +231,8 @@ void DecodeRestartRecord(const RestartRecord& record, ReservoirState& s) {
 
 // The record buffer is left as allocated (its pages untouched until a record
 // is read or written); the scratch state is a zeroed state.
-RestartStore::RestartStore() : record_(new RestartRecord), scratch_(NewReservoirState()) {}
+RestartStore::RestartStore()
+    : record_(new RestartRecord), scratch_(NewReservoirState()) {}
 
 RestartStore::~RestartStore() = default;
 
@@ -346,15 +330,8 @@ bool RestartStore::WriteIfDue(std::FILE* out, Listing& L, ReservoirState& s) {
 
   L.nl();
   Dashes(L, kWriteRuleLength);
-  L.nl()
-      .at(10)
-      .text("RESTART RECORD WRITTEN")
-      .text(" AT BEGINNING OF TIME STEP")
-      .integer(s.NTSTEP, 5)
-      .text(" (TIME =")
-      .fix(s.ETI, 10, 2)
-      .text(" DAYS)")
-      .nl();
+  L.nl().at(10).text("RESTART RECORD WRITTEN").text(" AT BEGINNING OF TIME STEP").integer(s.NTSTEP, 5)
+      .text(" (TIME =").fix(s.ETI, 10, 2).text(" DAYS)").nl();
   Dashes(L, kWriteRuleLength);
   L.nl().nl().end();
   s.RestartWriteIndex = c + 1;

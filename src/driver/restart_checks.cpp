@@ -50,13 +50,8 @@ class RecordCheck {
   // An integer in low..high.
   void Int(std::string_view name, int64_t value, int32_t low, int32_t high, Where at = {}) {
     if (!ok_ || (value >= low && value <= high)) return;
-    Begin(name, at)
-        .text(" =")
-        .integer(value, 11)
-        .text(" IS OUTSIDE")
-        .integer(low, BoundWidth(low))
-        .text(" TO")
-        .integer(high, BoundWidth(high));
+    Begin(name, at).text(" =").integer(value, 11).text(" IS OUTSIDE").integer(low, BoundWidth(low))
+        .text(" TO").integer(high, BoundWidth(high));
     Finish(at);
   }
   // A real that is a finite number.
@@ -103,13 +98,11 @@ class RecordCheck {
                         .text(": ")
                         .text(name);
     if (at.kind == Where::Vector) line.text("(").integer(at.a, 1).text(")");
-    if (at.kind == Where::Table)
-      line.text("(").integer(at.a, 1).text(",").integer(at.b, 1).text(")");
+    if (at.kind == Where::Table) line.text("(").integer(at.a, 1).text(",").integer(at.b, 1).text(")");
     return line;
   }
   void Finish(const Where& at) {
-    if (at.kind == Where::Block)
-      L_.text(" AT IJK =").integer(at.a, 5).integer(at.b, 5).integer(at.c, 5);
+    if (at.kind == Where::Block) L_.text(" AT IJK =").integer(at.a, 5).integer(at.b, 5).integer(at.c, 5);
     L_.end();
   }
   void Refuse(std::string_view name, float value, std::string_view rule, float bound,
@@ -237,8 +230,8 @@ void CheckWells(RecordCheck& c, const ReservoirState& v) {
         c.Fail("WELLNAME", " HOLDS A LINE END", AtIndex(w));
       }
     }
-    const bool placed =
-        v.WELLI(w) != 0 || v.WELLJ(w) != 0 || v.TOPLAYER(w) != 0 || v.NUMLAYERS(w) != 0;
+    const bool placed = v.WELLI(w) != 0 || v.WELLJ(w) != 0 || v.TOPLAYER(w) != 0 ||
+                        v.NUMLAYERS(w) != 0;
     if (!placed) continue;
     c.Int("WELLI", v.WELLI(w), 1, v.NX, AtIndex(w));
     c.Int("WELLJ", v.WELLJ(w), 1, v.NY, AtIndex(w));
@@ -254,8 +247,8 @@ struct LiquidNames {
 // An oil or water table of one region: pressures from 0 up to PMAX, never
 // decreasing; viscosity and volume factor usable; solution ratio not negative.
 void CheckLiquidTable(RecordCheck& c, const LiquidNames& names, const RegionTable& p,
-                      const RegionTable& mu, const RegionTable& b, const RegionTable& rs, int32_t r,
-                      int32_t count, float pmax) {
+                      const RegionTable& mu, const RegionTable& b, const RegionTable& rs,
+                      int32_t r, int32_t count, float pmax) {
   for (int32_t n = 1; n <= count; ++n) {
     const Where at = AtEntry(r, n);
     c.Between(names.p, p(r, n), n == 1 ? 0.0f : p(r, n - 1), pmax, at);
@@ -286,10 +279,8 @@ void CheckTables(RecordCheck& c, const ReservoirState& v) {
   }
   c.AtLeast("PMAX", v.PMAX, 0.0f);
   for (int32_t r = 1; r <= v.NPVT; ++r) {
-    CheckLiquidTable(c, {"POT", "MUO", "BO", "RSO"}, v.POT, v.MUO, v.BO, v.RSO, r, v.NOIL(r),
-                     v.PMAX);
-    CheckLiquidTable(c, {"PWT", "MUW", "BW", "RSW"}, v.PWT, v.MUW, v.BW, v.RSW, r, v.NWAT(r),
-                     v.PMAX);
+    CheckLiquidTable(c, {"POT", "MUO", "BO", "RSO"}, v.POT, v.MUO, v.BO, v.RSO, r, v.NOIL(r), v.PMAX);
+    CheckLiquidTable(c, {"PWT", "MUW", "BW", "RSW"}, v.PWT, v.MUW, v.BW, v.RSW, r, v.NWAT(r), v.PMAX);
     for (int32_t n = 1; n <= v.NGAS(r); ++n) {
       const Where at = AtEntry(r, n);
       c.AtLeast("PGT", v.PGT(r, n), n == 1 ? 0.0f : v.PGT(r, n - 1), at);

@@ -104,8 +104,7 @@ RunEnding RunSequence(DeckReader& deck, Listing& L, ReservoirState& state, RunFi
 }
 
 int StopBeforeListing(std::ostream& console) {
-  console << kRunEndedPrefix
-          << "no run - the deck or the listing could not be opened (see above)\n";
+  console << kRunEndedPrefix << "no run - the deck or the listing could not be opened (see above)\n";
   WriteStopLine(console);
   return 1;
 }
@@ -188,9 +187,10 @@ bool CreateReplacingListing(std::ostream& out, const CommandOptions& options,
     return false;
   }
   const std::filesystem::path path(name);
-  const std::string written = (path.parent_path() / ("." + path.filename().string() + ".new-" +
-                                                     std::to_string(static_cast<long>(::getpid()))))
-                                  .string();
+  const std::string written =
+      (path.parent_path() / ("." + path.filename().string() + ".new-" +
+                             std::to_string(static_cast<long>(::getpid()))))
+          .string();
   bool exists = false;
   const OpenError error = CreateListing(files, written, exists);
   if (!error.empty()) {
@@ -205,7 +205,8 @@ bool CreateReplacingListing(std::ostream& out, const CommandOptions& options,
 
 // At the end of a run with --force: the new listing takes its name, unless the
 // run head named that file as a restart file (the run has then refused it).
-void ReplaceListing(const ListingReplacement& r, const ReservoirState& state, std::ostream& out) {
+void ReplaceListing(const ListingReplacement& r, const ReservoirState& state,
+                    std::ostream& out) {
   bool restart_file = false;
   if (state.IREOPT >= 0) {
     for (const auto* fixed : {&state.RestartInName, &state.RestartOutName}) {
@@ -228,8 +229,8 @@ void ReplaceListing(const ListingReplacement& r, const ReservoirState& state, st
 
 // File 21, created new by the name asked for on the console (with --force, an
 // existing listing of that name is replaced); false after the reason.
-bool CreateListingFile(std::istream& in, std::ostream& out, ArgumentQueue& args, RunFiles& files,
-                       const CommandOptions& options,
+bool CreateListingFile(std::istream& in, std::ostream& out, ArgumentQueue& args,
+                       RunFiles& files, const CommandOptions& options,
                        std::optional<ListingReplacement>& replacement) {
   out << '\n';
   std::string name;

@@ -122,8 +122,8 @@ namespace {
 
 // A restart file as a C stream over a regular file (a FIFO, device or socket
 // is refused without waiting on it).
-OpenError OpenRestartStream(std::FILE*& file, const std::string& name, int flags, const char* mode,
-                            int& open_error) {
+OpenError OpenRestartStream(std::FILE*& file, const std::string& name, int flags,
+                            const char* mode, int& open_error) {
   file = nullptr;
   const RegularFileOpen opened = OpenRegularFile(name, flags, 0644);
   open_error = opened.error;

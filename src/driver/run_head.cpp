@@ -36,58 +36,12 @@ struct CapacityLine {
 }  // namespace
 
 void PrintBanner(Listing& L) {
-  L.nl()
-      .nl()
-      .at(30)
-      .rep('*', 69)
-      .nl()
-      .at(30)
-      .text("*")
-      .at(98)
-      .text("*")
-      .nl()
-      .at(30)
-      .text("*")
-      .at(98)
-      .text("*")
-      .end();
-  L.at(30)
-      .text("*")
-      .at(50)
-      .text("          QUARLING:")
-      .at(98)
-      .text("*")
-      .nl()
-      .at(30)
-      .text("*")
-      .at(48)
-      .text("VESTRALOMINE")
-      .at(98)
-      .text("*")
-      .nl()
-      .at(30)
-      .text("*")
-      .at(57)
-      .text("(RELEASE 1.1)")
-      .at(98)
-      .text("*")
-      .end();
-  L.at(30)
-      .text("*")
-      .at(98)
-      .text("*")
-      .nl()
-      .at(30)
-      .text("*")
-      .at(98)
-      .text("*")
-      .nl()
-      .at(30)
-      .rep('*', 69)
-      .nl()
-      .nl()
-      .nl()
-      .end();
+  L.nl().nl().at(30).rep('*', 69).nl().at(30).text("*").at(98).text("*").nl().at(30).text("*").at(98).text("*").end();
+  L.at(30).text("*").at(50).text("          QUARLING:").at(98).text("*").nl()
+      .at(30).text("*").at(48).text("VESTRALOMINE").at(98).text("*").nl()
+      .at(30).text("*").at(57).text("(RELEASE 1.1)").at(98).text("*").end();
+  L.at(30).text("*").at(98).text("*").nl().at(30).text("*").at(98).text("*").nl()
+      .at(30).rep('*', 69).nl().nl().nl().end();
 }
 
 void PrintTitleBox(Listing& L, const DriverState& state, bool new_page) {
@@ -97,30 +51,11 @@ void PrintTitleBox(Listing& L, const DriverState& state, bool new_page) {
     L.nl().nl().nl();
   }
   const std::string_view title(state.RunTitle, std::strlen(state.RunTitle));
-  L.at(24)
-      .rep('*', 82)
-      .nl()
-      .at(24)
-      .text("*")
-      .at(105)
-      .text("*")
-      .nl()
-      .at(24)
-      .text("*")
-      .chars(title, RunTitleLength)
-      .at(105)
-      .text("*")
-      .nl()
-      .at(24)
-      .text("*")
-      .at(105)
-      .text("*")
-      .nl()
-      .at(24)
-      .rep('*', 82)
-      .nl()
-      .nl()
-      .end();
+  L.at(24).rep('*', 82).nl()
+      .at(24).text("*").at(105).text("*").nl()
+      .at(24).text("*").chars(title, RunTitleLength).at(105).text("*").nl()
+      .at(24).text("*").at(105).text("*").nl()
+      .at(24).rep('*', 82).nl().nl().end();
 }
 
 void PrintCapacityReport(Listing& L, const TableState& state) {
@@ -191,35 +126,12 @@ void PrintRestartBanner(Listing& L, const ReservoirState& state) {
 }
 
 void PrintRestartCodes(Listing& L, const ReservoirState& state) {
-  L.nl()
-      .sp(30)
-      .text("RESTART CODES:")
-      .nl()
-      .sp(25)
-      .text("RESTART OPTION (IREOPT)  ")
-      .at(70)
-      .integer(state.IREOPT, 5)
-      .nl()
-      .sp(25)
-      .text("NUMBER OF RESTART ENTRIES (IRNUM)  ")
-      .at(70)
-      .integer(state.IRNUM, 5)
-      .nl()
-      .sp(25)
-      .text("RESTART TIME STEP (IRSTRT)  ")
-      .at(70)
-      .integer(state.IRSTRT, 5)
-      .nl()
-      .sp(25)
-      .text("MAXIMUM NUMBER OF TIME STEPS (NN)  ")
-      .at(70)
-      .integer(state.NN, 5)
-      .nl()
-      .sp(25)
-      .text("MAXIMUM NUMBER OF DAYS (TMAX)")
-      .at(70)
-      .fix(state.TMAX, 10, 1)
-      .nl()
+  L.nl().sp(30).text("RESTART CODES:").nl()
+      .sp(25).text("RESTART OPTION (IREOPT)  ").at(70).integer(state.IREOPT, 5).nl()
+      .sp(25).text("NUMBER OF RESTART ENTRIES (IRNUM)  ").at(70).integer(state.IRNUM, 5).nl()
+      .sp(25).text("RESTART TIME STEP (IRSTRT)  ").at(70).integer(state.IRSTRT, 5).nl()
+      .sp(25).text("MAXIMUM NUMBER OF TIME STEPS (NN)  ").at(70).integer(state.NN, 5).nl()
+      .sp(25).text("MAXIMUM NUMBER OF DAYS (TMAX)").at(70).fix(state.TMAX, 10, 1).nl()
       .end();
 }
 
@@ -252,9 +164,7 @@ bool ReadSchedule(DeckReader& deck, Listing& L, ReservoirState& state) {
     return true;
   }
   if (count > kLongestReadableSchedule) {
-    ReportFatal(state, L, "NO. OF RESTART ENTRIES CANNOT EXCEED ")
-        .integer(MaxRestartRecords, 5)
-        .end();
+    ReportFatal(state, L, "NO. OF RESTART ENTRIES CANNOT EXCEED ").integer(MaxRestartRecords, 5).end();
     return false;
   }
   std::vector<int32_t> steps(static_cast<size_t>(count), 0);
@@ -266,9 +176,7 @@ bool ReadSchedule(DeckReader& deck, Listing& L, ReservoirState& state) {
     state.RestartTimes[n] = times[static_cast<size_t>(n)];
   }
   PrintSchedule(L, steps.data(), times.data(), count);
-  ReportFatal(state, L, "NO. OF RESTART ENTRIES CANNOT EXCEED ")
-      .integer(MaxRestartRecords, 5)
-      .end();
+  ReportFatal(state, L, "NO. OF RESTART ENTRIES CANNOT EXCEED ").integer(MaxRestartRecords, 5).end();
   return true;
 }
 
@@ -308,13 +216,8 @@ bool RestartNamesAreFilesOfTheirOwn(Listing& L, ReservoirState& state, const Run
       if (!SameFile(use.name, other.name)) continue;
       const std::string name = PrintableText(use.name), other_name = PrintableText(other.name);
       ReportFatal(state, L, use.role)
-          .text(" RESTART FILE '")
-          .text(name)
-          .text("' IS ")
-          .text(other.role)
-          .text(" ('")
-          .text(other_name)
-          .text("') OF THE RUN: A RESTART FILE MUST BE A FILE OF ITS OWN")
+          .text(" RESTART FILE '").text(name).text("' IS ").text(other.role)
+          .text(" ('").text(other_name).text("') OF THE RUN: A RESTART FILE MUST BE A FILE OF ITS OWN")
           .end();
       console << (use.input ? "Input" : "Output") << " restart file '" << name << "' is "
               << other.console_role << " ('" << other_name
@@ -342,11 +245,8 @@ bool OpenRestartFiles(Listing& L, ReservoirState& state, RunFiles& files, std::o
   if (IsRestartRun(state) && SameRestartFile(in_name, out_name)) {
     const std::string in_shown = PrintableText(in_name), out_shown = PrintableText(out_name);
     ReportFatal(state, L, "INPUT AND OUTPUT RESTART FILES ARE THE SAME FILE ('")
-        .text(in_shown)
-        .text("', '")
-        .text(out_shown)
-        .text("'): A RESTART RUN CANNOT WRITE THE FILE IT READS")
-        .end();
+        .text(in_shown).text("', '").text(out_shown)
+        .text("'): A RESTART RUN CANNOT WRITE THE FILE IT READS").end();
     console << "Input and output restart files are the same file ('" << in_shown << "', '"
             << out_shown << "'): a restart run cannot write the file it reads\n";
     refused = true;
@@ -356,30 +256,16 @@ bool OpenRestartFiles(Listing& L, ReservoirState& state, RunFiles& files, std::o
   for (const RestartFileUse& use : uses) {
     bool missing = false;
     const OpenError error = use.input ? OpenRestartInput(files.restart_in, use.name, missing)
-                                      : OpenRestartOutput(files.restart_out, use.name);
+                                  : OpenRestartOutput(files.restart_out, use.name);
     if (error.empty()) continue;
     const std::string shown = PrintableText(use.name);
     if (missing) {
-      L.nl()
-          .sp(5)
-          .text("-----")
-          .text("INPUT RESTART FILE '")
-          .text(shown)
-          .text("' NOT FOUND: ")
-          .text(error)
-          .end();
+      L.nl().sp(5).text("-----").text("INPUT RESTART FILE '").text(shown).text("' NOT FOUND: ")
+          .text(error).end();
       console << "Input restart file '" << shown << "' not found: " << error << '\n';
     } else {
-      L.nl()
-          .sp(5)
-          .text("-----")
-          .text("CANNOT OPEN ")
-          .text(use.role)
-          .text(" RESTART FILE '")
-          .text(shown)
-          .text("': ")
-          .text(error)
-          .end();
+      L.nl().sp(5).text("-----").text("CANNOT OPEN ").text(use.role).text(" RESTART FILE '")
+          .text(shown).text("': ").text(error).end();
       console << "Cannot open " << use.console_role << " restart file '" << shown << "': " << error
               << '\n';
     }
@@ -390,16 +276,8 @@ bool OpenRestartFiles(Listing& L, ReservoirState& state, RunFiles& files, std::o
 
 void PrintPostPlotOptions(Listing& L, const ReservoirState& state) {
   if (state.PostPlotCode < 0) return;
-  L.nl()
-      .at(50)
-      .rep('*', 5)
-      .text(" POST-PLOT OPTIONS ")
-      .rep('*', 5)
-      .nl()
-      .nl()
-      .at(40)
-      .text("POST-PLOT TABLE WILL BE WRITTEN.")
-      .end();
+  L.nl().at(50).rep('*', 5).text(" POST-PLOT OPTIONS ").rep('*', 5).nl().nl()
+      .at(40).text("POST-PLOT TABLE WILL BE WRITTEN.").end();
   if (state.PostPlotCode != 1) return;
   static const char* const labels[PlotCodeCount] = {
       "OIL PROD RATE CODE   = ", "GAS PROD RATE CODE   = ", "WATER PROD RATE CODE = ",
@@ -430,22 +308,17 @@ bool ReadRunHead(DeckReader& deck, Listing& L, ReservoirState& state, RunFiles& 
     // A restart run takes its whole state from the record read at its
     // restart step; a step below 1 is never reached, so nothing would be read.
     if (IsRestartRun(state) && state.IRSTRT < 1) {
-      ReportFatal(state, L,
-                  "RESTART TIME STEP (IRSTRT) OF A RESTART RUN MUST BE AT LEAST 1, IRSTRT =")
+      ReportFatal(state, L, "RESTART TIME STEP (IRSTRT) OF A RESTART RUN MUST BE AT LEAST 1, IRSTRT =")
           .integer(state.IRSTRT, 11)
           .end();
     }
     const std::string card = deck.ReadFixedCard();
     StoreName(state.RestartInName, FixedText(card, 1, RestartNameLength));
     StoreName(state.RestartOutName, FixedText(card, RestartNameLength + 1, 2 * RestartNameLength));
-    L.nl()
-        .sp(25)
-        .text("INPUT RESTART FILE    ")
-        .at(70)
+    L.nl().sp(25).text("INPUT RESTART FILE    ").at(70)
         .chars(PrintableText(std::string_view(state.RestartInName.text, RestartNameLength)),
                RestartNameLength)
-        .nl()
-        .end();
+        .nl().end();
     if (!OpenRestartFiles(L, state, files, console)) return false;
     state.RestartWriteIndex = 1;  // the first schedule entry is awaited
     if (!ReadSchedule(deck, L, state)) {

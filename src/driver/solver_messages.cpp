@@ -56,16 +56,11 @@ void PrintConvergence(Listing& listing, const char* name, const SolverReport& re
 
 const char* SolverListingName(int32_t ksol) {
   switch (ksol) {
-    case 1:
-      return "GAUS1D";
-    case 2:
-      return "LSORX";
-    case 3:
-      return "LSORY";
-    case 4:
-      return "LSORZ";
-    default:
-      return "";
+    case 1: return "GAUS1D";
+    case 2: return "LSORX";
+    case 3: return "LSORY";
+    case 4: return "LSORZ";
+    default: return "";
   }
 }
 

@@ -90,24 +90,21 @@ ScheduleResult ReadRecurrentData(DeckReader& deck, Listing& listing, ReservoirSt
   // clamped to the next change time, and a DELT of 0 or below cannot be used.
   if (!first) {
     if (s.ChangeTimeCount == 0 && s.StepsToChange <= 0) {
-      ReportScheduleError(s, listing,
-                          "RECURRENT DATA ERROR: STEPS TO NEXT CHANGE MUST BE AT LEAST 1");
+      ReportScheduleError(s, listing, "RECURRENT DATA ERROR: STEPS TO NEXT CHANGE MUST BE AT LEAST 1");
       return ScheduleResult::FatalError;
     }
     if (s.NextChangeTime <= s.ETI) {
-      ReportScheduleError(
-          s, listing, "RECURRENT DATA ERROR: NEXT CHANGE TIME IS NOT LATER THAN THE ELAPSED TIME");
+      ReportScheduleError(s, listing,
+                          "RECURRENT DATA ERROR: NEXT CHANGE TIME IS NOT LATER THAN THE ELAPSED TIME");
       return ScheduleResult::FatalError;
     }
   }
   if (!(s.DeltMax > 0.0f)) {
-    ReportScheduleError(s, listing,
-                        "RECURRENT DATA ERROR: LARGEST TIME STEP (DELTMAX) MUST BE GREATER THAN 0");
+    ReportScheduleError(s, listing, "RECURRENT DATA ERROR: LARGEST TIME STEP (DELTMAX) MUST BE GREATER THAN 0");
     return ScheduleResult::FatalError;
   }
   if (!(s.DeltInit > 0.0f)) {
-    ReportScheduleError(s, listing,
-                        "RECURRENT DATA ERROR: INITIAL TIME STEP MUST BE GREATER THAN 0");
+    ReportScheduleError(s, listing, "RECURRENT DATA ERROR: INITIAL TIME STEP MUST BE GREATER THAN 0");
     return ScheduleResult::FatalError;
   }
   return ScheduleResult::Continue;
@@ -311,40 +308,16 @@ int32_t FailingTerminationTest(const RunControlState& control, const StepState& 
 bool TestTermination(Listing& listing, const RunControlState& control, const StepState& s) {
   switch (FailingTerminationTest(control, s)) {
     case 1:
-      listing.nl()
-          .at(15)
-          .text("MAXIMUM WOR HAS BEEN EXCEEDED --- SIMULATION")
-          .text(" IS BEING TERMINATED")
-          .nl()
-          .nl()
-          .end();
+      listing.nl().at(15).text("MAXIMUM WOR HAS BEEN EXCEEDED --- SIMULATION").text(" IS BEING TERMINATED").nl().nl().end();
       return false;
     case 2:
-      listing.nl()
-          .at(15)
-          .text("MAXIMUM GOR HAS BEEN EXCEEDED --- SIMULATION")
-          .text(" IS BEING TERMINATED")
-          .nl()
-          .nl()
-          .end();
+      listing.nl().at(15).text("MAXIMUM GOR HAS BEEN EXCEEDED --- SIMULATION").text(" IS BEING TERMINATED").nl().nl().end();
       return false;
     case 3:
-      listing.nl()
-          .at(15)
-          .text("MINIMUM AVERAGE RESERVOIR PRESSURE WAS NOT")
-          .text(" ACHIEVED --- SIMULATION IS BEING TERMINATED")
-          .nl()
-          .nl()
-          .end();
+      listing.nl().at(15).text("MINIMUM AVERAGE RESERVOIR PRESSURE WAS NOT").text(" ACHIEVED --- SIMULATION IS BEING TERMINATED").nl().nl().end();
       return false;
     case 4:
-      listing.nl()
-          .at(15)
-          .text(
-              "MAXIMUM AVERAGE RESERVOIR PRESSURE                    HAS BEEN EXCEEDED --- SIMULATION IS BEING TERMINATED")
-          .nl()
-          .nl()
-          .end();
+      listing.nl().at(15).text("MAXIMUM AVERAGE RESERVOIR PRESSURE                    HAS BEEN EXCEEDED --- SIMULATION IS BEING TERMINATED").nl().nl().end();
       return false;
     default:
       return true;

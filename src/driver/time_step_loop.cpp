@@ -127,8 +127,7 @@ StepEnd TakeStep(Listing& L, ReservoirState& s, RunFiles& files, NormalEnd& caus
 // The density and saturation dump of an accepted step (K outermost).
 void PrintDensityDump(Listing& L, const GridState& g, const BlockState& b) {
   ForBlocksKJI(g, [&](int32_t i, int32_t j, int32_t k) {
-    PrintDebugLine(L, i, j, k,
-                   {b.POLD(i, j, k), b.SOOLD(i, j, k), b.SWOLD(i, j, k), b.SGOLD(i, j, k)});
+    PrintDebugLine(L, i, j, k, {b.POLD(i, j, k), b.SOOLD(i, j, k), b.SWOLD(i, j, k), b.SGOLD(i, j, k)});
     PrintDebugLine(L, i, j, k, {b.P(i, j, k), b.SO(i, j, k), b.SW(i, j, k), b.SG(i, j, k)});
   });
 }
@@ -154,9 +153,8 @@ void CompleteStep(Listing& L, ReservoirState& s, RunFiles& files) {
 void PrintCompressibilityDump(Listing& L, const GridState& g, const FlowState& f,
                               const BlockState& b) {
   ForBlocksKJI(g, [&](int32_t i, int32_t j, int32_t k) {
-    PrintDebugLine(L, i, j, k,
-                   {g.PV(i, j, k), f.CT(i, j, k), f.BOBLOCK(i, j, k), b.SO(i, j, k),
-                    f.BWBLOCK(i, j, k), b.SW(i, j, k), f.BGBLOCK(i, j, k), b.SG(i, j, k)});
+    PrintDebugLine(L, i, j, k, {g.PV(i, j, k), f.CT(i, j, k), f.BOBLOCK(i, j, k), b.SO(i, j, k),
+                                f.BWBLOCK(i, j, k), b.SW(i, j, k), f.BGBLOCK(i, j, k), b.SG(i, j, k)});
   });
 }
 

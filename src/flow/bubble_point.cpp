@@ -23,8 +23,8 @@ void UpdateBubblePoint(const TableState& t, BlockState& b, int32_t i, int32_t j,
 }
 
 void UpdateAllBubblePoints(const GridState& grid, const TableState& tables, BlockState& blocks) {
-  ForBlocksIJK(
-      grid, [&](int32_t i, int32_t j, int32_t k) { UpdateBubblePoint(tables, blocks, i, j, k); });
+  ForBlocksIJK(grid,
+               [&](int32_t i, int32_t j, int32_t k) { UpdateBubblePoint(tables, blocks, i, j, k); });
 }
 
 namespace {
@@ -191,8 +191,8 @@ bool RedissolveBlockGas(const TableState& t, const GridState& g, BlockState& b, 
   return true;
 }
 
-VolumeSums RedissolveAllBlocks(const GridState& grid, const TableState& tables, BlockState& blocks,
-                               FlowState& flow) {
+VolumeSums RedissolveAllBlocks(const GridState& grid, const TableState& tables,
+                               BlockState& blocks, FlowState& flow) {
   // Last step's terms have been used by its assemblies.
   for (float& v : blocks.VOID.data) v = 0.0f;
   ForBlocksIJK(grid, [&](int32_t i, int32_t j, int32_t k) {

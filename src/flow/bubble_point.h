@@ -39,7 +39,7 @@ bool RedissolveBlockGas(const TableState& tables, const GridState& grid, BlockSt
 // volume, I outermost, then J, then K: a block below its bubble point takes
 // PBOT = P; a block with oil, free gas and P above PBOT is flashed. Returns the
 // volume sums of the fluids in place of every block after the flash.
-VolumeSums RedissolveAllBlocks(const GridState& grid, const TableState& tables, BlockState& blocks,
-                               FlowState& flow);
+VolumeSums RedissolveAllBlocks(const GridState& grid, const TableState& tables,
+                               BlockState& blocks, FlowState& flow);
 
 }  // namespace quarling

@@ -19,8 +19,7 @@ VolumeSums UpdateProperties(const TableState& t, const BlockState& b, GridState&
     AccumulateVolumes(sums, g.PV(i, j, k), b.SO(i, j, k), b.SW(i, j, k), b.SG(i, j, k), fluid);
     f.CT(i, j, k) = TotalCompressibility(b, i, j, k, fluid);
     if (dump != nullptr) {
-      PrintDebugLine(*dump, i, j, k,
-                     {fluid.cr, fluid.co, fluid.rso, fluid.cw, fluid.rsw, fluid.cg});
+      PrintDebugLine(*dump, i, j, k, {fluid.cr, fluid.co, fluid.rso, fluid.cw, fluid.rsw, fluid.cg});
     }
   });
   return sums;

@@ -58,11 +58,10 @@ void PrintBlockDump(Listing& L, const ExplicitUpdateInputs& in, const BlockState
   const FlowState& f = in.flow;
   const WellState& w = in.wells;
   L.nl().nl().end();
-  PrintDebugLine(L, i, j, k,
-                 {b.P(i, j, k), b.SO(i, j, k), b.SOOLD(i, j, k), b.SW(i, j, k), b.SWOLD(i, j, k),
-                  b.SG(i, j, k), b.SGOLD(i, j, k), n.vp});
-  PrintDebugLine(L, i, j, k,
-                 {f.GRAVO(i, j, k), w.QOBLOCK(i, j, k), f.GRAVW(i, j, k), w.QWBLOCK(i, j, k)});
+  PrintDebugLine(L, i, j, k, {b.P(i, j, k), b.SO(i, j, k), b.SOOLD(i, j, k), b.SW(i, j, k),
+                              b.SWOLD(i, j, k), b.SG(i, j, k), b.SGOLD(i, j, k), n.vp});
+  PrintDebugLine(L, i, j, k, {f.GRAVO(i, j, k), w.QOBLOCK(i, j, k), f.GRAVW(i, j, k),
+                              w.QWBLOCK(i, j, k)});
   PrintDebugLine(L, i, j, k, {flows.oil, flows.water, in.delt});
   const float oil_now = DivideOrZero(pv * b.SO(i, j, k), n.bo);
   const float oil_old = DivideOrZero(pv * b.SOOLD(i, j, k), f.BOBLOCK(i, j, k));
@@ -72,8 +71,8 @@ void PrintBlockDump(Listing& L, const ExplicitUpdateInputs& in, const BlockState
   PrintDebugLine(L, i, j, k, {water_now, water_old, water_now - water_old});
   const float gas_now = DivideOrZero(pv * b.SG(i, j, k), n.bg);
   const float gas_old = DivideOrZero(pv * b.SGOLD(i, j, k), f.BGBLOCK(i, j, k));
-  PrintDebugLine(L, i, j, k,
-                 {gas_now, gas_old, gas_now - gas_old, f.GRAVG(i, j, k), w.QGBLOCK(i, j, k)});
+  PrintDebugLine(L, i, j, k, {gas_now, gas_old, gas_now - gas_old, f.GRAVG(i, j, k),
+                              w.QGBLOCK(i, j, k)});
 }
 
 // SW, then SO and SG, of one block with pore volume (vp not 0).
@@ -82,10 +81,9 @@ void UpdateBlock(const ExplicitUpdateInputs& in, BlockState& b, int32_t i, int32
   const float pv = in.grid.PV(i, j, k);
   const FlowState& f = in.flow;
   const WellState& w = in.wells;
-  const float water_in =
-      DivideOrZero(pv * b.SWOLD(i, j, k), f.BWBLOCK(i, j, k)) +
-      (f.GRAVW(i, j, k) - (w.QWBLOCK(i, j, k) + in.aquifer.AQRATE(i, j, k)) + flows.water) *
-          in.delt;
+  const float water_in = DivideOrZero(pv * b.SWOLD(i, j, k), f.BWBLOCK(i, j, k)) +
+                         (f.GRAVW(i, j, k) - (w.QWBLOCK(i, j, k) + in.aquifer.AQRATE(i, j, k)) +
+                          flows.water) * in.delt;
   float sw = water_in * n.bw / n.vp;
   if (sw > 1.0f) {
     b.SW(i, j, k) = 1.0f;

@@ -15,10 +15,10 @@ namespace quarling {
 
 // What the explicit update reads besides the block state.
 struct ExplicitUpdateInputs {
-  const GridState& grid;     // extent; PV at the old pressure
-  const TableState& tables;  // PVT regions and tables
-  const FlowState& flow;   // face conductances, gravity terms, old-level BOBLOCK, BWBLOCK, BGBLOCK
-  const WellState& wells;  // QOBLOCK, QWBLOCK, QGBLOCK (production positive)
+  const GridState& grid;        // extent; PV at the old pressure
+  const TableState& tables;     // PVT regions and tables
+  const FlowState& flow;        // face conductances, gravity terms, old-level BOBLOCK, BWBLOCK, BGBLOCK
+  const WellState& wells;       // QOBLOCK, QWBLOCK, QGBLOCK (production positive)
   const AquiferState& aquifer;  // AQRATE (negative into the reservoir)
   float delt;                   // step size, days
 };

@@ -82,12 +82,13 @@ inline constexpr float ViscH2S1 = 0.000113f, ViscH2S2 = 3.8e-5f, ViscH2S3 = 1.0e
                        ViscH2S4 = 1.0e-6f;
 inline constexpr float ViscCO21 = 0.000134f, ViscCO22 = 4.0e-6f, ViscCO23 = 4.0e-6f,
                        ViscCO24 = 3.0e-6f;
-inline constexpr float ViscN21 = 0.00017f, ViscN22 = 2.1e-5f, ViscN23 = 1.0e-5f, ViscN24 = 6.0e-6f;
+inline constexpr float ViscN21 = 0.00017f, ViscN22 = 2.1e-5f, ViscN23 = 1.0e-5f,
+                       ViscN24 = 6.0e-6f;
 
 // Gas table generation.
-inline constexpr float StandardPressure = 14.7f;  // psia, first table pressure
-inline constexpr float RankineOffset = 460.0f;    // deg F to deg R
-inline constexpr float BgFactor = 0.004675f;      // BG (RB/SCF) = BgFactor * Z * T(R) / P
+inline constexpr float StandardPressure = 14.7f;   // psia, first table pressure
+inline constexpr float RankineOffset = 460.0f;     // deg F to deg R
+inline constexpr float BgFactor = 0.004675f;       // BG (RB/SCF) = BgFactor * Z * T(R) / P
 inline constexpr float CubicFeetPerBarrel = units::GasTableCubicFeetPerBarrel;  // BG RB to ft3
 
 }  // namespace quarling::gasdata

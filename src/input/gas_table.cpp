@@ -118,7 +118,8 @@ void ZFactorAndCompressibility(float TEMP, float TPC, float P, float PPC, float 
   const float ex = std::exp(-(A8 * r2));
   const float dZdr = ((C1 / TPR + ((2.0f * C2) * rho) / TPR) + ((5.0f * C3) * r4) / TPR) +
                      ((((2.0f * C4) * rho) * ((1.0f + A8 * r2) - A8SQ * r4)) * ex) / TPR;
-  const float CPR = 1.0f / PPR - (gd::DprZc * dZdr) / (((1.0f + (rho / Z) * dZdr) * TPR) * (Z * Z));
+  const float CPR =
+      1.0f / PPR - (gd::DprZc * dZdr) / (((1.0f + (rho / Z) * dZdr) * TPR) * (Z * Z));
   CG = CPR / PPCC;
 }
 
@@ -128,8 +129,8 @@ void GasViscosity(float TPR, float PPR, float GASGRAV, float TEMP, float H2S, fl
   MUG = 0.0f;
   IERR = 1;
   const bool valid = TPR >= gd::VTprMin && TPR <= gd::VTprMax && PPR >= gd::VPprMin &&
-                     PPR <= gd::VPprMax && GASGRAV >= gd::VGravMin && GASGRAV <= gd::VGravMax &&
-                     TEMP >= gd::VTempMin && TEMP <= gd::VTempMax;
+                     PPR <= gd::VPprMax && GASGRAV >= gd::VGravMin &&
+                     GASGRAV <= gd::VGravMax && TEMP >= gd::VTempMin && TEMP <= gd::VTempMax;
   if (!valid) return;
   IERR = 0;
 
@@ -148,8 +149,8 @@ void GasViscosity(float TPR, float PPR, float GASGRAV, float TEMP, float H2S, fl
   float r[gd::ChartPprCount + 1];
   r[0] = 0.0f;
   for (int32_t j = 1; j <= gd::ChartPprCount; ++j) {
-    r[j] = LagrangeInterpolate4(TPR, T[i - 2], T[i - 1], T[i], T[i + 1], R[i - 2][j], R[i - 1][j],
-                                R[i][j], R[i + 1][j]);
+    r[j] = LagrangeInterpolate4(TPR, T[i - 2], T[i - 1], T[i], T[i + 1], R[i - 2][j],
+                                R[i - 1][j], R[i][j], R[i + 1][j]);
   }
 
   // Linear in pressure; below the first chart pressure from 1.0 at zero.
@@ -217,8 +218,8 @@ struct GasRecords {
 
 // What every entry of the table is computed from.
 struct GasConditions {
-  float TEMP = 0.0f, GASGRAV = 0.0f;           // deg F, air = 1
-  float TPC = 0.0f, PPC = 0.0f;                // pseudo-criticals, deg R and psia
+  float TEMP = 0.0f, GASGRAV = 0.0f;     // deg F, air = 1
+  float TPC = 0.0f, PPC = 0.0f;          // pseudo-criticals, deg R and psia
   float YH2S = 0.0f, YCO2 = 0.0f, YN2 = 0.0f;  // mole percent
 };
 

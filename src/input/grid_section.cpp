@@ -47,12 +47,12 @@ const BlockPropertyLayout kDznetLayout{
     .cell = kSizeCell,
 };
 
-const BlockModificationLayout kDxMods{"DX",
-                                      "********GRID BLOCK LENGTH (DX) NODE MODIFICATIONS**********",
-                                      "   I1  I2  J1  J2  K1  K2  NEW DX VALUE"};
-const BlockModificationLayout kDyMods{"DY",
-                                      "********GRID BLOCK WIDTH  (DY) NODE MODIFICATIONS**********",
-                                      "   I1  I2  J1  J2  K1  K2  NEW DY VALUE"};
+const BlockModificationLayout kDxMods{
+    "DX", "********GRID BLOCK LENGTH (DX) NODE MODIFICATIONS**********",
+    "   I1  I2  J1  J2  K1  K2  NEW DX VALUE"};
+const BlockModificationLayout kDyMods{
+    "DY", "********GRID BLOCK WIDTH  (DY) NODE MODIFICATIONS**********",
+    "   I1  I2  J1  J2  K1  K2  NEW DY VALUE"};
 const BlockModificationLayout kDzMods{
     "DZ", "********GRID BLOCK GROSS THICKNESS (DZ) NODE MODIFICATIONS**********",
     "   I1  I2  J1  J2  K1  K2  NEW DZ VALUE"};
@@ -186,7 +186,7 @@ void ReadGridSection(DeckReader& deck, Listing& listing, ReservoirState& state) 
   ModifyBlockArray(deck, listing, state, nmod_dy, print_mods, state.DY, kDyMods, kDyLayout);
   ModifyBlockArray(deck, listing, state, nmod_dz, print_mods, state.DZ, kDzMods, kDzLayout);
   ModifyBlockArray(deck, listing, state, nmod_dznet, print_mods, state.DZNET, kDznetMods,
-                   kDznetLayout);
+                  kDznetLayout);
 
   ValidateSizes(state, listing);
   ReadDepths(deck, listing, state);

@@ -179,21 +179,11 @@ void ValidateBlocks(Listing& L, ReservoirState& s) {
         float sumsat = so + sw;
         sumsat = sumsat + sg;
         if (std::fabs(1.0f - sumsat) > 0.0001f) {
-          L.nl()
-              .sp(5)
-              .text(" SO=")
-              .fix(so, 10, 6)
-              .text(" SW=")
-              .fix(sw, 10, 6)
-              .text(" SG=")
-              .fix(sg, 10, 6)
-              .end();
+          L.nl().sp(5).text(" SO=").fix(so, 10, 6).text(" SW=").fix(sw, 10, 6).text(" SG=")
+              .fix(sg, 10, 6).end();
           ReportFatal(s, L, "INIT SAT SUM ERROR AT GRID BLOCK IJK = ")
-              .integer(i, 5)
-              .integer(j, 5)
-              .integer(k, 5)
-              .text(" SUMSAT = ")
-              .fix(sumsat, 10, 5)
+              .integer(i, 5).integer(j, 5).integer(k, 5)
+              .text(" SUMSAT = ").fix(sumsat, 10, 5)
               .end();
         }
       }
@@ -207,8 +197,7 @@ void SetInitialConditions(DeckReader& deck, Listing& L, ReservoirState& s) {
   ResetRunTotals(s);
 
   {
-    DeckRecordName what(
-        deck, "INITIAL CONDITION OPTIONS: PINITOPTION SATINITOPTION DATUMDEPTH DATUMGRAD");
+    DeckRecordName what(deck, "INITIAL CONDITION OPTIONS: PINITOPTION SATINITOPTION DATUMDEPTH DATUMGRAD");
     deck.SkipCommentCard();
     deck.ReadRecord(s.PINITOPTION, s.SATINITOPTION, s.DATUMDEPTH, s.DATUMGRAD);
   }

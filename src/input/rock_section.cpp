@@ -51,15 +51,15 @@ const BlockPropertyLayout kKzLayout{
 
 const BlockModificationLayout kPhiMods{"PHI", "**********POROSITY NODE MODIFICATIONS**********",
                                        "   I1  I2  J1  J2  K1  K2  NEW PHI VALUE"};
-const BlockModificationLayout kKxMods{"KX",
-                                      "**********PERMEABILITY (KX) NODE MODIFICATIONS**********",
-                                      "   I1  I2  J1  J2  K1  K2  NEW KX VALUE"};
-const BlockModificationLayout kKyMods{"KY",
-                                      "**********PERMEABILITY (KY) NODE MODIFICATIONS**********",
-                                      "   I1  I2  J1  J2  K1  K2  NEW KY VALUE"};
-const BlockModificationLayout kKzMods{"KZ",
-                                      "**********PERMEABILITY (KZ) NODE MODIFICATIONS**********",
-                                      "   I1  I2  J1  J2  K1  K2  NEW KZ VALUE"};
+const BlockModificationLayout kKxMods{
+    "KX", "**********PERMEABILITY (KX) NODE MODIFICATIONS**********",
+    "   I1  I2  J1  J2  K1  K2  NEW KX VALUE"};
+const BlockModificationLayout kKyMods{
+    "KY", "**********PERMEABILITY (KY) NODE MODIFICATIONS**********",
+    "   I1  I2  J1  J2  K1  K2  NEW KY VALUE"};
+const BlockModificationLayout kKzMods{
+    "KZ", "**********PERMEABILITY (KZ) NODE MODIFICATIONS**********",
+    "   I1  I2  J1  J2  K1  K2  NEW KZ VALUE"};
 
 void ValidateRockProperties(ReservoirState& state, Listing& listing) {
   for (int32_t k = 1; k <= state.NZ; ++k)

@@ -14,9 +14,8 @@ void ReadRegionMaxima(DeckReader& deck, Listing& L, ReservoirState& s, RegionVec
                       const char* heading, const char* label) {
   const int32_t n = StoredRegions(s.NROCK);
   {
-    DeckRecordName what(deck,
-                        label[1] == 'W' ? "WOR MAXIMA OF THE ROCK REGIONS: % VALUES"
-                                        : "GOR MAXIMA OF THE ROCK REGIONS: % VALUES",
+    DeckRecordName what(deck, label[1] == 'W' ? "WOR MAXIMA OF THE ROCK REGIONS: % VALUES"
+                                              : "GOR MAXIMA OF THE ROCK REGIONS: % VALUES",
                         n);
     if (n >= 1) deck.ReadRecordArray(&maxima(1), n);
   }
@@ -33,30 +32,14 @@ void PrintSolutionMethod(Listing& L, ReservoirState& s) {
     return;
   }
   if (s.KSOL >= 2 && s.KSOL <= 4) {
-    const char* name = s.KSOL == 2   ? "SOLUTION METHOD IS LSORX:"
+    const char* name = s.KSOL == 2 ? "SOLUTION METHOD IS LSORX:"
                        : s.KSOL == 3 ? "SOLUTION METHOD IS LSORY:"
                                      : "SOLUTION METHOD IS LSORZ:";
-    L.nl()
-        .nl()
-        .at(15)
-        .text(name)
-        .nl()
-        .at(20)
-        .text("MAXIMUM NUMBER OF ITERATIONS      (MITER) = ")
-        .sp(5)
-        .integer(s.MITER, 5)
-        .nl()
-        .at(20)
-        .text("INITIAL ACCELERATION PARAMETER    (OMEGA) = ")
-        .fix(s.OMEGA, 10, 4)
-        .nl()
-        .at(20)
-        .text("MAXIMUM PRESSURE RESIDUAL           (TOL) = ")
-        .fix(s.TOL, 10, 4)
-        .nl()
-        .at(20)
-        .text("PARAMETER FOR CHANGING OMEGA       (TOL1) = ")
-        .fix(s.TOL1, 10, 4)
+    L.nl().nl().at(15).text(name)
+        .nl().at(20).text("MAXIMUM NUMBER OF ITERATIONS      (MITER) = ").sp(5).integer(s.MITER, 5)
+        .nl().at(20).text("INITIAL ACCELERATION PARAMETER    (OMEGA) = ").fix(s.OMEGA, 10, 4)
+        .nl().at(20).text("MAXIMUM PRESSURE RESIDUAL           (TOL) = ").fix(s.TOL, 10, 4)
+        .nl().at(20).text("PARAMETER FOR CHANGING OMEGA       (TOL1) = ").fix(s.TOL1, 10, 4)
         .end();
     return;
   }
@@ -69,39 +52,19 @@ void PrintSolutionMethod(Listing& L, ReservoirState& s) {
 void PrintFormulation(Listing& L, const RunControlState& s) {
   if (s.FORMULATIONOPTION == 0) {
     if (s.UPSTREAMOPTION == 0) {
-      L.nl()
-          .nl()
-          .at(15)
-          .text("IMPES FORMULATION SELECTED; ")
-          .text(" SINGLE-POINT UPSTREAM WEIGHTING.")
-          .end();
+      L.nl().nl().at(15).text("IMPES FORMULATION SELECTED; ").text(" SINGLE-POINT UPSTREAM WEIGHTING.").end();
     } else if (s.UPSTREAMOPTION == 1) {
-      L.nl()
-          .nl()
-          .at(15)
-          .text("IMPES FORMULATION SELECTED; ")
-          .text(" TWO-POINT UPSTREAM WEIGHTING.")
-          .end();
+      L.nl().nl().at(15).text("IMPES FORMULATION SELECTED; ").text(" TWO-POINT UPSTREAM WEIGHTING.").end();
     }
   } else if (s.FORMULATIONOPTION > 0) {
     const char* weighting = nullptr;
     if (s.UPSTREAMOPTION == 0) weighting = "SINGLE-POINT UPSTREAM WEIGHTING";
     if (s.UPSTREAMOPTION == 1) weighting = "TWO-POINT UPSTREAM WEIGHTING";
     if (weighting != nullptr) {
-      L.nl()
-          .nl()
-          .at(15)
-          .text("STABILISED IMPES FORMULATION:")
-          .nl()
-          .at(20)
-          .text(weighting)
-          .nl()
-          .at(20)
-          .text("USER SPEC THROUGHPUT, FRACTION  (THRUIN) =")
-          .sp(5)
-          .fix(s.THRUIN, 10, 4)
-          .nl()
-          .end();
+      L.nl().nl().at(15).text("STABILISED IMPES FORMULATION:")
+          .nl().at(20).text(weighting)
+          .nl().at(20).text("USER SPEC THROUGHPUT, FRACTION  (THRUIN) =").sp(5).fix(s.THRUIN, 10, 4)
+          .nl().end();
     }
   }
 }
@@ -127,8 +90,7 @@ void Validate(Listing& L, ReservoirState& s) {
   if (s.DPMAX <= 0.0f) Fatal(s, L, "DPMAX ERROR");
   // Only single-point (0) and two-point (1) upstream weighting have an
   // assembly; the stabilised formulation divides by the throughput fraction.
-  if (s.UPSTREAMOPTION != 0 && s.UPSTREAMOPTION != 1)
-    Fatal(s, L, "UPSTREAM WEIGHTING OPTION ERROR");
+  if (s.UPSTREAMOPTION != 0 && s.UPSTREAMOPTION != 1) Fatal(s, L, "UPSTREAM WEIGHTING OPTION ERROR");
   if (s.FORMULATIONOPTION < 0) Fatal(s, L, "FORMULATION OPTION ERROR");
   if (s.FORMULATIONOPTION > 0 && s.THRUIN <= 0.0f) Fatal(s, L, "THRUIN ERROR");
 }
@@ -148,57 +110,27 @@ void ReadRunControl(DeckReader& deck, Listing& L, ReservoirState& s) {
   }
 
   L.text("1")
-      .nl()
-      .at(15)
-      .text("RUN CONTROL PARAMETERS:")
-      .nl()
-      .at(20)
-      .text("MAXIMUM NUMBER OF TIME-STEPS =")
-      .integer(s.NN, 5)
-      .nl()
-      .at(20)
-      .text("FACTOR FOR INCREASING DELT =")
-      .fix(s.FACT1, 10, 3)
-      .sp(3)
+      .nl().at(15).text("RUN CONTROL PARAMETERS:")
+      .nl().at(20).text("MAXIMUM NUMBER OF TIME-STEPS =").integer(s.NN, 5)
+      .nl().at(20).text("FACTOR FOR INCREASING DELT =").fix(s.FACT1, 10, 3).sp(3)
       .text("WHEN DSMAX AND DPMAX NOT EXCEEDED.")
-      .nl()
-      .at(20)
-      .text("FACTOR FOR DECREASING DELT =")
-      .fix(s.FACT2, 10, 3)
-      .sp(3)
+      .nl().at(20).text("FACTOR FOR DECREASING DELT =").fix(s.FACT2, 10, 3).sp(3)
       .text("WHEN DSMAX OR DPMAX IS EXCEEDED.")
-      .nl()
-      .at(20)
-      .text("MAXIMUM SIMULATION TIME =")
-      .fix(s.TMAX, 11, 3)
-      .nl()
-      .at(20)
-      .text("MAXIMUM RESERVOIR WOR/TIME-STEP =")
-      .fix(s.WORMAX, 8, 0)
-      .text(" STB/STB")
-      .nl()
-      .at(20)
-      .text("MAXIMUM RESERVOIR GOR/TIME-STEP =")
-      .fix(s.GORMAX, 8, 0)
-      .text(" SCF/STB")
-      .nl()
-      .at(20)
-      .text("MINIMUM AVERAGE RESERVOIR PRESSURE/TIME-STEP =")
-      .fix(s.PAMIN, 8, 0)
-      .nl()
-      .at(20)
-      .text("MAXIMUM AVERAGE RESERVOIR PRESSURE/TIME-STEP =")
-      .fix(s.PAMAX, 8, 0)
+      .nl().at(20).text("MAXIMUM SIMULATION TIME =").fix(s.TMAX, 11, 3)
+      .nl().at(20).text("MAXIMUM RESERVOIR WOR/TIME-STEP =").fix(s.WORMAX, 8, 0).text(" STB/STB")
+      .nl().at(20).text("MAXIMUM RESERVOIR GOR/TIME-STEP =").fix(s.GORMAX, 8, 0).text(" SCF/STB")
+      .nl().at(20).text("MINIMUM AVERAGE RESERVOIR PRESSURE/TIME-STEP =").fix(s.PAMIN, 8, 0)
+      .nl().at(20).text("MAXIMUM AVERAGE RESERVOIR PRESSURE/TIME-STEP =").fix(s.PAMAX, 8, 0)
       .end();
 
   // A field maximum of exactly 0 means the limits are given per rock region.
   if (s.WORMAX == 0.0f) {
-    ReadRegionMaxima(deck, L, s, s.WORMAXREGION,
-                     "ROCK REGION SPECIFIED WOR MAXIMA:", " WOR MAX (STB/STB) = ");
+    ReadRegionMaxima(deck, L, s, s.WORMAXREGION, "ROCK REGION SPECIFIED WOR MAXIMA:",
+                     " WOR MAX (STB/STB) = ");
   }
   if (s.GORMAX == 0.0f) {
-    ReadRegionMaxima(deck, L, s, s.GORMAXREGION,
-                     "ROCK REGION SPECIFIED GOR MAXIMA:", " GOR MAX (SCF/STB) = ");
+    ReadRegionMaxima(deck, L, s, s.GORMAXREGION, "ROCK REGION SPECIFIED GOR MAXIMA:",
+                     " GOR MAX (SCF/STB) = ");
   }
 
   {
@@ -208,19 +140,10 @@ void ReadRunControl(DeckReader& deck, Listing& L, ReservoirState& s) {
   }
   PrintSolutionMethod(L, s);
 
-  L.nl()
-      .at(15)
-      .text("AUTOMATIC TIME STEP CRITERIA:")
-      .nl()
-      .at(20)
-      .text("MAXIMUM ALLOWED SATURATION CHANGE (DSMAX) = ")
-      .fix(s.DSMAX, 10, 4)
-      .nl()
-      .at(20)
-      .text("MAXIMUM ALLOWED PRESSURE CHANGE   (DPMAX) = ")
-      .fix(s.DPMAX, 10, 4)
-      .nl()
-      .end();
+  L.nl().at(15).text("AUTOMATIC TIME STEP CRITERIA:")
+      .nl().at(20).text("MAXIMUM ALLOWED SATURATION CHANGE (DSMAX) = ").fix(s.DSMAX, 10, 4)
+      .nl().at(20).text("MAXIMUM ALLOWED PRESSURE CHANGE   (DPMAX) = ").fix(s.DPMAX, 10, 4)
+      .nl().end();
   s.NextLsorDebugStep = s.DEBUGLSOR;
   s.NextSolnDebugStep = s.DEBUGSOLN;
   s.NextCompDebugStep = s.DEBUGCOMP;

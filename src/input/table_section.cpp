@@ -49,11 +49,11 @@ void ReportUnendedTable(ReservoirState& s, Listing& L, std::string_view table, i
 // Region distributions.
 
 struct RegionLayout {
-  std::string_view name;           // for the negative-count message
-  std::string_view modifications;  // heading of the box records
-  std::string_view titles;         // column titles of the box records
-  std::string_view distribution;   // heading of the printed distribution
-  std::string_view range_error;    // block message for a region number out of range
+  std::string_view name;          // for the negative-count message
+  std::string_view modifications; // heading of the box records
+  std::string_view titles;        // column titles of the box records
+  std::string_view distribution;  // heading of the printed distribution
+  std::string_view range_error;   // block message for a region number out of range
 };
 
 constexpr RegionLayout kRockRegions = {
@@ -117,8 +117,8 @@ void ReadRegionDistribution(DeckReader& deck, Listing& L, ReservoirState& s, Blo
 
 // Every block's region number must name one of the tables read, or every
 // later lookup of the block would read outside them.
-void CheckRegionNumbers(Listing& L, ReservoirState& s, const BlockIntArray& region, int32_t regions,
-                        const RegionLayout& layout) {
+void CheckRegionNumbers(Listing& L, ReservoirState& s, const BlockIntArray& region,
+                        int32_t regions, const RegionLayout& layout) {
   for (int32_t k = 1; k <= s.NZ; ++k)
     for (int32_t j = 1; j <= s.NY; ++j)
       for (int32_t i = 1; i <= s.NX; ++i) {
@@ -225,20 +225,13 @@ void ValidateRockTables(Listing& L, ReservoirState& s) {
   for (int32_t ireg = 1; ireg <= s.NROCK; ++ireg) {
     for (int32_t n = 1; n <= s.NSAT(ireg); ++n) {
       const float sat = s.SAT(ireg, n);
-      if (sat < -0.1f || sat > 1.1f)
-        ReportEntry(s, L, "SAT ERROR FOR ROCK REGION", ireg, n, s.SATLINE);
-      if (OutsideUnit(s.KROW(ireg, n)))
-        ReportEntry(s, L, "KROW ERROR FOR ROCK REGION", ireg, n, s.SATLINE);
-      if (OutsideUnit(s.KRW(ireg, n)))
-        ReportEntry(s, L, "KRW ERROR FOR ROCK REGION", ireg, n, s.SATLINE);
-      if (OutsideUnit(s.KRG(ireg, n)))
-        ReportEntry(s, L, "KRG ERROR FOR ROCK REGION", ireg, n, s.SATLINE);
-      if (OutsideUnit(s.KROG(ireg, n)))
-        ReportEntry(s, L, "KROG ERROR FOR ROCK REGION", ireg, n, s.SATLINE);
-      if (s.PCOW(ireg, n) < 0.0f)
-        ReportEntry(s, L, "PCOW ERROR FOR ROCK REGION", ireg, n, s.SATLINE);
-      if (s.PCGO(ireg, n) < 0.0f)
-        ReportEntry(s, L, "PCGO ERROR FOR ROCK REGION", ireg, n, s.SATLINE);
+      if (sat < -0.1f || sat > 1.1f) ReportEntry(s, L, "SAT ERROR FOR ROCK REGION", ireg, n, s.SATLINE);
+      if (OutsideUnit(s.KROW(ireg, n))) ReportEntry(s, L, "KROW ERROR FOR ROCK REGION", ireg, n, s.SATLINE);
+      if (OutsideUnit(s.KRW(ireg, n))) ReportEntry(s, L, "KRW ERROR FOR ROCK REGION", ireg, n, s.SATLINE);
+      if (OutsideUnit(s.KRG(ireg, n))) ReportEntry(s, L, "KRG ERROR FOR ROCK REGION", ireg, n, s.SATLINE);
+      if (OutsideUnit(s.KROG(ireg, n))) ReportEntry(s, L, "KROG ERROR FOR ROCK REGION", ireg, n, s.SATLINE);
+      if (s.PCOW(ireg, n) < 0.0f) ReportEntry(s, L, "PCOW ERROR FOR ROCK REGION", ireg, n, s.SATLINE);
+      if (s.PCGO(ireg, n) < 0.0f) ReportEntry(s, L, "PCGO ERROR FOR ROCK REGION", ireg, n, s.SATLINE);
     }
   }
   for (int32_t ireg = 1; ireg <= s.NROCK; ++ireg) {
@@ -273,7 +266,8 @@ void ValidateRockTables(Listing& L, ReservoirState& s) {
 
 // PBOT = PBO + (DBP - DEPTH) * GBP for every block of the region, and its
 // old-time copy.
-void SetBubblePoints(Listing& L, ReservoirState& s, int32_t ireg, float pbo, float dbp, float gbp) {
+void SetBubblePoints(Listing& L, ReservoirState& s, int32_t ireg, float pbo, float dbp,
+                     float gbp) {
   for (int32_t k = 1; k <= s.NZ; ++k)
     for (int32_t j = 1; j <= s.NY; ++j)
       for (int32_t i = 1; i <= s.NX; ++i) {
@@ -418,7 +412,8 @@ bool ReadGasTable(DeckReader& deck, Listing& L, ReservoirState& s, int32_t ireg)
     ++n;
     {
       DeckRecordName what(deck, "GAS TABLE OF PVT REGION %, ROW %: PGT MUG BG PSP CR", ireg, n);
-      deck.ReadRecord(s.PGT(ireg, n), s.MUG(ireg, n), s.BG(ireg, n), s.PSP(ireg, n), s.CR(ireg, n));
+      deck.ReadRecord(s.PGT(ireg, n), s.MUG(ireg, n), s.BG(ireg, n), s.PSP(ireg, n),
+                      s.CR(ireg, n));
     }
     s.PGTLINE(ireg, n) = EntryLine(deck);
     s.PRTLINE(ireg, n) = s.PGTLINE(ireg, n);
@@ -500,20 +495,17 @@ bool AbovePmax(const TableState& s, float p) {
 void ValidateGasTable(Listing& L, ReservoirState& s, int32_t ireg) {
   for (int32_t n = 1; n <= s.NGAS(ireg); ++n) {
     const float pgt = s.PGT(ireg, n);
-    const bool bad_pgt =
-        n == 1 ? (pgt < 0.0f || pgt > s.PMAX) : (s.PGT(ireg, n - 1) > pgt || AbovePmax(s, pgt));
+    const bool bad_pgt = n == 1 ? (pgt < 0.0f || pgt > s.PMAX)
+                                : (s.PGT(ireg, n - 1) > pgt || AbovePmax(s, pgt));
     if (bad_pgt) ReportEntry(s, L, "PGT ERROR FOR PVT REGION", ireg, n, s.PGTLINE);
-    if (!UsableViscosity(s.MUG(ireg, n)))
-      ReportEntry(s, L, "MUG ERROR FOR PVT REGION", ireg, n, s.PGTLINE);
-    if (!UsableVolumeFactor(s.BG(ireg, n)))
-      ReportEntry(s, L, "BG ERROR FOR PVT REGION", ireg, n, s.PGTLINE);
+    if (!UsableViscosity(s.MUG(ireg, n))) ReportEntry(s, L, "MUG ERROR FOR PVT REGION", ireg, n, s.PGTLINE);
+    if (!UsableVolumeFactor(s.BG(ireg, n))) ReportEntry(s, L, "BG ERROR FOR PVT REGION", ireg, n, s.PGTLINE);
     if (s.CR(ireg, n) < 0.0f) ReportEntry(s, L, "CR ERROR FOR PVT REGION", ireg, n, s.PRTLINE);
     const float prt = s.PRT(ireg, n);
     if (prt < 0.0f || AbovePmax(s, prt)) {
       ReportEntry(s, L, "ROCK PRES ERROR FOR PVT REGION", ireg, n, s.PRTLINE);
     }
-    if (s.PSP(ireg, n) < 0.0f)
-      ReportEntry(s, L, "PSEUDO-PRES ERROR FOR PVT REGION", ireg, n, s.PGTLINE);
+    if (s.PSP(ireg, n) < 0.0f) ReportEntry(s, L, "PSEUDO-PRES ERROR FOR PVT REGION", ireg, n, s.PGTLINE);
     if (n > 1 && (s.PRT(ireg, n - 1) > prt || AbovePmax(s, prt))) {
       ReportEntry(s, L, "ROCK PRES ERROR FOR PVT REGION", ireg, n, s.PRTLINE);
     }
@@ -561,9 +553,10 @@ void ReadDensities(DeckReader& deck, Listing& L, ReservoirState& s, int32_t ireg
 // pressure interval; entry 1 stays 0. Two equal pressures bound an interval of
 // no width, whose slope is left at 0 rather than divided by zero (the step
 // lookup never selects such an interval inside the table).
-void LiquidSlopes(Listing& L, int32_t ireg, const LiquidTable& t, RegionTable& dbdp,
-                  RegionTable& drsdp, std::string_view b_name, std::string_view dbdp_name,
-                  std::string_view rs_name, std::string_view drsdp_name) {
+void LiquidSlopes(Listing& L, int32_t ireg, const LiquidTable& t,
+                  RegionTable& dbdp, RegionTable& drsdp, std::string_view b_name,
+                  std::string_view dbdp_name, std::string_view rs_name,
+                  std::string_view drsdp_name) {
   L.nl()
       .nl()
       .at(12)
@@ -718,8 +711,8 @@ void ReadBubblePointParameters(DeckReader& deck, Listing& L, ReservoirState& s, 
 // Undersaturated slopes, PMAX and the repressurisation switch, with a warning
 // for each slope of unusual sign.
 void ReadUndersaturatedSlopes(DeckReader& deck, Listing& L, ReservoirState& s, int32_t ireg) {
-  DeckRecordName what(
-      deck, "UNDERSATURATED SLOPES OF PVT REGION %: VSLOPE BSLOPE RSLOPE PMAX REPRS", ireg);
+  DeckRecordName what(deck, "UNDERSATURATED SLOPES OF PVT REGION %: VSLOPE BSLOPE RSLOPE PMAX REPRS",
+                      ireg);
   deck.SkipCommentCard();
   L.nl()
       .nl()
@@ -771,29 +764,27 @@ void ReadUndersaturatedSlopes(DeckReader& deck, Listing& L, ReservoirState& s, i
 
 // The titles and messages of the oil or the water table.
 struct LiquidLayout {
-  int32_t indent;  // blanks after column 5 before the heading
+  int32_t indent;             // blanks after column 5 before the heading
   std::string_view heading;
-  std::string_view unended;  // message of a table without its end row
+  std::string_view unended;   // message of a table without its end row
   LiquidMessages messages;
-  const char* comment_name;  // the comment card before the table, for reading errors
-  const char* row_name;      // a row of the table, for reading errors
+  const char* comment_name;   // the comment card before the table, for reading errors
+  const char* row_name;       // a row of the table, for reading errors
 };
 
-constexpr LiquidLayout kOilLayout = {1,
-                                     "**** SATURATED OIL PVT PROPERTIES ****",
-                                     "OIL TABLE FOR PVT REGION",
-                                     {"POT ERROR FOR PVT REGION", "MUO ERROR FOR PVT REGION",
-                                      "BO ERROR FOR PVT REGION", "RSO ERROR FOR PVT REGION"},
-                                     "OIL TABLE OF PVT REGION %",
-                                     "OIL TABLE OF PVT REGION %, ROW %: POT MUO BO RSO"};
+constexpr LiquidLayout kOilLayout = {
+    1, "**** SATURATED OIL PVT PROPERTIES ****", "OIL TABLE FOR PVT REGION",
+    {"POT ERROR FOR PVT REGION", "MUO ERROR FOR PVT REGION", "BO ERROR FOR PVT REGION",
+     "RSO ERROR FOR PVT REGION"},
+    "OIL TABLE OF PVT REGION %",
+    "OIL TABLE OF PVT REGION %, ROW %: POT MUO BO RSO"};
 
-constexpr LiquidLayout kWaterLayout = {5,
-                                       "**** WATER PVT PROPERTIES ***",
-                                       "WATER TABLE FOR PVT REGION",
-                                       {"PWT ERROR FOR PVT REGION", "MUW ERROR FOR PVT REGION",
-                                        "BW ERROR FOR PVT REGION", "RSW ERROR FOR PVT REGION"},
-                                       "WATER TABLE OF PVT REGION %",
-                                       "WATER TABLE OF PVT REGION %, ROW %: PWT MUW BW RSW"};
+constexpr LiquidLayout kWaterLayout = {
+    5, "**** WATER PVT PROPERTIES ***", "WATER TABLE FOR PVT REGION",
+    {"PWT ERROR FOR PVT REGION", "MUW ERROR FOR PVT REGION", "BW ERROR FOR PVT REGION",
+     "RSW ERROR FOR PVT REGION"},
+    "WATER TABLE OF PVT REGION %",
+    "WATER TABLE OF PVT REGION %, ROW %: PWT MUW BW RSW"};
 
 // The oil or water table: heading, rows and their checks. False when the
 // section has to stop reading.

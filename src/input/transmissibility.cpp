@@ -54,10 +54,8 @@ void ComputeFaces(GridState& s, WorkspaceState& work) {
     for (int32_t j = 1; j <= ny; ++j)
       for (int32_t i = 1; i <= nx; ++i) {
         float fx = 1.0f, fy = 1.0f, fz = 1.0f;
-        if (1 < i && i < nx)
-          fx = SpacingFactor(s.DX(i - 1, j, k), s.DX(i, j, k), s.DX(i + 1, j, k));
-        if (1 < j && j < ny)
-          fy = SpacingFactor(s.DY(i, j - 1, k), s.DY(i, j, k), s.DY(i, j + 1, k));
+        if (1 < i && i < nx) fx = SpacingFactor(s.DX(i - 1, j, k), s.DX(i, j, k), s.DX(i + 1, j, k));
+        if (1 < j && j < ny) fy = SpacingFactor(s.DY(i, j - 1, k), s.DY(i, j, k), s.DY(i, j + 1, k));
         if (1 < k && k < nz)
           fz = SpacingFactor(s.DZNET(i, j, k - 1), s.DZNET(i, j, k), s.DZNET(i, j, k + 1));
         ax(i, j, k) = ((s.KX(i, j, k) * s.DY(i, j, k)) * s.DZNET(i, j, k)) * fx;
@@ -174,9 +172,8 @@ void ComputeTransmissibilities(DeckReader& deck, Listing& listing, ReservoirStat
   // Without a single block that holds fluid there is nothing to simulate
   // (the average pressure of such a run is 0 at once).
   if (!HasActiveBlock(state)) {
-    ReportFatal(
-        state, listing,
-        "NO ACTIVE GRID BLOCK: THE PORE VOLUME IS 0 IN EVERY BLOCK (POROSITY OR NET THICKNESS 0)")
+    ReportFatal(state, listing,
+                "NO ACTIVE GRID BLOCK: THE PORE VOLUME IS 0 IN EVERY BLOCK (POROSITY OR NET THICKNESS 0)")
         .end();
   }
 }

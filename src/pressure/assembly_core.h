@@ -142,8 +142,8 @@ inline void EvaluateBlockValues(const AssemblyState& st, int32_t c, BlockValues&
   const TableState& t = st.tables;
   const int32_t v = t.IPVT.data[c];
   const float p = st.blocks.P.data[c];
-  const Fluid fluid =
-      PvtTables(t).at<F::Rso | F::Muo | F::Rsw | F::Muw | F::Mug>(p, v, st.blocks.PBOT.data[c]);
+  const Fluid fluid = PvtTables(t).at<F::Rso | F::Muo | F::Rsw | F::Muw | F::Mug>(
+      p, v, st.blocks.PBOT.data[c]);
   const float rhosco = RegionEntry(t.RHOSCO, v);
   const float rhoscw = RegionEntry(t.RHOSCW, v);
   const float rhoscg = RegionEntry(t.RHOSCG, v);
@@ -205,15 +205,15 @@ inline void EvaluateFace(const FlowState& flow, const BlockValues& c, const Bloc
 // neighbour lies outside the grid or has no pore volume.
 template <class Upstream>
 inline void EvaluateBlockFaces(const AssemblyState& st, const PressureSystem& extent,
-                               const Upstream& upstream, const BlockValues* values, float GRAVCONV,
-                               int32_t i, int32_t j, int32_t k, BlockFaces& t) {
+                               const Upstream& upstream, const BlockValues* values,
+                               float GRAVCONV, int32_t i, int32_t j, int32_t k, BlockFaces& t) {
   const GridState& grid = st.grid;
   const int32_t NX = extent.NX(), NY = extent.NY(), NZ = extent.NZ();
   const int32_t c = BlockArray::Index(i, j, k);
   const BlockValues& vc = values[c];
-  const BlockArray& kro = RegionEntry(st.tables.KR3P, st.tables.IROCK.data[c]) != 0
-                              ? st.flow.KROBLOCK
-                              : st.flow.KROWBLOCK;
+  const BlockArray& kro =
+      RegionEntry(st.tables.KR3P, st.tables.IROCK.data[c]) != 0 ? st.flow.KROBLOCK
+                                                                 : st.flow.KROWBLOCK;
   auto face = [&](int32_t which, bool inside, int32_t in, int32_t jn, int32_t kn, float trans) {
     if (!inside) return;
     const int32_t n = BlockArray::Index(in, jn, kn);
@@ -254,8 +254,8 @@ inline BlockSums SumBlockFaces(const BlockValues& vc, const BlockFaces& t, float
 
 // Stores the face terms of block c = (i, j, k): its neighbour coefficients,
 // the sums, and the oil and water conductances the saturation update reads.
-inline void StoreBlockFaces(FlowState& f, PressureSystem& system, int32_t i, int32_t j, int32_t k,
-                            const BlockFaces& t, const BlockSums& sums) {
+inline void StoreBlockFaces(FlowState& f, PressureSystem& system, int32_t i, int32_t j,
+                            int32_t k, const BlockFaces& t, const BlockSums& sums) {
   const int32_t c = BlockArray::Index(i, j, k);
   f.GRAVO.data[c] = sums.gravo;
   f.GRAVW.data[c] = sums.gravw;
@@ -288,9 +288,9 @@ inline void PrintBlockValues(Listing& listing, int32_t i, int32_t j, int32_t k, 
 // The block dump of pass 2: three empty lines, the oil, water and gas
 // mobilities of the six faces, their conductances (with BO, RSO; BW, RSW;
 // BG), and the sums with the well rates.
-inline void PrintBlockDump(Listing& listing, const BlockValues& b, int32_t i, int32_t j, int32_t k,
-                           const BlockFaces& t, const BlockSums& sums, float qo, float qw,
-                           float qg) {
+inline void PrintBlockDump(Listing& listing, const BlockValues& b, int32_t i, int32_t j,
+                           int32_t k, const BlockFaces& t, const BlockSums& sums, float qo,
+                           float qw, float qg) {
   float v[8];
   listing.nl().nl().end();
   for (int32_t n = 0; n < FaceCount; ++n) v[n] = t[n].lo;
@@ -377,8 +377,8 @@ void AssembleFaces(const Upstream& upstream, const AssemblyState& st, PressureSy
 }
 
 template <class Upstream>
-void AssembleWithUpstream(const Upstream& upstream, const AssemblyState& st, PressureSystem& system,
-                          Listing& listing, const AssemblyStep& step) {
+void AssembleWithUpstream(const Upstream& upstream, const AssemblyState& st,
+                          PressureSystem& system, Listing& listing, const AssemblyStep& step) {
   const GridState& grid = st.grid;
   FlowState& flow = st.flow;
 

@@ -12,9 +12,7 @@ namespace {
 // Distance between the element numbers (BlockArray::Index) of neighbouring
 // blocks along an axis.
 constexpr int32_t Stride(int32_t axis) {
-  return axis == AxisX   ? 1
-         : axis == AxisY ? BlockArray::kDim1
-                         : BlockArray::kDim1 * BlockArray::kDim2;
+  return axis == AxisX ? 1 : axis == AxisY ? BlockArray::kDim1 : BlockArray::kDim1 * BlockArray::kDim2;
 }
 
 // Orientation of one line solver: the axis along the lines, the axes of the
@@ -98,8 +96,8 @@ bool SweepGroup(const PressureSystem& system, float* p, LineFactors& f, const Li
   const float* const rhs = system.RightHandSide().data;
   float* const w_line = f.w.data;
   float* const u_line = f.u.data;
-  float(*const q)[MaxLineLength] = f.work.q;
-  float(*const g)[MaxLineLength] = f.work.g;
+  float (*const q)[MaxLineLength] = f.work.q;
+  float (*const g)[MaxLineLength] = f.work.g;
   float u_prev[G];
   for (int32_t l = 0; l < m; ++l) {
     for (int32_t n = 0; n < G; ++n) {
@@ -149,18 +147,10 @@ bool Sweep(const PressureSystem& a, float* p, LineFactors& f, int32_t m, float o
     const LineGroup& g = f.work.group[n];
     bool ok = true;
     switch (g.count) {
-      case 1:
-        ok = SweepGroup<O, Couple1, Couple2, Factor, 1>(a, p, f, g.line, m, omega, omega1, dmax);
-        break;
-      case 2:
-        ok = SweepGroup<O, Couple1, Couple2, Factor, 2>(a, p, f, g.line, m, omega, omega1, dmax);
-        break;
-      case 3:
-        ok = SweepGroup<O, Couple1, Couple2, Factor, 3>(a, p, f, g.line, m, omega, omega1, dmax);
-        break;
-      default:
-        ok = SweepGroup<O, Couple1, Couple2, Factor, 4>(a, p, f, g.line, m, omega, omega1, dmax);
-        break;
+      case 1: ok = SweepGroup<O, Couple1, Couple2, Factor, 1>(a, p, f, g.line, m, omega, omega1, dmax); break;
+      case 2: ok = SweepGroup<O, Couple1, Couple2, Factor, 2>(a, p, f, g.line, m, omega, omega1, dmax); break;
+      case 3: ok = SweepGroup<O, Couple1, Couple2, Factor, 3>(a, p, f, g.line, m, omega, omega1, dmax); break;
+      default: ok = SweepGroup<O, Couple1, Couple2, Factor, 4>(a, p, f, g.line, m, omega, omega1, dmax); break;
     }
     if (!ok) return false;
   }
@@ -278,7 +268,8 @@ SolverReport LineOverRelaxation(const PressureSystem& system, BlockArray& pressu
     if (m < 1) {
       DMAX = 0.0f;
     } else if (iterations == 1) {
-      if (!FirstSweep<O>(system, pressures, work, factors, couple1, couple2, OMEGA, omega1, DMAX)) {
+      if (!FirstSweep<O>(system, pressures, work, factors, couple1, couple2, OMEGA, omega1,
+                         DMAX)) {
         iterations = 0;
         SolverReport report = finish(SolveStatus::ZeroPivot);
         report.zero_pivot_block = FindZeroPivot<O>(system, work.Line);

@@ -41,41 +41,12 @@ constexpr float kDaysPerYear = 365.25f;
 
 // The summary vectors, in the order of the summary file.
 enum FieldVector : int32_t {
-  kFOPR,
-  kFWPR,
-  kFGPR,
-  kFGIR,
-  kFWIR,
-  kFOPT,
-  kFWPT,
-  kFGPT,
-  kFGIT,
-  kFWIT,
-  kFGOR,
-  kFWCT,
-  kFPR,
-  kFOIP,
-  kFGIP,
-  kFWIP,
-  kFAQR,
-  kFAQT,
-  kFieldVectors
+  kFOPR, kFWPR, kFGPR, kFGIR, kFWIR, kFOPT, kFWPT, kFGPT, kFGIT, kFWIT,
+  kFGOR, kFWCT, kFPR, kFOIP, kFGIP, kFWIP, kFAQR, kFAQT, kFieldVectors
 };
 enum WellVector : int32_t {
-  kWOPR,
-  kWWPR,
-  kWGPR,
-  kWGIR,
-  kWWIR,
-  kWOPT,
-  kWWPT,
-  kWGPT,
-  kWGIT,
-  kWWIT,
-  kWBHP,
-  kWGOR,
-  kWWCT,
-  kWellVectors
+  kWOPR, kWWPR, kWGPR, kWGIR, kWWIR, kWOPT, kWWPT, kWGPT, kWGIT, kWWIT,
+  kWBHP, kWGOR, kWWCT, kWellVectors
 };
 
 struct VectorName {
@@ -83,15 +54,15 @@ struct VectorName {
   const char* unit;
 };
 constexpr VectorName kField[kFieldVectors] = {
-    {"FOPR", "STB/DAY"}, {"FWPR", "STB/DAY"}, {"FGPR", "MSCF/DAY"}, {"FGIR", "MSCF/DAY"},
-    {"FWIR", "STB/DAY"}, {"FOPT", "STB"},     {"FWPT", "STB"},      {"FGPT", "MSCF"},
-    {"FGIT", "MSCF"},    {"FWIT", "STB"},     {"FGOR", "MSCF/STB"}, {"FWCT", ""},
-    {"FPR", "PSIA"},     {"FOIP", "STB"},     {"FGIP", "MSCF"},     {"FWIP", "STB"},
-    {"FAQR", "STB/DAY"}, {"FAQT", "STB"}};
+    {"FOPR", "STB/DAY"},  {"FWPR", "STB/DAY"},  {"FGPR", "MSCF/DAY"}, {"FGIR", "MSCF/DAY"},
+    {"FWIR", "STB/DAY"},  {"FOPT", "STB"},      {"FWPT", "STB"},      {"FGPT", "MSCF"},
+    {"FGIT", "MSCF"},     {"FWIT", "STB"},      {"FGOR", "MSCF/STB"}, {"FWCT", ""},
+    {"FPR", "PSIA"},      {"FOIP", "STB"},      {"FGIP", "MSCF"},     {"FWIP", "STB"},
+    {"FAQR", "STB/DAY"},  {"FAQT", "STB"}};
 constexpr VectorName kWell[kWellVectors] = {
-    {"WOPR", "STB/DAY"}, {"WWPR", "STB/DAY"}, {"WGPR", "MSCF/DAY"}, {"WGIR", "MSCF/DAY"},
-    {"WWIR", "STB/DAY"}, {"WOPT", "STB"},     {"WWPT", "STB"},      {"WGPT", "MSCF"},
-    {"WGIT", "MSCF"},    {"WWIT", "STB"},     {"WBHP", "PSIA"},     {"WGOR", "MSCF/STB"},
+    {"WOPR", "STB/DAY"},  {"WWPR", "STB/DAY"}, {"WGPR", "MSCF/DAY"}, {"WGIR", "MSCF/DAY"},
+    {"WWIR", "STB/DAY"},  {"WOPT", "STB"},     {"WWPT", "STB"},      {"WGPT", "MSCF"},
+    {"WGIT", "MSCF"},     {"WWIT", "STB"},     {"WBHP", "PSIA"},     {"WGOR", "MSCF/STB"},
     {"WWCT", ""}};
 
 constexpr int32_t kMaxBlocks = MaxNX * MaxNY * MaxNZ;
@@ -267,9 +238,10 @@ void WriteStoredArrays(Stream& out, const ReservoirState& s, const int32_t* acti
                        int32_t nactive, std::initializer_list<StoredArray> arrays) {
   for (const StoredArray& a : arrays) {
     const BlockArray& values = s.*a.array;
-    out.write(a.keyword,
-              ActiveArray<float>(s, active_index, nactive,
-                                 [&](int32_t i, int32_t j, int32_t k) { return values(i, j, k); }));
+    out.write(a.keyword, ActiveArray<float>(s, active_index, nactive,
+                                            [&](int32_t i, int32_t j, int32_t k) {
+                                              return values(i, j, k);
+                                            }));
   }
 }
 
@@ -411,8 +383,9 @@ void EclipseWriter::WriteInit(const ReservoirState& s) {
                        {"DX", &ReservoirState::DX},
                        {"DY", &ReservoirState::DY},
                        {"DZ", &ReservoirState::DZ}});
-    real("TOPS",
-         [&](int32_t i, int32_t j, int32_t k) { return s.DEPTH(i, j, k) - 0.5f * s.DZ(i, j, k); });
+    real("TOPS", [&](int32_t i, int32_t j, int32_t k) {
+      return s.DEPTH(i, j, k) - 0.5f * s.DZ(i, j, k);
+    });
     real("NTG", [&](int32_t i, int32_t j, int32_t k) {
       const float dz = s.DZ(i, j, k);
       return dz > 0.0f ? s.DZNET(i, j, k) / dz : 0.0f;
@@ -473,14 +446,13 @@ void EclipseWriter::WriteRestart(const ReservoirState& s, int32_t step, int32_t 
                        {"SOIL", &ReservoirState::SO}});
     // The solution gas/oil ratio of the block's oil (MSCF/STB): at the
     // bubble point where the oil is undersaturated.
-    rst.write(
-        "RS", ActiveArray<float>(s, act, n, [&](int32_t i, int32_t j, int32_t k) {
-          // RSO is stored in ft3 of gas per ft3 of oil: the input in SCF/STB
-          // times SolutionRatioPerScfPerStb.
-          const float rso =
-              PvtTables(s).at<FluidPart::Rso>(s.P(i, j, k), s.IPVT(i, j, k), s.PBOT(i, j, k)).rso;
-          return rso / units::SolutionRatioPerScfPerStb * 0.001f;
-        }));
+    rst.write("RS", ActiveArray<float>(s, act, n, [&](int32_t i, int32_t j, int32_t k) {
+      // RSO is stored in ft3 of gas per ft3 of oil: the input in SCF/STB
+      // times SolutionRatioPerScfPerStb.
+      const float rso =
+          PvtTables(s).at<FluidPart::Rso>(s.P(i, j, k), s.IPVT(i, j, k), s.PBOT(i, j, k)).rso;
+      return rso / units::SolutionRatioPerScfPerStb * 0.001f;
+    }));
     WriteStoredArrays(rst, s, act, n, {{"PBUB", &ReservoirState::PBOT}});
     rst.message("ENDSOL");
   } catch (const std::exception& e) {
@@ -653,8 +625,8 @@ bool EclipseWriter::Finish(const ReservoirState& s) {
   finishing_ = true;
   if (!started_ || !ok_) return ok_;
   if (store_->rows == 0) {
-    *console_ << "No time step: no " << FileName("SMSPEC") << ", " << FileName("UNSMRY") << " or "
-              << FileName("UNRST") << std::endl;
+    *console_ << "No time step: no " << FileName("SMSPEC") << ", " << FileName("UNSMRY")
+              << " or " << FileName("UNRST") << std::endl;
     return ok_;
   }
   if (restart_written_) CheckFile(FileName("UNRST"));

@@ -7,9 +7,9 @@ namespace quarling {
 
 namespace {
 
-constexpr int32_t kCells = 101;         // columns 21 to 121
-constexpr int32_t kLinesPerScale = 10;  // a scale line every tenth line
-constexpr int32_t kLabelIntervals = 5;  // value labels at YMIN + j (YMAX - YMIN) / 5
+constexpr int32_t kCells = 101;               // columns 21 to 121
+constexpr int32_t kLinesPerScale = 10;        // a scale line every tenth line
+constexpr int32_t kLabelIntervals = 5;        // value labels at YMIN + j (YMAX - YMIN) / 5
 constexpr int32_t kPointCapacity = HistoryArray::kSize;
 
 void PrintRuler(Listing& L) {

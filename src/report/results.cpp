@@ -56,6 +56,7 @@ float RecoveryFactor(const ReservoirState& s, float cum_oil_mstb) {
   return initial > 0.0f ? cum_oil_mstb / initial : 0.0f;
 }
 
+
 }  // namespace
 
 struct ResultsWriter::WellSeries {
@@ -65,7 +66,7 @@ struct ResultsWriter::WellSeries {
   float gas[MaxWells][MaxTimeSteps];
   float water[MaxWells][MaxTimeSteps];
   float bhp[MaxWells][MaxTimeSteps];  // psia, 0 where none was calculated
-  int32_t first[MaxWells];            // first recorded step index of the slot, -1 never active
+  int32_t first[MaxWells];  // first recorded step index of the slot, -1 never active
   int32_t wellnum[MaxWells];
   char name[MaxWells][WellNameLength + 1];
 };
@@ -358,21 +359,21 @@ std::vector<Plot> FieldPlots(const ReservoirState& s) {
   const char* field = "Field";
   std::vector<Plot> plots;
 
-  Plot rates =
-      MakePlot(field, "Field production rates", "Oil and water rate (STB/D)", "Gas rate (MCF/D)");
+  Plot rates = MakePlot(field, "Field production rates", "Oil and water rate (STB/D)",
+                        "Gas rate (MCF/D)");
   rates.series.push_back(HistorySeries(s, last, HistOilRate, "Oil (STB/D)", kOil, 0));
   rates.series.push_back(HistorySeries(s, last, HistWaterRate, "Water (STB/D)", kWater, 0));
   rates.series.push_back(HistorySeries(s, last, HistGasRate, "Gas (MCF/D)", kGas, 1));
   plots.push_back(rates);
 
-  Plot ratios =
-      MakePlot(field, "Producing gas/oil and water/oil ratios", "GOR (SCF/STB)", "WOR (STB/STB)");
+  Plot ratios = MakePlot(field, "Producing gas/oil and water/oil ratios", "GOR (SCF/STB)",
+                         "WOR (STB/STB)");
   ratios.series.push_back(HistorySeries(s, last, HistGOR, "GOR (SCF/STB)", kGas, 0));
   ratios.series.push_back(HistorySeries(s, last, HistWOR, "WOR (STB/STB)", kWater, 1));
   plots.push_back(ratios);
 
-  Plot pressure =
-      MakePlot(field, "Pore-volume weighted average reservoir pressure", "Pressure (psia)", "");
+  Plot pressure = MakePlot(field, "Pore-volume weighted average reservoir pressure",
+                           "Pressure (psia)", "");
   pressure.include_zero = false;
   pressure.series.push_back(
       HistorySeries(s, last, HistPressure, "Average pressure (psia)", kPressure, 0));
@@ -398,25 +399,27 @@ std::vector<Plot> FieldPlots(const ReservoirState& s) {
                             "Gas injection rate (MCF/D)");
   injection.series.push_back(
       HistorySeries(s, last, HistWaterInjRate, "Water injection (STB/D)", kWater, 0));
-  injection.series.push_back(
-      HistorySeries(s, last, HistGasInjRate, "Gas injection (MCF/D)", kGas, 1));
+  injection.series.push_back(HistorySeries(s, last, HistGasInjRate,
+                                           "Gas injection (MCF/D)", kGas, 1));
   plots.push_back(injection);
 
-  Plot aquifer =
-      MakePlot(field, "Aquifer influx", "Influx rate (MSTB/D)", "Cumulative influx (MMSTB)");
+  Plot aquifer = MakePlot(field, "Aquifer influx", "Influx rate (MSTB/D)",
+                          "Cumulative influx (MMSTB)");
   aquifer.series.push_back(
       HistorySeries(s, last, HistAquiferRate, "Influx rate (MSTB/D)", kAquifer, 0));
-  aquifer.series.push_back(
-      HistorySeries(s, last, HistAquiferCum, "Cumulative influx (MMSTB)", kAquifer, 1, true));
+  aquifer.series.push_back(HistorySeries(s, last, HistAquiferCum,
+                                         "Cumulative influx (MMSTB)", kAquifer, 1,
+                                         true));
   plots.push_back(aquifer);
 
-  Plot cumulative =
-      MakePlot(field, "Cumulative production and injection", "Oil and water (MSTB)", "Gas (MMCF)");
+  Plot cumulative = MakePlot(field, "Cumulative production and injection",
+                             "Oil and water (MSTB)", "Gas (MMCF)");
   cumulative.series.push_back(HistorySeries(s, last, HistCumOil, "Oil (MSTB)", kOil, 0));
   cumulative.series.push_back(HistorySeries(s, last, HistCumWater, "Water (MSTB)", kWater, 0));
   cumulative.series.push_back(
       HistorySeries(s, last, HistCumWaterInj, "Water injected (MSTB)", kWater, 0, true));
-  cumulative.series.push_back(HistorySeries(s, last, HistCumGas, "Gas (MMCF)", kGas, 1));
+  cumulative.series.push_back(
+      HistorySeries(s, last, HistCumGas, "Gas (MMCF)", kGas, 1));
   cumulative.series.push_back(
       HistorySeries(s, last, HistCumGasInj, "Gas injected (MMCF)", kGas, 1, true));
   plots.push_back(cumulative);
@@ -493,8 +496,8 @@ std::string PageHeading(const ReservoirState& s) {
 
 std::string PageNote(const StepState& s) {
   const int32_t steps = s.HistoryLength < MaxTimeSteps ? s.HistoryLength : MaxTimeSteps;
-  std::string note =
-      std::to_string(steps) + (steps == 1 ? " time step" : " time steps") + " in the step history";
+  std::string note = std::to_string(steps) + (steps == 1 ? " time step" : " time steps") +
+                     " in the step history";
   if (steps > 0) {
     note += ", " + TickLabel(s.StepHistory[HistTime](steps), 3) + " days";
   }

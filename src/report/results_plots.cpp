@@ -146,24 +146,12 @@ std::string EscapeHtml(std::string_view text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += c;
-        break;
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c; break;
     }
   }
   return out;
@@ -244,8 +232,8 @@ void DrawLegend(std::string& out, const Plot& plot, const PlotFrame& f) {
   double lx = f.ml;
   for (const PlotSeries& s : plot.series) {
     const std::string label = LegendLabel(s, f.right_axis);
-    out += "<line class=\"legend-line\" x1=\"" + Num(lx) + "\" y1=\"42.00\" x2=\"" +
-           Num(lx + 24.0) + "\" y2=\"42.00\" stroke=\"" + s.color + "\" stroke-width=\"2.50\"" +
+    out += "<line class=\"legend-line\" x1=\"" + Num(lx) + "\" y1=\"42.00\" x2=\"" + Num(lx + 24.0) +
+           "\" y2=\"42.00\" stroke=\"" + s.color + "\" stroke-width=\"2.50\"" +
            (s.dashed ? " stroke-dasharray=\"6 4\"" : "") + "/>\n";
     Text(out, "legend-label", lx + 30.0, 46.0, "start", label);
     lx += 30.0 + kLegendCharWidth * static_cast<double>(label.size()) + 22.0;
@@ -342,14 +330,12 @@ std::string RenderPlotsPage(std::string_view heading, std::string_view note,
   std::string out;
   out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
   out += "<title>" + EscapeHtml(heading) + "</title>\n";
-  out +=
-      "<style>\nbody { font-family: sans-serif; margin: 24px; color: #212121; }\n"
-      "h1 { font-size: 20px; } h2 { font-size: 17px; margin-top: 28px; }\n"
-      "figure { margin: 0 0 20px 0; }\nsvg.plot { border: 1px solid #d0d0d0; }\n</style>\n";
+  out += "<style>\nbody { font-family: sans-serif; margin: 24px; color: #212121; }\n"
+         "h1 { font-size: 20px; } h2 { font-size: 17px; margin-top: 28px; }\n"
+         "figure { margin: 0 0 20px 0; }\nsvg.plot { border: 1px solid #d0d0d0; }\n</style>\n";
   out += "</head>\n<body>\n<h1>" + EscapeHtml(heading) + "</h1>\n";
   if (!note.empty()) out += "<p>" + EscapeHtml(note) + "</p>\n";
-  if (plots.empty())
-    out += "<p class=\"empty\">Nothing to plot: no quantity differs from zero.</p>\n";
+  if (plots.empty()) out += "<p class=\"empty\">Nothing to plot: no quantity differs from zero.</p>\n";
   std::string section;
   int number = 0;
   for (const Plot& plot : plots) {

@@ -11,19 +11,19 @@
 namespace quarling {
 
 struct PlotSeries {
-  std::string label;         // legend text, with the unit
-  std::vector<double> x, y;  // time (days) and value, in step order
-  int axis = 0;              // 0 left value axis, 1 right value axis
+  std::string label;          // legend text, with the unit
+  std::vector<double> x, y;   // time (days) and value, in step order
+  int axis = 0;               // 0 left value axis, 1 right value axis
   const char* color = "#000000";
   bool dashed = false;
 };
 
 struct Plot {
-  std::string section;  // page heading the plot belongs under
+  std::string section;        // page heading the plot belongs under
   std::string title;
   std::string x_title = "Time (days)";
-  std::string y_title[2];    // left and right value axis titles, with units
-  bool include_zero = true;  // value axes reach down (or up) to 0
+  std::string y_title[2];     // left and right value axis titles, with units
+  bool include_zero = true;   // value axes reach down (or up) to 0
   std::vector<PlotSeries> series;
 };
 
@@ -41,7 +41,8 @@ struct AxisTicks {
   int decimals = 0;
   std::vector<double> values;
 };
-AxisTicks NiceTicks(double lo, double hi, bool include_zero, bool extend = true, int target = 5);
+AxisTicks NiceTicks(double lo, double hi, bool include_zero, bool extend = true,
+                    int target = 5);
 // A tick value with the tick's decimals ("-0" prints as "0").
 std::string TickLabel(double value, int decimals);
 

@@ -54,8 +54,7 @@ constexpr PlotSpec kPlots[PlotCodeCount] = {
 // The step number is held as a real; one that no int(4) can show (or not a
 // number at all) prints as asterisks.
 int64_t StepNumber(float value) {
-  if (!std::isfinite(value) || std::fabs(value) > 1.0e9f)
-    return std::numeric_limits<int64_t>::max();
+  if (!std::isfinite(value) || std::fabs(value) > 1.0e9f) return std::numeric_limits<int64_t>::max();
   return static_cast<int64_t>(value);
 }
 
@@ -80,10 +79,7 @@ void PrintTableHeading(Listing& L) {
   L.rep('-', 14).sp(1).rep('-', 24).sp(1).rep('-', 15).end();
 
   L.at(5).sp(14).text("OIL     GAS     WATER    GOR   WATER").sp(3);
-  L.text("GAS   WATER    RES   RATE    CUM     OIL")
-      .sp(5)
-      .text("GAS    WATER    GAS    WATER")
-      .nl();
+  L.text("GAS   WATER    RES   RATE    CUM     OIL").sp(5).text("GAS    WATER    GAS    WATER").nl();
   L.at(5).sp(37).text("SCF/  /OIL").sp(20).text("PRES").nl();
   L.at(6).text("NO.  DAYS   STB/D  MSCF/D   STB/D").sp(3);
   L.text("STB   RATIO  MSCF/D   STB/D   PSIA").sp(2);

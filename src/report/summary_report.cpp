@@ -177,7 +177,8 @@ void PrintStepFigures(Listing& L, const ReservoirState& s, int32_t stepArgument,
 // The pressure distribution and, when DATUMGRAD > 0, the pressure carried
 // along the gradient from the block centre to the datum depth; blocks without
 // pore volume keep their former value in the report's memory.
-void PrintPressureDistributions(Listing& L, const ReservoirState& s, SummaryReportMemory& memory) {
+void PrintPressureDistributions(Listing& L, const ReservoirState& s,
+                                SummaryReportMemory& memory) {
   PrintHeading(L, "***** RESERVOIR PRESSURE DISTRIBUTION *****");
   PrintDistribution(L, s, s.P, Cells::Whole);
   if (!(s.DATUMGRAD > 0.0f)) return;
@@ -208,6 +209,7 @@ struct Distribution {
 
 }  // namespace
 
+
 void PrintSummaryReport(Listing& L, ReservoirState& s, int32_t stepArgument) {
   PrintSummaryReport(L, s, stepArgument, s.SummaryMemory);
 }
@@ -237,8 +239,8 @@ void PrintSummaryReport(Listing& L, ReservoirState& s, int32_t stepArgument,
       {CodeGasSat, "*********  GAS SATURATION  *********", s.SG, Cells::Fraction, MapGasSat},
       {CodeBubblePoint, "***** BUBBLE POINT PRESSURE DISTRIBUTION *****", s.PBOT, Cells::Whole,
        MapBubblePoint},
-      {CodeAquiferCum, "***** CUM. AQ INFLUX (STB) DISTRIBUTION *****", s.AQCUMSTB, Cells::Exponent,
-       MapAquiferCum},
+      {CodeAquiferCum, "***** CUM. AQ INFLUX (STB) DISTRIBUTION *****", s.AQCUMSTB,
+       Cells::Exponent, MapAquiferCum},
   };
   for (const Distribution& d : others) {
     // The aquifer influx only in a run with an aquifer model.

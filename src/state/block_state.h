@@ -5,10 +5,10 @@
 namespace quarling {
 
 struct BlockState {
-  BlockArray P;           // psia
-  BlockArray SO, SW, SG;  // fractions
+  BlockArray P;                  // psia
+  BlockArray SO, SW, SG;         // fractions
   BlockArray POLD, SOOLD, SWOLD, SGOLD;
-  BlockArray PBOT, PBOTOLD;  // bubble-point pressure, psia
+  BlockArray PBOT, PBOTOLD;      // bubble-point pressure, psia
   // Re-dissolution of free gas (REPRS 2): the pore volume times the total
   // compressibility times the pressure relaxation the block's fluids need
   // after their gas dissolved, ft3; set at acceptance, used by every

@@ -35,16 +35,15 @@
 
 namespace quarling {
 
-inline constexpr int32_t MaxNX = QUARLING_MAX_NX;  // blocks in x (columns, I)
-inline constexpr int32_t MaxNY = QUARLING_MAX_NY;  // blocks in y (rows, J)
-inline constexpr int32_t MaxNZ = QUARLING_MAX_NZ;  // blocks in z (layers, K = 1 on top)
+inline constexpr int32_t MaxNX = QUARLING_MAX_NX;              // blocks in x (columns, I)
+inline constexpr int32_t MaxNY = QUARLING_MAX_NY;              // blocks in y (rows, J)
+inline constexpr int32_t MaxNZ = QUARLING_MAX_NZ;              // blocks in z (layers, K = 1 on top)
 inline constexpr int32_t MaxTableEntries = QUARLING_MAX_TABLE_ENTRIES;  // entries per region table
-inline constexpr int32_t MaxRegions = QUARLING_MAX_REGIONS;         // rock regions, and PVT regions
-inline constexpr int32_t MaxWells = QUARLING_MAX_WELLS;             // well slots
+inline constexpr int32_t MaxRegions = QUARLING_MAX_REGIONS;    // rock regions, and PVT regions
+inline constexpr int32_t MaxWells = QUARLING_MAX_WELLS;        // well slots
 inline constexpr int32_t MaxWellLayers = QUARLING_MAX_WELL_LAYERS;  // completed layers per well
 inline constexpr int32_t MaxTimeSteps = QUARLING_MAX_TIME_STEPS;    // length of the step history
-inline constexpr int32_t MaxRestartRecords =
-    QUARLING_MAX_RESTART_RECORDS;  // restart schedule entries
+inline constexpr int32_t MaxRestartRecords = QUARLING_MAX_RESTART_RECORDS;  // restart schedule entries
 
 // True for a build with the released capacities: the restart record then has
 // its released layout, and tests that count on these capacities run.
@@ -55,8 +54,8 @@ inline constexpr bool ReleasedCapacities =
 inline constexpr int32_t MaxRockRegions = MaxRegions;
 inline constexpr int32_t MaxPvtRegions = MaxRegions;
 inline constexpr int32_t MaxBlocks = MaxNX * MaxNY * MaxNZ;
-inline constexpr int32_t MaxChangeTimes = 50;     // times in one recurrent-data time list
-inline constexpr int32_t PlotCodeCount = 15;      // post-plot codes of the run head
-inline constexpr int32_t HistoryQuantities = 17;  // per-step history arrays
+inline constexpr int32_t MaxChangeTimes = 50;    // times in one recurrent-data time list
+inline constexpr int32_t PlotCodeCount = 15;     // post-plot codes of the run head
+inline constexpr int32_t HistoryQuantities = 17; // per-step history arrays
 
 }  // namespace quarling

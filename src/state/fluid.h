@@ -99,10 +99,8 @@ class PvtTables {
     if (!IsRegion(r)) return f;
     const int32_t noil = t_.NOIL(r), nwat = t_.NWAT(r), ngas = t_.NGAS(r);
     if constexpr (Wants<Parts, F::Bo>) f.bo = Oil<Saturated>(r, pb, t_.BSLOPE(r), t_.BO, noil, p);
-    if constexpr (Wants<Parts, F::Rso>)
-      f.rso = Oil<Saturated>(r, pb, t_.RSLOPE(r), t_.RSO, noil, p);
-    if constexpr (Wants<Parts, F::Muo>)
-      f.muo = Oil<Saturated>(r, pb, t_.VSLOPE(r), t_.MUO, noil, p);
+    if constexpr (Wants<Parts, F::Rso>) f.rso = Oil<Saturated>(r, pb, t_.RSLOPE(r), t_.RSO, noil, p);
+    if constexpr (Wants<Parts, F::Muo>) f.muo = Oil<Saturated>(r, pb, t_.VSLOPE(r), t_.MUO, noil, p);
     if constexpr (Wants<Parts, F::Bw>) f.bw = LinearLookup(r, t_.PWT, t_.BW, nwat, p);
     if constexpr (Wants<Parts, F::Rsw>) f.rsw = LinearLookup(r, t_.PWT, t_.RSW, nwat, p);
     if constexpr (Wants<Parts, F::Muw>) f.muw = LinearLookup(r, t_.PWT, t_.MUW, nwat, p);

@@ -17,9 +17,9 @@ struct GridState {
   BlockArray DX, DY, DZ, DZNET;  // ft
   BlockArray DEPTH;              // ft, block centre, positive downwards
   BlockArray PHI;                // porosity, fraction (input only)
-  BlockArray PV;          // pore volume, ft3 (PHI * DX * DY * DZNET, then at the old pressure)
-  BlockArray KX, KY, KZ;  // md
-  FaceXArray TX;          // ft3*cp/(day*psi)
+  BlockArray PV;                 // pore volume, ft3 (PHI * DX * DY * DZNET, then at the old pressure)
+  BlockArray KX, KY, KZ;         // md
+  FaceXArray TX;                 // ft3*cp/(day*psi)
   FaceYArray TY;
   FaceZArray TZ;
 };

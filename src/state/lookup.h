@@ -65,8 +65,7 @@ inline float LinearLookup(int32_t ireg, const RegionTable& x, const RegionTable&
       const double y0 = y(ireg, i - 1);
       const double width = static_cast<double>(xi) - x0;
       if (width == 0.0) return y(ireg, i - 1);
-      const double value =
-          (static_cast<double>(y(ireg, i)) - y0) * (static_cast<double>(arg) - x0) / width + y0;
+      const double value = (static_cast<double>(y(ireg, i)) - y0) * (static_cast<double>(arg) - x0) / width + y0;
       return static_cast<float>(value);
     }
   }

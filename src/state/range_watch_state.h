@@ -8,9 +8,9 @@ namespace quarling {
 
 // Likely cause of an out-of-range block.
 enum RangeCause : int32_t {
-  CauseAquiferOutflow = 0,   // the aquifer takes water out of the block
-  CauseStepTooLong = 1,      // the explicit update moved more than the block holds
-  CauseSolverTolerance = 2,  // the pressure solve stopped at its iteration limit
+  CauseAquiferOutflow = 0,  // the aquifer takes water out of the block
+  CauseStepTooLong = 1,     // the explicit update moved more than the block holds
+  CauseSolverTolerance = 2, // the pressure solve stopped at its iteration limit
 };
 
 // One kind of out-of-range block over the accepted steps of the run. Phases:
@@ -30,8 +30,8 @@ struct RangeWatchKind {
 };
 
 struct RangeWatchState {
-  RangeWatchKind SaturationRange;    // a saturation below -0.001 or above 1.001
-  RangeWatchKind ResidualWater;      // SW below SWR - 0.01 where an aquifer or water well acts
+  RangeWatchKind SaturationRange;  // a saturation below -0.001 or above 1.001
+  RangeWatchKind ResidualWater;    // SW below SWR - 0.01 where an aquifer or water well acts
   int32_t StepOutOfRangeBlocks = 0;  // blocks of either kind in the last accepted step
   // Oil, gas, water: the first step whose cumulative balance exceeded 1 %
   // in size (0: none yet).

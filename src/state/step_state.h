@@ -90,22 +90,22 @@ struct StepState {
 // Positions of the step history arrays, in their storage order.
 enum HistoryIndex : int32_t {
   HistStep = 0,
-  HistTime,          // days at the end of the step
-  HistOilRate,       // STB/D
-  HistGasRate,       // MCF/D
-  HistWaterRate,     // STB/D
-  HistGOR,           // SCF/STB
-  HistWOR,           // STB/STB
-  HistGasInjRate,    // MCF/D
-  HistWaterInjRate,  // STB/D
-  HistPressure,      // psia
-  HistCumOil,        // MSTB
-  HistCumWater,      // MSTB
-  HistCumGas,        // MMCF
-  HistCumGasInj,     // MMCF
-  HistCumWaterInj,   // MSTB
-  HistAquiferRate,   // MSTB/D
-  HistAquiferCum,    // MMSTB
+  HistTime,            // days at the end of the step
+  HistOilRate,         // STB/D
+  HistGasRate,         // MCF/D
+  HistWaterRate,       // STB/D
+  HistGOR,             // SCF/STB
+  HistWOR,             // STB/STB
+  HistGasInjRate,      // MCF/D
+  HistWaterInjRate,    // STB/D
+  HistPressure,        // psia
+  HistCumOil,          // MSTB
+  HistCumWater,        // MSTB
+  HistCumGas,          // MMCF
+  HistCumGasInj,       // MMCF
+  HistCumWaterInj,     // MSTB
+  HistAquiferRate,     // MSTB/D
+  HistAquiferCum,      // MMSTB
 };
 
 }  // namespace quarling

@@ -28,10 +28,10 @@ struct TableState {
   RegionIntVector NWAT;
   RegionTable PGT, MUG, BG, PSP;
   RegionIntVector NGAS;
-  RegionTable PRT, CR;                              // rock compressibility table, NGAS entries
+  RegionTable PRT, CR;  // rock compressibility table, NGAS entries
   RegionTable DBODP, DRSODP, DBWDP, DRSWDP, DBGDP;  // slope tables
-  RegionVector VSLOPE, BSLOPE, RSLOPE;              // undersaturated slopes of MUO, BO, RSO
-  RegionVector RHOSCO, RHOSCW, RHOSCG;              // densities at standard conditions, lbm/ft3
+  RegionVector VSLOPE, BSLOPE, RSLOPE;  // undersaturated slopes of MUO, BO, RSO
+  RegionVector RHOSCO, RHOSCW, RHOSCG;  // densities at standard conditions, lbm/ft3
   float PMAX = 0.0f;
   int32_t REPRS = 0;
 

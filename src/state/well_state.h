@@ -41,16 +41,16 @@ struct WellState {
   WellVector QOSPEC, QWSPEC, QGSPEC, QTSPEC;
   // Back-pressure coefficients: psi2 per MMSCF/D and psi2 per (MMSCF/D)2.
   WellVector ALIT, BLIT;
-  WellLayerArray PID;    // RB/D/psi per unit mobility (1/cp); 0 once a limit shut the layer
-  WellLayerArray BHFP;   // specified flowing pressure, psia
+  WellLayerArray PID;   // RB/D/psi per unit mobility (1/cp); 0 once a limit shut the layer
+  WellLayerArray BHFP;  // specified flowing pressure, psia
   int32_t NWELLMAX = 0;  // highest well number defined so far
 
   // Results of the well-rate calculation.
-  WellVector GORLIMIT, WORLIMIT;             // SCF/STB and STB/STB, rebuilt every call
-  WellIntVector LIMITCHECK;                  // 1: the well takes part in the GOR and WOR limits
-  WellVector LAYERGOR, LAYERWOR;             // scratch per layer K while a limit is enforced
-  WellLayerArray BHFPCALC;                   // psia; -1 not calculated, 0 cannot be calculated
-  WellLayerArray MOBO, MOBW, MOBG;           // phase mobilities of the completed blocks, 1/cp
+  WellVector GORLIMIT, WORLIMIT;       // SCF/STB and STB/STB, rebuilt every call
+  WellIntVector LIMITCHECK;            // 1: the well takes part in the GOR and WOR limits
+  WellVector LAYERGOR, LAYERWOR;       // scratch per layer K while a limit is enforced
+  WellLayerArray BHFPCALC;             // psia; -1 not calculated, 0 cannot be calculated
+  WellLayerArray MOBO, MOBW, MOBG;     // phase mobilities of the completed blocks, 1/cp
   WellLayerArray QOLAYER, QWLAYER, QGLAYER;  // ft3/D of stock-tank liquid, SCF/D
   BlockArray QOBLOCK, QWBLOCK, QGBLOCK;      // production positive
 };

@@ -23,7 +23,7 @@ struct BlockValues {
 using BlockValueArray = Array<BlockValues, MaxNX, MaxNY, MaxNZ>;
 
 inline constexpr int32_t MaxLineLength = std::max({MaxNX, MaxNY, MaxNZ});
-inline constexpr int32_t MaxLines = std::max({MaxNX * MaxNY, MaxNX* MaxNZ, MaxNY* MaxNZ});
+inline constexpr int32_t MaxLines = std::max({MaxNX * MaxNY, MaxNX * MaxNZ, MaxNY * MaxNZ});
 
 // One line's tridiagonal elimination arrays, indexed 1..MaxLineLength (see
 // pressure/line_elimination.h).

@@ -23,13 +23,14 @@ inline constexpr int32_t MaxLayerValues = MaxBlocks;
 inline constexpr int kBackPressureImpliedDecimals = 5;
 
 // The columns of the three well cards.
-constexpr CardField kLocationFields[] = {{1, 5, "NAME", false}, {6, 8, "N", true},
-                                         {9, 11, "I", true},    {12, 14, "J", true},
-                                         {15, 17, "K", true},   {18, 20, "L", true}};
+constexpr CardField kLocationFields[] = {
+    {1, 5, "NAME", false}, {6, 8, "N", true},    {9, 11, "I", true},
+    {12, 14, "J", true},   {15, 17, "K", true},   {18, 20, "L", true}};
 constexpr CardLayout kLocationCard = {kLocationFields, 6};
 constexpr CardField kRateFields[] = {
-    {1, 5, "NAME", false},   {6, 8, "N", true},     {9, 11, "C", true},     {12, 21, "OIL", true},
-    {22, 31, "WATER", true}, {32, 41, "GAS", true}, {42, 51, "TOTAL", true}};
+    {1, 5, "NAME", false},  {6, 8, "N", true},       {9, 11, "C", true},
+    {12, 21, "OIL", true},  {22, 31, "WATER", true}, {32, 41, "GAS", true},
+    {42, 51, "TOTAL", true}};
 constexpr CardLayout kRateCard = {kRateFields, 7};
 constexpr CardField kBackPressureFields[] = {
     {1, 5, "NAME", false}, {6, 8, "N", true}, {9, 20, "ALIT", true}, {21, 32, "BLIT", true}};
@@ -77,65 +78,30 @@ void ReportCardNumberError(ReservoirState& s, Listing& L, std::string_view card,
 // Node message text of a kind that prints exactly one message per node.
 const char* SingleKindText(int32_t kind) {
   switch (kind) {
-    case KindRateWaterInjector:
-      return "RATE SPECIFIED WATER INJECTION WELL";
-    case KindRateGasInjector:
-      return "RATE SPECIFIED GAS INJECTION WELL";
-    case KindExplicitProducer:
-      return "EXPLICIT PRESSURE SPECIFIED PRODUCING WELL";
-    case KindExplicitWaterInjector:
-      return "EXPLICIT PRESSURE SPECIFIED WATER INJECTION WELL";
-    case KindExplicitGasInjector:
-      return "EXPLICIT PRESSURE SPECIFIED GAS INJECTION WELL";
-    case KindBackPressureGasWell:
-      return "EXPLICIT PRESSURE SPECIFIED GAS PRODUCTION WELL";
-    case KindImplicitProducer:
-      return "IMPLICIT PRESSURE SPECIFIED PRODUCING WELL";
-    case KindImplicitWaterInjector:
-      return "IMPLICIT PRESSURE SPECIFIED WATER INJECTION WELL";
-    case KindImplicitGasInjector:
-      return "IMPLICIT PRESSURE SPECIFIED GAS INJECTION WELL";
-    default:
-      return nullptr;
+    case KindRateWaterInjector: return "RATE SPECIFIED WATER INJECTION WELL";
+    case KindRateGasInjector: return "RATE SPECIFIED GAS INJECTION WELL";
+    case KindExplicitProducer: return "EXPLICIT PRESSURE SPECIFIED PRODUCING WELL";
+    case KindExplicitWaterInjector: return "EXPLICIT PRESSURE SPECIFIED WATER INJECTION WELL";
+    case KindExplicitGasInjector: return "EXPLICIT PRESSURE SPECIFIED GAS INJECTION WELL";
+    case KindBackPressureGasWell: return "EXPLICIT PRESSURE SPECIFIED GAS PRODUCTION WELL";
+    case KindImplicitProducer: return "IMPLICIT PRESSURE SPECIFIED PRODUCING WELL";
+    case KindImplicitWaterInjector: return "IMPLICIT PRESSURE SPECIFIED WATER INJECTION WELL";
+    case KindImplicitGasInjector: return "IMPLICIT PRESSURE SPECIFIED GAS INJECTION WELL";
+    default: return nullptr;
   }
 }
 
 void PrintPageHeading(Listing& L) {
-  L.text("1")
+  L.text("1").nl()
+      .at(55).rep('*', 21).nl()
+      .at(55).text("*   WELL   UPDATE   *").nl()
+      .at(55).rep('*', 21).nl()
       .nl()
-      .at(55)
-      .rep('*', 21)
-      .nl()
-      .at(55)
-      .text("*   WELL   UPDATE   *")
-      .nl()
-      .at(55)
-      .rep('*', 21)
-      .nl()
-      .nl()
-      .at(20)
-      .text("RESERVOIR CONTAINS THE FOLLOWING RATE NODES:")
-      .nl()
+      .at(20).text("RESERVOIR CONTAINS THE FOLLOWING RATE NODES:").nl()
       .end();
-  L.at(3)
-      .text(" WELL  NO.     NODE   ")
-      .sp(3)
-      .text("  OIL(STBD)")
-      .sp(3)
-      .text("WATER(RBD)")
-      .sp(3)
-      .text("GAS(MCFD)")
-      .sp(3)
-      .text("TOTAL(RBD)")
-      .sp(3)
-      .text("BHFP(PSIA)")
-      .sp(6)
-      .text("PID")
-      .sp(6)
-      .text("ALIT")
-      .sp(6)
-      .text("BLIT")
-      .end();
+  L.at(3).text(" WELL  NO.     NODE   ").sp(3).text("  OIL(STBD)").sp(3).text("WATER(RBD)")
+      .sp(3).text("GAS(MCFD)").sp(3).text("TOTAL(RBD)").sp(3).text("BHFP(PSIA)")
+      .sp(6).text("PID").sp(6).text("ALIT").sp(6).text("BLIT").end();
 }
 
 // One table line per completed layer of slot n, with the rate fields as
@@ -146,38 +112,19 @@ void PrintNodeLines(Listing& L, const WellState& s, const GridState& grid, int32
   if (!CompletedLayers(s, grid, n, w)) return;
   const float water = s.WELLKIND(n) == KindExplicitProducer ? 0.0f : s.QWSPEC(n);
   for (int32_t k = w.top; k <= w.bottom; ++k) {
-    L.sp(2)
-        .chars(StoredWellName(s, n), WellNameLength)
-        .integer(s.WELLNUM(n), 5)
-        .sp(1)
-        .integer(w.i, 3)
-        .integer(w.j, 3)
-        .integer(k, 3)
-        .sp(3)
-        .fix(s.QOSPEC(n), 11, 2)
-        .fix(water, 13, 2)
-        .fix(s.QGSPEC(n), 13, 2)
-        .fix(s.QTSPEC(n), 13, 2)
-        .fix(s.BHFP(n, k), 13, 2)
-        .fix(s.PID(n, k), 10, 4)
-        .exp(s.ALIT(n), 10, 3)
-        .exp(s.BLIT(n), 10, 3)
-        .end();
+    L.sp(2).chars(StoredWellName(s, n), WellNameLength)
+        .integer(s.WELLNUM(n), 5).sp(1)
+        .integer(w.i, 3).integer(w.j, 3).integer(k, 3).sp(3)
+        .fix(s.QOSPEC(n), 11, 2).fix(water, 13, 2).fix(s.QGSPEC(n), 13, 2)
+        .fix(s.QTSPEC(n), 13, 2).fix(s.BHFP(n, k), 13, 2).fix(s.PID(n, k), 10, 4)
+        .exp(s.ALIT(n), 10, 3).exp(s.BLIT(n), 10, 3).end();
   }
 }
 
-void PrintNodeMessage(Listing& L, const WellState& s, int32_t n, const WellLayers& w, int32_t k,
-                      const char* text) {
-  L.at(15)
-      .text("BLOCK ")
-      .integer(w.i, 3)
-      .integer(w.j, 3)
-      .integer(k, 3)
-      .text(" CONTAINS THE ")
-      .text(text)
-      .text(" NUMBER ")
-      .integer(s.WELLNUM(n), 5)
-      .end();
+void PrintNodeMessage(Listing& L, const WellState& s, int32_t n, const WellLayers& w,
+                      int32_t k, const char* text) {
+  L.at(15).text("BLOCK ").integer(w.i, 3).integer(w.j, 3).integer(k, 3).text(" CONTAINS THE ")
+      .text(text).text(" NUMBER ").integer(s.WELLNUM(n), 5).end();
 }
 
 // The node messages of the well whose number is the list entry n. A rate
@@ -243,8 +190,7 @@ void Append(ReservoirState& s, Listing& L, UpdateList& list, int32_t number) {
   }
   if (!list.overflow_reported) {
     ReportFatal(s, L, "TOO MANY WELL CARDS IN ONE WELL UPDATE, LIMIT =")
-        .integer(MaxUpdateEntries, 5)
-        .end();
+        .integer(MaxUpdateEntries, 5).end();
     list.overflow_reported = true;
   }
 }
@@ -282,22 +228,13 @@ bool CheckLocation(ReservoirState& s, Listing& L, const LocationCard& c) {
     usable = false;
   }
   if (c.i < 1 || c.i > s.NX || c.j < 1 || c.j > s.NY) {
-    ReportFatal(s, L, "WELL LOCATION ERROR FOR WELL")
-        .integer(c.n, 5)
-        .text(", I, J =")
-        .integer(c.i, 5)
-        .integer(c.j, 5)
-        .end();
+    ReportFatal(s, L, "WELL LOCATION ERROR FOR WELL").integer(c.n, 5).text(", I, J =")
+        .integer(c.i, 5).integer(c.j, 5).end();
     usable = false;
   }
   if (c.layers_read < 0 || c.top < 1 || c.layers > s.NZ || c.top > s.NZ - c.layers + 1) {
-    ReportFatal(s, L, "WELL LAYER ERROR FOR WELL")
-        .integer(c.n, 5)
-        .text(", TOP LAYER =")
-        .integer(c.top, 5)
-        .text(", LAYERS =")
-        .integer(c.layers_read, 5)
-        .end();
+    ReportFatal(s, L, "WELL LAYER ERROR FOR WELL").integer(c.n, 5).text(", TOP LAYER =")
+        .integer(c.top, 5).text(", LAYERS =").integer(c.layers_read, 5).end();
     usable = false;
   }
   return usable;
@@ -311,7 +248,8 @@ struct BackPressureCard {
 
 BackPressureCard ReadBackPressureCard(DeckReader& deck, Listing& L, ReservoirState& s) {
   DeckRecordName what(deck, "BACK-PRESSURE CARD");
-  const std::string card = ReadWellCard(deck, L, s, what, kBackPressureCard, "BACK-PRESSURE CARD");
+  const std::string card =
+      ReadWellCard(deck, L, s, what, kBackPressureCard, "BACK-PRESSURE CARD");
   BackPressureCard b;
   b.number = FixedInt(deck, card, 6, 8);
   b.alit = FixedReal(deck, card, 9, 20, kBackPressureImpliedDecimals);

@@ -266,40 +266,20 @@ void LimitMessageRule(Listing& L) { L.at(10).rep('-', 110); }
 void WriteMinimumOilRateMessage(Listing& L, const WellState& s, float eti, int32_t n) {
   L.nl();
   LimitMessageRule(L);
-  L.nl()
-      .at(10)
-      .text("MINIMUM OIL RATE NOT ACHIEVED BY WELL #")
-      .integer(n, 3)
-      .text(", AREAL LOCATION")
-      .integer(s.WELLI(n), 3)
-      .text(",")
-      .integer(s.WELLJ(n), 3)
-      .text(" AFTER")
-      .fix(eti, 10, 2)
-      .text(" DAYS OF ELAPSED TIME.")
-      .nl();
+  L.nl().at(10).text("MINIMUM OIL RATE NOT ACHIEVED BY WELL #").integer(n, 3)
+      .text(", AREAL LOCATION").integer(s.WELLI(n), 3).text(",").integer(s.WELLJ(n), 3)
+      .text(" AFTER").fix(eti, 10, 2).text(" DAYS OF ELAPSED TIME.").nl();
   LimitMessageRule(L);
   L.end();
 }
 
-void WriteLayerLimitMessage(Listing& L, const WellState& s, float eti, const char* text, int32_t k,
-                            int32_t n) {
+void WriteLayerLimitMessage(Listing& L, const WellState& s, float eti, const char* text,
+                            int32_t k, int32_t n) {
   L.nl();
   LimitMessageRule(L);
-  L.nl()
-      .at(10)
-      .text(text)
-      .integer(k, 3)
-      .text(", WELL #")
-      .integer(n, 3)
-      .text(", AREAL LOCATION")
-      .integer(s.WELLI(n), 3)
-      .text(",")
-      .integer(s.WELLJ(n), 3)
-      .text(" AFTER")
-      .fix(eti, 10, 2)
-      .text(" DAYS OF ELAPSED TIME.")
-      .nl();
+  L.nl().at(10).text(text).integer(k, 3).text(", WELL #").integer(n, 3)
+      .text(", AREAL LOCATION").integer(s.WELLI(n), 3).text(",").integer(s.WELLJ(n), 3)
+      .text(" AFTER").fix(eti, 10, 2).text(" DAYS OF ELAPSED TIME.").nl();
   LimitMessageRule(L);
   L.end();
 }
@@ -353,7 +333,8 @@ void ExplicitProducerLimits(Listing& L, const WellReservoir& res, float eti, Wel
 // An explicit injector's maximum rate: spec (negative, in the rate field's
 // unit) times unit (to the layer rates' unit). Layer rates whose sum exceeds
 // it in size are scaled down to it.
-void CapInjectionRate(WellLayerArray& q, int32_t key, const WellLayers& w, float spec, float unit) {
+void CapInjectionRate(WellLayerArray& q, int32_t key, const WellLayers& w, float spec,
+                      float unit) {
   float sum = 0.0f;
   for (int32_t k = w.top; k <= w.bottom; ++k) sum = sum + q(key, k);
   if (spec < 0.0f && std::fabs(spec) * unit < std::fabs(sum)) {

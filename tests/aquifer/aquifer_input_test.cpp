@@ -51,8 +51,7 @@ struct AquiferFixture {
 
   void Read(const std::string& deck) {
     testing::SectionOutput r = testing::ReadSection(
-        deck,
-        [&](DeckReader& reader, Listing& listing) { ReadAquiferSection(reader, listing, *state); });
+        deck, [&](DeckReader& reader, Listing& listing) { ReadAquiferSection(reader, listing, *state); });
     lines = r.lines;
     remaining = r.rest;
   }
@@ -191,16 +190,11 @@ TEST(AquiferInput, RadiusRatioLineByModelCode) {
     int32_t code;
     std::string line;  // empty: no such line
   } cases[] = {
-      {3, Line({{20, "RE/RW"}, {65, "  1.5"}})},
-      {4, Line({{20, "RE/RW"}, {65, "  2.0"}})},
-      {6, Line({{20, "RE/RW"}, {65, "  4.0"}})},
-      {7, Line({{20, "RE/RW"}, {65, "  5.0"}})},
-      {8, Line({{20, "RE/RW"}, {65, "  6.0"}})},
-      {9, Line({{20, "RE/RW"}, {65, "  8.0"}})},
-      {10, Line({{20, "RE/RW"}, {65, " 10.0"}})},
-      {11, Line({{20, "INFINITE-ACTING AQUIFER CASE"}})},
-      {12, Line({{20, "INFINITE-ACTING AQUIFER CASE"}})},
-      {13, ""},
+      {3, Line({{20, "RE/RW"}, {65, "  1.5"}})},  {4, Line({{20, "RE/RW"}, {65, "  2.0"}})},
+      {6, Line({{20, "RE/RW"}, {65, "  4.0"}})},  {7, Line({{20, "RE/RW"}, {65, "  5.0"}})},
+      {8, Line({{20, "RE/RW"}, {65, "  6.0"}})},  {9, Line({{20, "RE/RW"}, {65, "  8.0"}})},
+      {10, Line({{20, "RE/RW"}, {65, " 10.0"}})}, {11, Line({{20, "INFINITE-ACTING AQUIFER CASE"}})},
+      {12, Line({{20, "INFINITE-ACTING AQUIFER CASE"}})}, {13, ""},
   };
   for (const auto& c : cases) {
     AquiferFixture f;
@@ -241,9 +235,8 @@ TEST(AquiferInput, DimensionlessTimeValidityLine) {
   // Radius sqrt(6.33E7) gives AQPAR1 close to 0.01, so TMAX 3650 reaches a
   // dimensionless time of about 36.5.
   const char* values = "4.0E-6 6.0E-6 0.5 100. 0.2 50. 0.5 7956.\n";
-  const std::string line8 = Line({{15,
-                                   "MAX DIMENSIONLESS TIME 0.3650E+02 EXCEEDS CORRELATION MAX "
-                                   "DIM TIME   30.0 FOR AQUI OPTION   8"}});
+  const std::string line8 = Line({{15, "MAX DIMENSIONLESS TIME 0.3650E+02 EXCEEDS CORRELATION MAX "
+                                       "DIM TIME   30.0 FOR AQUI OPTION   8"}});
   for (int32_t code : {8, 9}) {
     AquiferFixture f;
     f.state->TMAX = 3650.0f;
@@ -277,9 +270,8 @@ TEST(AquiferInput, InfiniteRadialAquiferReadsAsCode11WithoutTheCorrelationLimit)
     EXPECT_EQ(f->state->FatalErrorCount, 0);
     EXPECT_EQ(f->state->WarningCount, 0);
   }
-  const std::string notice = Line({{15,
-                                    "MAX DIMENSIONLESS TIME 0.3650E+04 EXCEEDS CORRELATION MAX "
-                                    "DIM TIME 1000.0 FOR AQUI OPTION  11"}});
+  const std::string notice = Line({{15, "MAX DIMENSIONLESS TIME 0.3650E+04 EXCEEDS CORRELATION MAX "
+                                        "DIM TIME 1000.0 FOR AQUI OPTION  11"}});
   ASSERT_EQ(f11.lines.size(), f12.lines.size() + 2);
   EXPECT_EQ(f11.lines.back(), notice);
   EXPECT_FALSE(f12.HasPrefix(Line({{15, "MAX DIMENSIONLESS TIME"}})));

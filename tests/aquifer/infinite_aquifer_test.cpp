@@ -86,8 +86,8 @@ double VanEverdingenHurstWD(double td) {
       td);
 }
 
-const double kSampleTimes[] = {0.1,   0.3,   1.0,   3.0, 10.0, 30.0, 99.0,
-                               100.0, 101.0, 300.0, 1e3, 1e4,  1e5,  1e6};
+const double kSampleTimes[] = {0.1, 0.3, 1.0, 3.0, 10.0, 30.0, 99.0, 100.0,
+                               101.0, 300.0, 1e3, 1e4, 1e5, 1e6};
 
 TEST(InfiniteAquifer, PDAndItsDerivativeFollowThePublishedFunction) {
   for (double td : kSampleTimes) {
@@ -125,8 +125,7 @@ TEST(InfiniteAquifer, PDIsTheExactInfiniteRadialSolution) {
   for (double td : kSampleTimes) {
     SCOPED_TRACE(td);
     const double exact = ExactConstantRatePD(td);
-    EXPECT_NEAR(InfiniteAquiferPD(static_cast<float>(td)), exact,
-                (td < 100.0 ? 0.001 : 0.006) * exact);
+    EXPECT_NEAR(InfiniteAquiferPD(static_cast<float>(td)), exact, (td < 100.0 ? 0.001 : 0.006) * exact);
   }
   EXPECT_NEAR(InfiniteAquiferPD(10.0f), 1.65f, 0.005f);
   EXPECT_NEAR(InfiniteAquiferPD(100.0f), 2.71f, 0.005f);
@@ -152,7 +151,7 @@ TEST(InfiniteAquifer, SwitchAtTD100) {
 struct RadialAquifer {
   std::unique_ptr<ReservoirState> state = NewReservoirState();
   ReservoirState& s = *state;
-  static constexpr float kPar1 = 0.05f;    // dimensionless time per day
+  static constexpr float kPar1 = 0.05f;   // dimensionless time per day
   static constexpr float kPar2 = 1000.0f;  // influx constant, ft3/psi
   static constexpr float kPinit = 3000.0f;
 
@@ -242,15 +241,11 @@ TEST(InfiniteAquifer, CarterTracyInfluxMatchesVanEverdingenHurstSuperposition) {
       AddAquiferTerms(s, 1, 1, 1, delt, t);
       const float t1 = t + delt;
       switch (c.drive) {
-        case Drive::PressureStep:
-          s.P(1, 1, 1) = RadialAquifer::kPinit - 100.0f;
-          break;
+        case Drive::PressureStep: s.P(1, 1, 1) = RadialAquifer::kPinit - 100.0f; break;
         case Drive::Decline:
           s.P(1, 1, 1) = RadialAquifer::kPinit - 0.1f * std::min(t1, 2000.0f);
           break;
-        case Drive::ProducedBlock:
-          s.P(1, 1, 1) = s.B(1, 1, 1) / s.E(1, 1, 1);
-          break;
+        case Drive::ProducedBlock: s.P(1, 1, 1) = s.B(1, 1, 1) / s.E(1, 1, 1); break;
       }
       ComputeAquiferInflux(s, 1, 1, 1, delt);
       AccumulateAquiferInflux(s, n);
@@ -272,6 +267,7 @@ TEST(InfiniteAquifer, CarterTracyInfluxMatchesVanEverdingenHurstSuperposition) {
   }
 }
 
+
 // One block of 1000 x 1000 x 100 ft producing 500 STB/D of oil, with a
 // code-12 aquifer on it, run by the executable for 1000 days (largest
 // dimensionless time about 2800, beyond the 1000 of code 11). For one block
@@ -288,14 +284,14 @@ TEST(InfiniteAquiferRun, InfluxOfTheRunMatchesVanEverdingenHurstSuperposition) {
   d.tmax = 1000.0f;
   // rock and water compressibility, viscosity, permeability, porosity,
   // thickness, boundary fraction, radius (that of a circle of the block's area)
-  const float cr = 4.0e-6f, cw = 3.0e-6f, mu = 0.5f, k = 100.0f, phi = 0.2f, h = 100.0f, f = 1.0f,
-              r = 564.19f;
+  const float cr = 4.0e-6f, cw = 3.0e-6f, mu = 0.5f, k = 100.0f, phi = 0.2f, h = 100.0f,
+              f = 1.0f, r = 564.19f;
   d.aquifer = "12\n1\n" + e2e::Num(cr) + " " + e2e::Num(cw) + " " + e2e::Num(mu) + " " +
               e2e::Num(k) + " " + e2e::Num(phi) + " " + e2e::Num(h) + " " + e2e::Num(f) + " " +
               e2e::Num(r) + "\n1\n1 1 1 1 1 1";
-  d.recurrent =
-      e2e::Group(100, 1, 100, 10.0f, 1.0f, 10.0f,
-                 e2e::NewWells(1, e2e::WellCards("PROD", 1, 1, 1, 1, 1, 500.0f, 0.0f, 0.0f, 0.0f)));
+  d.recurrent = e2e::Group(100, 1, 100, 10.0f, 1.0f, 10.0f,
+                           e2e::NewWells(1, e2e::WellCards("PROD", 1, 1, 1, 1, 1, 500.0f, 0.0f,
+                                                           0.0f, 0.0f)));
   e2e::TempDir dir;
   dir.Write("deck.dat", e2e::BuildDeck(d));
   const e2e::RunResult run =
@@ -319,8 +315,7 @@ TEST(InfiniteAquiferRun, InfluxOfTheRunMatchesVanEverdingenHurstSuperposition) {
   for (size_t n = 1; n < rows.size(); ++n) {
     std::vector<double> v;
     std::istringstream row(rows[n]);
-    for (std::string cell; std::getline(row, cell, ',');)
-      v.push_back(std::strtod(cell.c_str(), nullptr));
+    for (std::string cell; std::getline(row, cell, ',');) v.push_back(std::strtod(cell.c_str(), nullptr));
     ASSERT_GE(v.size(), 17u) << rows[n];
     if (v[0] == 0.0) continue;  // the day-0 row: the initial state
     times.push_back(v[1]);

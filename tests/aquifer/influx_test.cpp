@@ -102,8 +102,7 @@ TEST(CarterTracy, CoefficientTableOfTheNineCodes) {
     EXPECT_FLOAT_EQ(c->a2, static_cast<float>(e.a2));
     EXPECT_FLOAT_EQ(c->a3, static_cast<float>(e.a3));
   }
-  for (int32_t code : {-1, 0, 1, 2, 12, 13})
-    EXPECT_EQ(CarterTracyCoefficientsOf(code), nullptr) << code;
+  for (int32_t code : {-1, 0, 1, 2, 12, 13}) EXPECT_EQ(CarterTracyCoefficientsOf(code), nullptr) << code;
 }
 
 TEST(CarterTracy, PDAndItsDerivativeAgainstTheCorrelation) {
@@ -356,8 +355,8 @@ TEST(AquiferAccumulation, BlocksRegionsAndHistoryEntries) {
   EXPECT_FLOAT_EQ(s.AQREGRATE(2), -1000.0f);
   EXPECT_FLOAT_EQ(s.AQREGCUM(1), -1000.0f);
   EXPECT_FLOAT_EQ(s.AQREGCUM(2), -2000.0f);
-  EXPECT_FLOAT_EQ(s.StepHistory[HistAquiferRate](1), -1.5f);   // MSTB/D
-  EXPECT_FLOAT_EQ(s.StepHistory[HistAquiferCum](1), -0.003f);  // MMSTB
+  EXPECT_FLOAT_EQ(s.StepHistory[HistAquiferRate](1), -1.5f);     // MSTB/D
+  EXPECT_FLOAT_EQ(s.StepHistory[HistAquiferCum](1), -0.003f);    // MMSTB
 
   // Step 2 of 2 days at the same drawdown per step: the region rate is the
   // step's, the cumulatives grow.

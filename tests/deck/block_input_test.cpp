@@ -42,10 +42,12 @@ TEST_F(BlockInputTest, CheckBlockRangeAcceptsOnlyBoxesInsideTheGrid) {
     bool inside;
   };
   const Case cases[] = {
-      {{1, 3, 1, 2, 1, 2}, true},  {{2, 2, 1, 1, 2, 2}, true},  {{0, 1, 1, 1, 1, 1}, false},
-      {{1, 4, 1, 1, 1, 1}, false}, {{2, 1, 1, 1, 1, 1}, false}, {{1, 1, 0, 1, 1, 1}, false},
-      {{1, 1, 1, 3, 1, 1}, false}, {{1, 1, 2, 1, 1, 1}, false}, {{1, 1, 1, 1, 0, 1}, false},
-      {{1, 1, 1, 1, 1, 3}, false}, {{1, 1, 1, 1, 2, 1}, false}, {{-5, 99, 1, 1, 1, 1}, false},
+      {{1, 3, 1, 2, 1, 2}, true},  {{2, 2, 1, 1, 2, 2}, true},
+      {{0, 1, 1, 1, 1, 1}, false}, {{1, 4, 1, 1, 1, 1}, false},
+      {{2, 1, 1, 1, 1, 1}, false}, {{1, 1, 0, 1, 1, 1}, false},
+      {{1, 1, 1, 3, 1, 1}, false}, {{1, 1, 2, 1, 1, 1}, false},
+      {{1, 1, 1, 1, 0, 1}, false}, {{1, 1, 1, 1, 1, 3}, false},
+      {{1, 1, 1, 1, 2, 1}, false}, {{-5, 99, 1, 1, 1, 1}, false},
   };
   int32_t expected_fatal = 0;
   for (const Case& c : cases) {
@@ -64,7 +66,8 @@ TEST_F(BlockInputTest, RejectedBoxMessageNamesTheSixBounds) {
   Grid(3, 2, 2);
   EXPECT_FALSE(CheckBlockRange(*state, listing, {2, 1, 1, 2, 1, 12}));
   const std::vector<std::string> expected = {
-      kBlank, "     -----BOX MODIFICATION RECORD OUTSIDE THE GRID:    2    1    1    2    1   12"};
+      kBlank,
+      "     -----BOX MODIFICATION RECORD OUTSIDE THE GRID:    2    1    1    2    1   12"};
   EXPECT_EQ(Lines(), expected);
 }
 
@@ -182,8 +185,7 @@ TEST_F(BlockInputTest, NegativeCodeSetsEveryBlockAndFramesTheEchoLine) {
   EXPECT_EQ(state->DX(3, 1, 1), 0.0f);  // outside the active grid
   const std::vector<std::string> expected = {
       kBlank, kBlank, kBlank, k14 + "PROP IS INITIALLY SET AT  100.0000 FOR ALL NODES",
-      kBlank, kBlank, kBlank, kBlank,
-      kBlank,
+      kBlank, kBlank, kBlank, kBlank, kBlank,
   };
   EXPECT_EQ(Lines(), expected);
   EXPECT_EQ(deck.ReadFixedCard(), "NEXT");

@@ -109,11 +109,11 @@ TEST(DeckReader, ReadingErrorsNameTheLineAndTheText) {
   };
   const Case cases[] = {
       {"c\n1 2 ABC\n", 2, "ABC", false},
-      {"c\n1 2.5 3\n", 2, "2.5", false},  // integer item holding a decimal point
-      {"c\n0*4 1 2\n", 2, "0*4", false},  // repeat count below 1
-      {"c\n1,,2 3\n", 2, ",", false},     // empty value
-      {"c\n1 2\n", 2, "", true},          // end of the deck inside a record
-      {"", 0, "", true},                  // end of the deck at a comment card
+      {"c\n1 2.5 3\n", 2, "2.5", false},    // integer item holding a decimal point
+      {"c\n0*4 1 2\n", 2, "0*4", false},    // repeat count below 1
+      {"c\n1,,2 3\n", 2, ",", false},       // empty value
+      {"c\n1 2\n", 2, "", true},            // end of the deck inside a record
+      {"", 0, "", true},                    // end of the deck at a comment card
       {"c\n99999999999 1 2\n", 2, "99999999999", false},
   };
   for (const auto& c : cases) {
@@ -133,10 +133,8 @@ TEST(DeckReader, MessageTextNamesLineAndText) {
   auto state = NewReservoirState();
   std::ostringstream out;
   Listing L(out);
-  ReportDeckError(*state, L,
-                  DeckError{12, "TEXT WHERE A NUMBER BELONGS", "ABC", false, "", -1, -1, "", ""});
-  EXPECT_EQ(out.str(),
-            " \n     -----DECK READING ERROR AT LINE 12: TEXT WHERE A NUMBER BELONGS: \"ABC\"\n");
+  ReportDeckError(*state, L, DeckError{12, "TEXT WHERE A NUMBER BELONGS", "ABC", false, "", -1, -1, "", ""});
+  EXPECT_EQ(out.str(), " \n     -----DECK READING ERROR AT LINE 12: TEXT WHERE A NUMBER BELONGS: \"ABC\"\n");
   EXPECT_EQ(state->FatalErrorCount, 1);
 }
 
@@ -153,9 +151,7 @@ TEST(DeckReader, TitleCardIsCutAndPadded) {
 // it is text, and a message shows its bytes (like any byte that is not a
 // printable ASCII character) as '?'.
 TEST(DeckReader, AByteOrderMarkBeforeTheTitleIsSkipped) {
-  std::istringstream in(
-      "\xEF\xBB\xBFTITLE\n\xEF\xBB\xBF"
-      "5\n");
+  std::istringstream in("\xEF\xBB\xBFTITLE\n\xEF\xBB\xBF" "5\n");
   DeckReader deck(in);
   EXPECT_EQ(deck.ReadTitleCard(), "TITLE" + std::string(75, ' '));
   int32_t v = 0;
@@ -163,16 +159,14 @@ TEST(DeckReader, AByteOrderMarkBeforeTheTitleIsSkipped) {
     deck.ReadRecord(v);
     ADD_FAILURE() << "no reading error";
   } catch (const DeckError& e) {
-    EXPECT_EQ(DeckErrorText(e),
-              "DECK READING ERROR AT LINE 2: TEXT WHERE AN INTEGER BELONGS: \"???5\"");
+    EXPECT_EQ(DeckErrorText(e), "DECK READING ERROR AT LINE 2: TEXT WHERE AN INTEGER BELONGS: \"???5\"");
   }
 }
 
 TEST(DeckReader, MessagesShowNonPrintableBytesAsQuestionMarksAndLinesBeyond32Bits) {
   // An escape sequence, DEL, a tab and a two-byte UTF-8 character.
   EXPECT_EQ(PrintableText("A\x1b[2J\x7f\t\xc3\xa9 ~"), "A?[2J???? ~");
-  const DeckError error{
-      3000000000LL, "TEXT WHERE A NUMBER BELONGS", "\x1b]0;X\x07", false, "", -1, -1, "", ""};
+  const DeckError error{3000000000LL, "TEXT WHERE A NUMBER BELONGS", "\x1b]0;X\x07", false, "", -1, -1, "", ""};
   EXPECT_EQ(DeckErrorText(error),
             "DECK READING ERROR AT LINE 3000000000: TEXT WHERE A NUMBER BELONGS: \"?]0;X?\"");
 }
@@ -180,13 +174,7 @@ TEST(DeckReader, MessagesShowNonPrintableBytesAsQuestionMarksAndLinesBeyond32Bit
 TEST(FixedColumns, Fields) {
   std::istringstream in("x\n");
   DeckReader deck(in);
-  const std::string card =
-      "WELL A    "
-      "  12"
-      "   1 5"
-      "     1234567"
-      "  12.5      "
-      "  -1 2";
+  const std::string card = "WELL A    " "  12" "   1 5" "     1234567" "  12.5      " "  -1 2";
   EXPECT_EQ(FixedText(card, 1, 10), "WELL A    ");
   EXPECT_EQ(FixedInt(deck, card, 11, 14), 12);
   EXPECT_EQ(FixedInt(deck, card, 15, 20), 15);  // blanks inside a field are ignored
@@ -291,27 +279,29 @@ TEST(DeckRecordNames, NamesNestRestoreAndJoinItemLists) {
             "BEFORE GRID DIMENSIONS: NX NY NZ)");
 }
 
-constexpr CardField kLocation[] = {{1, 5, "NAME", false}, {6, 8, "N", true},   {9, 11, "I", true},
-                                   {12, 14, "J", true},   {15, 17, "K", true}, {18, 20, "L", true}};
+constexpr CardField kLocation[] = {{1, 5, "NAME", false}, {6, 8, "N", true},
+                                   {9, 11, "I", true},    {12, 14, "J", true},
+                                   {15, 17, "K", true},   {18, 20, "L", true}};
 constexpr CardLayout kLocationLayout = {kLocation, 6};
-constexpr CardField kRate[] = {
-    {1, 5, "NAME", false},   {6, 8, "N", true},     {9, 11, "C", true},     {12, 21, "OIL", true},
-    {22, 31, "WATER", true}, {32, 41, "GAS", true}, {42, 51, "TOTAL", true}};
+constexpr CardField kRate[] = {{1, 5, "NAME", false}, {6, 8, "N", true},       {9, 11, "C", true},
+                               {12, 21, "OIL", true}, {22, 31, "WATER", true}, {32, 41, "GAS", true},
+                               {42, 51, "TOTAL", true}};
 constexpr CardLayout kRateLayout = {kRate, 7};
 
 TEST(CardColumns, FreeFormatCardsAreToldFromCardsInTheirColumns) {
   EXPECT_EQ(CardColumnsGuide(kLocationLayout), "NAME [N][I][J][K][L]");
-  EXPECT_EQ(CardColumnsGuide(kRateLayout), "NAME [N][C][OIL-----][WATER---][GAS-----][TOTAL---]");
+  EXPECT_EQ(CardColumnsGuide(kRateLayout),
+            "NAME [N][C][OIL-----][WATER---][GAS-----][TOTAL---]");
   struct Case {
     const char* card;
     const CardLayout* layout;
     bool in_columns;
   };
   const Case cases[] = {
-      {"INJ1 1 1 1 1 2", &kLocationLayout, false},      // read as well 11 in row 12
-      {"PROD12  1  1  1  1", &kLocationLayout, false},  // a name longer than 5 columns
+      {"INJ1 1 1 1 1 2", &kLocationLayout, false},    // read as well 11 in row 12
+      {"PROD12  1  1  1  1", &kLocationLayout, false}, // a name longer than 5 columns
       {"INJ1   1  1  1  1  2", &kLocationLayout, true},
-      {"P  1 10 10  1  2", &kLocationLayout, true},  // left-aligned fields are fine
+      {"P  1 10 10  1  2", &kLocationLayout, true},    // left-aligned fields are fine
       {"GINJ   2-13       0.0       0.0       0.0       0.0", &kRateLayout, true},
       {"PROD   1  1    -100.       0.0       0.0       0.0 remark", &kRateLayout, true},
       {"PROD 1 1 100 0 0 0", &kRateLayout, false},
@@ -337,15 +327,8 @@ TEST(CardColumns, AFieldThatCannotBeReadShowsTheCardAndItsColumns) {
   auto state = NewReservoirState();
   std::ostringstream out;
   Listing L(out);
-  DeckError e{1,
-              "TEXT WHERE AN INTEGER BELONGS IN COLUMNS 6-8",
-              ",1,",
-              false,
-              "LOCATION CARD",
-              -1,
-              -1,
-              "INJ1,1,1,1,1,2",
-              "NAME [N][I][J][K][L]"};
+  DeckError e{1, "TEXT WHERE AN INTEGER BELONGS IN COLUMNS 6-8", ",1,", false, "LOCATION CARD",
+              -1, -1, "INJ1,1,1,1,1,2", "NAME [N][I][J][K][L]"};
   ReportDeckError(*state, L, e);
   EXPECT_EQ(out.str(),
             " \n     -----DECK READING ERROR AT LINE 1: TEXT WHERE AN INTEGER BELONGS IN COLUMNS "

@@ -22,9 +22,9 @@ TEST(SameFile, ByDeviceAndInodeOrByTheDirectoryEntryNotYetCreated) {
   std::filesystem::create_directory(dir.File("sub"));
   ASSERT_EQ(::link(dir.File("A").c_str(), dir.File("HARD").c_str()), 0);
   std::filesystem::create_symlink("A", dir.File("SOFT"));
-  std::filesystem::create_symlink("NEW", dir.File("DANGLING"));    // to a file not yet created
-  std::filesystem::create_symlink("DANGLING", dir.File("CHAIN"));  // a link to that link
-  std::filesystem::create_symlink("LOOP", dir.File("LOOP"));       // leads nowhere
+  std::filesystem::create_symlink("NEW", dir.File("DANGLING"));       // to a file not yet created
+  std::filesystem::create_symlink("DANGLING", dir.File("CHAIN"));     // a link to that link
+  std::filesystem::create_symlink("LOOP", dir.File("LOOP"));          // leads nowhere
   const std::string p = dir.Path();
   const struct {
     std::string a, b;
@@ -35,9 +35,9 @@ TEST(SameFile, ByDeviceAndInodeOrByTheDirectoryEntryNotYetCreated) {
       {p + "/A", p + "/SOFT", true},
       {p + "/A", p + "/./A", true},
       {p + "/A", p + "/sub/../A", true},
-      {p + "/NEW", p + "/./NEW", true},  // neither exists: the same entry
+      {p + "/NEW", p + "/./NEW", true},         // neither exists: the same entry
       {p + "/NEW", p + "/sub/../NEW", true},
-      {p + "/NEW", p + "/DANGLING", true},  // the link would create NEW
+      {p + "/NEW", p + "/DANGLING", true},      // the link would create NEW
       {p + "/NEW", p + "/CHAIN", true},
       {p + "/A", p + "/B", false},
       {p + "/A", p + "/NEW", false},

@@ -23,19 +23,19 @@ struct FixCase {
 
 TEST(ListingFormat, FixedPoint) {
   const FixCase cases[] = {
-      {300.0f, 8, 0, "    300."},  // the point is printed also with no decimals
-      {0.05f, 5, 4, ".0500"},      // leading zero dropped when one position too wide
+      {300.0f, 8, 0, "    300."},      // the point is printed also with no decimals
+      {0.05f, 5, 4, ".0500"},          // leading zero dropped when one position too wide
       {0.05f, 6, 4, "0.0500"},
       {-0.5f, 4, 2, "-.50"},
       {-0.5f, 5, 2, "-0.50"},
-      {-0.001f, 5, 2, "-0.00"},  // a negative value rounding to zero keeps its sign
+      {-0.001f, 5, 2, "-0.00"},        // a negative value rounding to zero keeps its sign
       {100.0f, 10, 4, "  100.0000"},
       {561.5f, 8, 2, "  561.50"},
-      {0.125f, 5, 2, " 0.13"},  // exact tie: away from zero
+      {0.125f, 5, 2, " 0.13"},         // exact tie: away from zero
       {-0.125f, 5, 2, "-0.13"},
-      {2.675f, 6, 2, "  2.67"},   // stored value is below 2.675
-      {9.999f, 5, 2, "10.00"},    // carry into a new digit
-      {12345.0f, 5, 0, "*****"},  // does not fit
+      {2.675f, 6, 2, "  2.67"},        // stored value is below 2.675
+      {9.999f, 5, 2, "10.00"},         // carry into a new digit
+      {12345.0f, 5, 0, "*****"},       // does not fit
       {-1.5f, 3, 1, "***"},
       {1.05f, 10, 5, "   1.05000"},
   };
@@ -47,11 +47,14 @@ TEST(ListingFormat, FixedPoint) {
 
 TEST(ListingFormat, Exponent) {
   const FixCase cases[] = {
-      {0.0f, 10, 4, "0.0000E+00"},     {12.34f, 10, 4, "0.1234E+02"},
-      {-12.34f, 10, 4, "-.1234E+02"},  // no room for both the sign and the zero
-      {-12.34f, 11, 4, "-0.1234E+02"}, {0.00012345f, 11, 3, "  0.123E-03"},
+      {0.0f, 10, 4, "0.0000E+00"},
+      {12.34f, 10, 4, "0.1234E+02"},
+      {-12.34f, 10, 4, "-.1234E+02"},   // no room for both the sign and the zero
+      {-12.34f, 11, 4, "-0.1234E+02"},
+      {0.00012345f, 11, 3, "  0.123E-03"},
       {99999.0f, 10, 4, "0.1000E+06"},  // rounding carries into the exponent
-      {1.0f, 10, 4, "0.1000E+01"},     {4.0e-6f, 10, 3, " 0.400E-05"},
+      {1.0f, 10, 4, "0.1000E+01"},
+      {4.0e-6f, 10, 3, " 0.400E-05"},
       {-12.34f, 9, 4, "*********"},
   };
   for (const auto& c : cases) {
@@ -126,11 +129,11 @@ constexpr uint32_t kThin = 1;
 struct Layout {
   int width, decimals;
 };
-constexpr Layout kFixLayouts[] = {{5, 1},  {5, 4},  {6, 0},  {6, 1},  {6, 2},  {6, 3},  {6, 4},
-                                  {7, 0},  {7, 1},  {7, 3},  {7, 6},  {8, 0},  {8, 1},  {8, 2},
-                                  {8, 3},  {8, 4},  {8, 5},  {9, 1},  {9, 2},  {9, 3},  {9, 5},
-                                  {9, 6},  {10, 1}, {10, 2}, {10, 3}, {10, 4}, {10, 5}, {10, 6},
-                                  {10, 7}, {11, 3}, {13, 2}, {15, 7}, {20, 2}};
+constexpr Layout kFixLayouts[] = {
+    {5, 1}, {5, 4}, {6, 0}, {6, 1}, {6, 2}, {6, 3}, {6, 4}, {7, 0}, {7, 1}, {7, 3},
+    {7, 6}, {8, 0}, {8, 1}, {8, 2}, {8, 3}, {8, 4}, {8, 5}, {9, 1}, {9, 2}, {9, 3},
+    {9, 5}, {9, 6}, {10, 1}, {10, 2}, {10, 3}, {10, 4}, {10, 5}, {10, 6}, {10, 7},
+    {11, 3}, {13, 2}, {15, 7}, {20, 2}};
 constexpr Layout kExpLayouts[] = {{10, 3}, {10, 4}, {11, 4}, {13, 7}, {15, 4}, {15, 6}};
 constexpr int kWide = 56;  // sign, 39 integer digits, point, 10 decimals, and some
 
@@ -249,8 +252,7 @@ TEST(ListingFormatSweep, ExactTiesOfFixedPoint) {
 
 void SweepHalves(uint32_t first, uint32_t last) {
   FormatSweep sweep;
-  for (uint32_t n = first; n < last; n += kThin)
-    sweep.CheckEitherSign(static_cast<float>(n) / 2.0f);
+  for (uint32_t n = first; n < last; n += kThin) sweep.CheckEitherSign(static_cast<float>(n) / 2.0f);
   EXPECT_EQ(sweep.mismatches(), 0) << "of " << sweep.count() << " floats";
 }
 TEST(ListingFormatSweep, WholeNumbersAndHalvesTo32768) { SweepHalves(0, 1u << 16); }
@@ -287,10 +289,8 @@ TEST(ListingFormatSweep, SpecialValuesInEveryField) {
     reference::Expand(v, x);
     for (int w = 0; w <= kWide; ++w) {
       for (int d = -1; d <= 12; ++d) {
-        EXPECT_EQ(Listing::FormatFix(v, w, d), reference::Fix(x, w, d))
-            << v << " fix " << w << "," << d;
-        EXPECT_EQ(Listing::FormatExp(v, w, d), reference::Exp(x, w, d))
-            << v << " exp " << w << "," << d;
+        EXPECT_EQ(Listing::FormatFix(v, w, d), reference::Fix(x, w, d)) << v << " fix " << w << "," << d;
+        EXPECT_EQ(Listing::FormatExp(v, w, d), reference::Exp(x, w, d)) << v << " exp " << w << "," << d;
       }
     }
   }
@@ -310,10 +310,8 @@ TEST(ListingFormatSweep, ManyDecimals) {
     }();
     for (int d : {19, 20, 25, 60, 110}) {
       for (int w : {d + 2, d + 45, d + 60}) {
-        EXPECT_EQ(Listing::FormatFix(v, w, d), reference::Fix(x, w, d))
-            << v << " fix " << w << "," << d;
-        EXPECT_EQ(Listing::FormatExp(v, w, d), reference::Exp(x, w, d))
-            << v << " exp " << w << "," << d;
+        EXPECT_EQ(Listing::FormatFix(v, w, d), reference::Fix(x, w, d)) << v << " fix " << w << "," << d;
+        EXPECT_EQ(Listing::FormatExp(v, w, d), reference::Exp(x, w, d)) << v << " exp " << w << "," << d;
       }
     }
   }

@@ -84,7 +84,7 @@ inline std::string Exp(const Expansion& x, int width, int decimals) {
     const char* p = buf + 2;
     while (*p >= '0' && *p <= '9') all.push_back(*p++);
     const int e10 = std::atoi(p + 1);  // p points at 'e'
-    exponent = e10 + 1;                // 0.d1d2... x 10^exponent
+    exponent = e10 + 1;               // 0.d1d2... x 10^exponent
     mantissa = all.substr(0, decimals);
     const char next = static_cast<size_t>(decimals) < all.size() ? all[decimals] : '0';
     if (next >= '5') {

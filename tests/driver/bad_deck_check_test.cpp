@@ -17,8 +17,7 @@ namespace {
 
 // A deck of three recurrent-data groups with wells of every kind.
 std::string Example() {
-  return testing::ReadFile(std::string(QUARLING_EXAMPLES) +
-                           "/../fuzz/seeds/deck/wells_all_kinds.dat");
+  return testing::ReadFile(std::string(QUARLING_EXAMPLES) + "/../fuzz/seeds/deck/wells_all_kinds.dat");
 }
 
 using testing::SplitLines;
@@ -32,8 +31,7 @@ struct InMemoryRun {
 InMemoryRun Check(const std::string& deck_text, bool whole_run = false) {
   std::istringstream deck(deck_text);
   std::ostringstream listing, console;
-  const int status =
-      whole_run ? RunDeckText(deck, listing, console) : CheckDeck(deck, listing, console);
+  const int status = whole_run ? RunDeckText(deck, listing, console) : CheckDeck(deck, listing, console);
   return {status, SplitLines(listing.str()), console.str()};
 }
 
@@ -66,12 +64,10 @@ TEST(DeckCheck, EndsNormallyAtTheFirstLineOfTheGroupAndNamesTheLineWithinIt) {
   const int lines = static_cast<int>(SplitLines(cut).size());
   const InMemoryRun r = Check(cut);
   EXPECT_EQ(r.status, 1);
-  const std::string text =
-      "DECK READING ERROR: THE DECK ENDS AFTER LINE " + std::to_string(lines) + ":";
+  const std::string text = "DECK READING ERROR: THE DECK ENDS AFTER LINE " + std::to_string(lines) + ":";
   EXPECT_NE(r.console.find(text), std::string::npos) << r.console;
   EXPECT_GE(e2e::FindLine(r.listing, "-----" + text), 0);
-  EXPECT_GE(e2e::FindLine(r.listing, "-----FATAL INPUT ERRORS HAVE BEEN DETECTED (# =        1)"),
-            0);
+  EXPECT_GE(e2e::FindLine(r.listing, "-----FATAL INPUT ERRORS HAVE BEEN DETECTED (# =        1)"), 0);
 }
 
 TEST(DeckCheck, FatalInputErrorsEndBeforeTheGroup) {
@@ -94,8 +90,7 @@ class InDirectory {
     ok_ = ::chdir(dir.c_str()) == 0;
   }
   ~InDirectory() {
-    if (!saved_.empty() && ::chdir(saved_.c_str()) != 0)
-      ADD_FAILURE() << "cannot return to " << saved_;
+    if (!saved_.empty() && ::chdir(saved_.c_str()) != 0) ADD_FAILURE() << "cannot return to " << saved_;
   }
   bool Ok() const { return ok_; }
 

@@ -67,7 +67,7 @@ TEST(Regress, ARestartRecordWithAThroughputFractionOfZeroIsRefused) {
   const size_t formulation = block3 + 9 * restart_layout::kWord;
   const size_t thruin = block3 + 10 * restart_layout::kWord;
   ASSERT_EQ(static_cast<uint8_t>(record[formulation]), 1u);  // the stabilised formulation
-  for (size_t b = 0; b < 4; ++b) record[thruin + b] = '\0';  // THRUIN = 0.0
+  for (size_t b = 0; b < 4; ++b) record[thruin + b] = '\0';    // THRUIN = 0.0
   dir.Write("RSTOUT", record);
 
   dir.Write("deck.dat", Deck("regress_restart_thruin_zero.dat"));

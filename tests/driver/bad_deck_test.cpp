@@ -55,9 +55,9 @@ const char* const kListingName = "listing.lst";
 const char* const kConsoleName = ".console.txt";
 
 struct Outcome {
-  int status = -1;         // exit status; -1 when the process did not exit
-  int signal = 0;          // the signal that ended it, if any
-  bool timed_out = false;  // killed after kRunSeconds
+  int status = -1;          // exit status; -1 when the process did not exit
+  int signal = 0;           // the signal that ended it, if any
+  bool timed_out = false;   // killed after kRunSeconds
   std::string console;
   std::vector<std::string> listing;
   std::vector<std::string> other_files;  // files left in the directory besides deck and listing
@@ -172,8 +172,7 @@ std::string CheckEnding(const Outcome& r, const std::set<std::string>& restart_f
 // line, or validation messages and the fatal-error line. Returns the named
 // line of a reading error, 0 when there is none, -1 when the reason is missing.
 int ReasonLine(const Outcome& r) {
-  for (const char* lead :
-       {"DECK READING ERROR: THE DECK ENDS AFTER LINE ", "DECK READING ERROR AT LINE "}) {
+  for (const char* lead : {"DECK READING ERROR: THE DECK ENDS AFTER LINE ", "DECK READING ERROR AT LINE "}) {
     const size_t at = r.console.find(lead);
     if (at == std::string::npos) continue;
     size_t end = at + std::string(lead).size();
@@ -239,8 +238,7 @@ std::vector<Token> NumberTokens(const std::vector<std::string>& lines) {
       while (pos < s.size() && s[pos] != ' ' && s[pos] != '\t' && s[pos] != ',') ++pos;
       if (pos == start) continue;
       bool whole = false;
-      if (IsNumber(s.substr(start, pos - start), whole))
-        tokens.push_back(Token{l, start, pos - start, whole});
+      if (IsNumber(s.substr(start, pos - start), whole)) tokens.push_back(Token{l, start, pos - start, whole});
     }
   }
   return tokens;
@@ -441,8 +439,7 @@ TEST_P(BadDeck, EveryPrefixEndsWithAReadingErrorOrAtAGroup) {
       } else if (r.status != 1) {
         failure = "expected exit status 1, got " + std::to_string(r.status);
       } else {
-        const std::string text =
-            "DECK READING ERROR: THE DECK ENDS AFTER LINE " + std::to_string(n) + ":";
+        const std::string text = "DECK READING ERROR: THE DECK ENDS AFTER LINE " + std::to_string(n) + ":";
         if (!Contains(r.console, text)) {
           failure = "console does not name the last line: " + r.console;
         } else if (!ListingContains(r.listing, "-----" + text)) {
@@ -458,8 +455,7 @@ TEST_P(BadDeck, EveryPrefixEndsWithAReadingErrorOrAtAGroup) {
 std::string Letters(const std::string& original) { return std::string(original.size(), 'Q'); }
 std::string Huge(const std::string&) { return "1E30"; }
 std::string NegativeCount(const std::string& original) {
-  const std::string digits =
-      original[0] == '+' || original[0] == '-' ? original.substr(1) : original;
+  const std::string digits = original[0] == '+' || original[0] == '-' ? original.substr(1) : original;
   return digits == "0" ? "-1" : "-" + digits;
 }
 
@@ -467,63 +463,54 @@ TEST_P(BadDeck, LettersForANumberAreAReadingErrorAtThatLineOrChangeNothing) {
   const Outcome base = RunGoodDeck();
   const std::string title = lines_[0].substr(0, std::min<size_t>(lines_[0].size(), 80));
   RunVariants(false, "letters", Letters,
-              [&](const Token& t, const std::vector<std::string>& changed,
-                  const Outcome& r) -> std::string {
-                if (r.status == 1) {
-                  const int line = ReasonLine(r);
-                  if (line == static_cast<int>(t.line) + 1) return {};
-                  return "expected the reading error at this line, found: " + r.console;
-                }
-                // Not a value: the run is the good deck's, title apart.
-                std::vector<std::string> expected = base.listing;
-                if (t.line == 0) {
-                  std::string from = title,
-                              to = changed[0].substr(0, std::min<size_t>(changed[0].size(), 80));
-                  from.resize(80, ' ');
-                  to.resize(80, ' ');
-                  for (std::string& line : expected) {
-                    const size_t at = line.find(from);
-                    if (at != std::string::npos) line.replace(at, 80, to);
-                  }
-                }
-                if (r.listing != expected)
-                  return "exit 0 with a listing that differs from the good deck's";
-                return {};
-              });
+              [&](const Token& t, const std::vector<std::string>& changed, const Outcome& r) -> std::string {
+    if (r.status == 1) {
+      const int line = ReasonLine(r);
+      if (line == static_cast<int>(t.line) + 1) return {};
+      return "expected the reading error at this line, found: " + r.console;
+    }
+    // Not a value: the run is the good deck's, title apart.
+    std::vector<std::string> expected = base.listing;
+    if (t.line == 0) {
+      std::string from = title, to = changed[0].substr(0, std::min<size_t>(changed[0].size(), 80));
+      from.resize(80, ' ');
+      to.resize(80, ' ');
+      for (std::string& line : expected) {
+        const size_t at = line.find(from);
+        if (at != std::string::npos) line.replace(at, 80, to);
+      }
+    }
+    if (r.listing != expected) return "exit 0 with a listing that differs from the good deck's";
+    return {};
+  });
 }
 
 TEST_P(BadDeck, AHugeValueIsAcceptedOrRefusedWithAMessage) {
   RunGoodDeck();
-  RunVariants(
-      false, "1E30", Huge,
-      [&](const Token& t, const std::vector<std::string>&, const Outcome& r) -> std::string {
-        if (r.status == 0) return {};
-        const int line = ReasonLine(r);
-        if (line < 0) return "exit 1 without a message:\n" + r.console;
-        if (line > 0 && line < static_cast<int>(t.line) + 1)
-          return "reading error before the changed line: " + r.console;
-        return {};
-      });
+  RunVariants(false, "1E30", Huge,
+              [&](const Token& t, const std::vector<std::string>&, const Outcome& r) -> std::string {
+    if (r.status == 0) return {};
+    const int line = ReasonLine(r);
+    if (line < 0) return "exit 1 without a message:\n" + r.console;
+    if (line > 0 && line < static_cast<int>(t.line) + 1) return "reading error before the changed line: " + r.console;
+    return {};
+  });
 }
 
 TEST_P(BadDeck, ANegativeCountIsAcceptedOrRefusedWithAMessage) {
   RunGoodDeck();
-  RunVariants(
-      true, "negative", NegativeCount,
-      [&](const Token& t, const std::vector<std::string>&, const Outcome& r) -> std::string {
-        if (r.status == 0) return {};
-        const int line = ReasonLine(r);
-        if (line < 0) return "exit 1 without a message:\n" + r.console;
-        if (line > 0 && line < static_cast<int>(t.line) + 1)
-          return "reading error before the changed line: " + r.console;
-        return {};
-      });
+  RunVariants(true, "negative", NegativeCount,
+              [&](const Token& t, const std::vector<std::string>&, const Outcome& r) -> std::string {
+    if (r.status == 0) return {};
+    const int line = ReasonLine(r);
+    if (line < 0) return "exit 1 without a message:\n" + r.console;
+    if (line > 0 && line < static_cast<int>(t.line) + 1) return "reading error before the changed line: " + r.console;
+    return {};
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(Decks, BadDeck, ::testing::ValuesIn(DeckCases()),
-                         [](const ::testing::TestParamInfo<DeckCase>& info) {
-                           return info.param.name;
-                         });
+                         [](const ::testing::TestParamInfo<DeckCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace quarling

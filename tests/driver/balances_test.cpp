@@ -13,7 +13,9 @@ TEST(Balances, PercentRules) {
     float expected, in_place, percent;
   } cases[] = {
       {1000.0f, 1000.00005f, 0.0f},  // within 0.0001: balanced
-      {0.0f, 0.0f, 0.0f},           {1000.0f, 1010.0f, 1.0f}, {1000.0f, 990.0f, -1.0f},
+      {0.0f, 0.0f, 0.0f},
+      {1000.0f, 1010.0f, 1.0f},
+      {1000.0f, 990.0f, -1.0f},
       {0.0f, 5.0f, 100.0f},  // nothing expected but something in place
       {0.0f, -5.0f, -100.0f},
   };
@@ -45,7 +47,7 @@ TEST_F(FieldBalances, WaterProductionAndInjectionWithAquifer) {
   s->QWBLOCK(1, 1, 1) = 1000.0f;  // ft3/D produced
   s->QWBLOCK(2, 1, 1) = -500.0f;  // injected
   s->AQMODEL = 1;
-  s->AQRATE(2, 1, 1) = -200.0f;  // influx
+  s->AQRATE(2, 1, 1) = -200.0f;   // influx
   ComputeFieldBalances(*s, *s, *s, *s, *s);
   const float c = units::BarrelsPerCubicFoot * 2.0f;
   EXPECT_FLOAT_EQ(s->StepWaterProduced, 1000.0f * c);
@@ -61,11 +63,11 @@ TEST_F(FieldBalances, WaterProductionAndInjectionWithAquifer) {
 }
 
 TEST_F(FieldBalances, GasSplitsIntoProductionAndInjectionInMcf) {
-  s->QGBLOCK(1, 1, 1) = 5000.0f;  // SCF/D
+  s->QGBLOCK(1, 1, 1) = 5000.0f;   // SCF/D
   s->QGBLOCK(2, 1, 1) = -3000.0f;
-  s->QOBLOCK(1, 1, 1) = 561.5f;  // ft3/D, 100 STB/D
+  s->QOBLOCK(1, 1, 1) = 561.5f;    // ft3/D, 100 STB/D
   ComputeFieldBalances(*s, *s, *s, *s, *s);
-  EXPECT_FLOAT_EQ(s->StepGasProduced, 10.0f);  // MCF
+  EXPECT_FLOAT_EQ(s->StepGasProduced, 10.0f);   // MCF
   EXPECT_FLOAT_EQ(s->StepGasInjected, -6.0f);
   EXPECT_FLOAT_EQ(s->CumGas, 10.0f);
   EXPECT_FLOAT_EQ(s->GasRate, 5.0f);

@@ -45,8 +45,7 @@ TEST(CommandLine, AnExistingListingIsReplacedOnlyWithForce) {
       << refused.console;
   EXPECT_EQ(dir.Read("out.lst"), "an earlier listing\n");
 
-  const e2e::RunResult forced =
-      e2e::RunExecutable(dir, {"--force", "deck.dat", "out.lst"}, "out.lst");
+  const e2e::RunResult forced = e2e::RunExecutable(dir, {"--force", "deck.dat", "out.lst"}, "out.lst");
   EXPECT_EQ(forced.status, 0) << forced.console;
   ASSERT_TRUE(forced.listing_exists);
   EXPECT_NE(e2e::FindLine(forced.listing, "SIMULATION TERMINATED"), -1);

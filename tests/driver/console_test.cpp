@@ -70,8 +70,8 @@ TEST(ConsoleDialogue, BlankAnswersAndEndOfInputTakeTheArgumentsInOrder) {
     bool deck_from_argument, listing_from_argument;
   };
   const Case cases[] = {
-      {"\n\n", true, true},   // two blank answers
-      {"", true, true},       // end of console input at once
+      {"\n\n", true, true},  // two blank answers
+      {"", true, true},      // end of console input at once
       {"   \n", true, true},  // blanks only
   };
   for (const Case& c : cases) {
@@ -95,8 +95,7 @@ TEST(ConsoleDialogue, ATypedDeckNameLeavesTheFirstArgumentForTheListing) {
 TEST(ConsoleDialogue, BlankAnswerWithoutArgumentsAsksAgain) {
   e2e::TempDir dir;
   dir.Write("deck.dat", kShortDeck);
-  const InProcessRun r =
-      RunInProcess({}, "\n" + dir.File("deck.dat") + "\n\n" + dir.File("out.lst") + "\n");
+  const InProcessRun r = RunInProcess({}, "\n" + dir.File("deck.dat") + "\n\n" + dir.File("out.lst") + "\n");
   const std::string again20 = "File name missing or blank - please enter file name\nUNIT 20?\n";
   const std::string again21 = "File name missing or blank - please enter file name\nUNIT 21?\n";
   EXPECT_EQ(r.console.rfind(std::string(kDeckPrompt) + again20 + kListingPrompt + again21, 0), 0u)
@@ -177,8 +176,7 @@ TEST(ExitStatus, RestartFileThatCannotBeOpenedEndsTheRunWithStatus1) {
       e2e::RunDeckIn(dir, "TITLE\nCOMMENT\n0 -1\n1 0 10 10.0\nRIN       ROUT\n1\n1.0\n");
   EXPECT_EQ(r.status, 1);
   const std::string line = e2e::LineContaining(r.listing, "CANNOT OPEN OUTPUT RESTART FILE 'ROUT'");
-  EXPECT_EQ(line,
-            "     -----CANNOT OPEN OUTPUT RESTART FILE 'ROUT': Not a regular file (a directory)");
+  EXPECT_EQ(line, "     -----CANNOT OPEN OUTPUT RESTART FILE 'ROUT': Not a regular file (a directory)");
   EXPECT_NE(r.console.find("ROUT"), std::string::npos);
   // Not an input error: no fatal-error line, but the termination banner.
   EXPECT_EQ(e2e::FindLine(r.listing, "FATAL INPUT ERRORS"), -1);

@@ -98,7 +98,8 @@ class EclipseRun : public ::testing::Test {
     runs_->eclipse_dir.Write("deck.dat", deck);
     runs_->eclipse = e2e::RunExecutable(
         runs_->eclipse_dir,
-        {"--results", "res", "--eclipse", "out/ecl/WF", "deck.dat", "listing.lst"}, "listing.lst");
+        {"--results", "res", "--eclipse", "out/ecl/WF", "deck.dat", "listing.lst"},
+        "listing.lst");
   }
   static void TearDownTestSuite() {
     delete runs_;
@@ -148,12 +149,13 @@ TEST_F(EclipseRun, SummaryVectorsAreTheHistoryAndTheWellTotalsAtEveryStep) {
     size_t column;  // history.csv column
     float factor;
   };
-  const Field fields[] = {{"TIME", 1, 1.0f},      {"DAYS", 1, 1.0f},         {"FOPR", 2, 1.0f},
-                          {"FGPR", 3, 1.0f},      {"FWPR", 4, 1.0f},         {"FGOR", 5, 0.001f},
-                          {"FGIR", 7, -1.0f},     {"FPR", 9, 1.0f},          {"FOPT", 10, 1000.0f},
-                          {"FWPT", 11, 1000.0f},  {"FGPT", 12, 1000.0f},     {"FGIT", 13, -1000.0f},
-                          {"FAQR", 15, -1000.0f}, {"FAQT", 16, -1000000.0f}, {"FWCT", 17, 1.0f},
-                          {"FOIP", 18, 1.0f},     {"FGIP", 19, 1.0f}};
+  const Field fields[] = {
+      {"TIME", 1, 1.0f},        {"DAYS", 1, 1.0f},        {"FOPR", 2, 1.0f},
+      {"FGPR", 3, 1.0f},        {"FWPR", 4, 1.0f},        {"FGOR", 5, 0.001f},
+      {"FGIR", 7, -1.0f},       {"FPR", 9, 1.0f},         {"FOPT", 10, 1000.0f},
+      {"FWPT", 11, 1000.0f},    {"FGPT", 12, 1000.0f},    {"FGIT", 13, -1000.0f},
+      {"FAQR", 15, -1000.0f},   {"FAQT", 16, -1000000.0f}, {"FWCT", 17, 1.0f},
+      {"FOIP", 18, 1.0f},       {"FGIP", 19, 1.0f}};
   for (const Field& f : fields) {
     const std::vector<float>& v = vec(f.key);
     ASSERT_EQ(v.size(), history.size()) << f.key;
@@ -188,19 +190,20 @@ TEST_F(EclipseRun, SummaryVectorsAreTheHistoryAndTheWellTotalsAtEveryStep) {
       const float qo = F(w[5]), qg = F(w[6]), qw = F(w[7]);
       const float co = F(w[8]), cg = F(w[9]), cw = F(w[10]);
       const float wopr = Positive(qo), wgpr = Positive(qg), wwpr = Positive(qw);
-      const std::pair<const char*, float> expected[] = {{"WOPR", wopr},
-                                                        {"WWPR", wwpr},
-                                                        {"WGPR", wgpr},
-                                                        {"WGIR", Positive(-qg)},
-                                                        {"WWIR", Positive(-qw)},
-                                                        {"WOPT", Positive(co) * 1000.0f},
-                                                        {"WWPT", Positive(cw) * 1000.0f},
-                                                        {"WGPT", Positive(cg) * 1000.0f},
-                                                        {"WGIT", Positive(-cg) * 1000.0f},
-                                                        {"WWIT", Positive(-cw) * 1000.0f},
-                                                        {"WBHP", F(w[11])},
-                                                        {"WGOR", wopr > 0.0f ? wgpr / wopr : 0.0f},
-                                                        {"WWCT", F(w[12])}};
+      const std::pair<const char*, float> expected[] = {
+          {"WOPR", wopr},
+          {"WWPR", wwpr},
+          {"WGPR", wgpr},
+          {"WGIR", Positive(-qg)},
+          {"WWIR", Positive(-qw)},
+          {"WOPT", Positive(co) * 1000.0f},
+          {"WWPT", Positive(cw) * 1000.0f},
+          {"WGPT", Positive(cg) * 1000.0f},
+          {"WGIT", Positive(-cg) * 1000.0f},
+          {"WWIT", Positive(-cw) * 1000.0f},
+          {"WBHP", F(w[11])},
+          {"WGOR", wopr > 0.0f ? wgpr / wopr : 0.0f},
+          {"WWCT", F(w[12])}};
       for (const auto& [keyword, value] : expected) {
         EXPECT_EQ(vec(std::string(keyword) + ":" + name)[n], value)
             << keyword << ":" << name << " at step " << step;
@@ -250,8 +253,7 @@ TEST_F(EclipseRun, EveryWellReportTotalIsTheSumOfTheSummaryWells) {
     ASSERT_NE(row, time.end()) << heading;
     const size_t n = static_cast<size_t>(row - time.begin());
     int end = at;
-    while (end < static_cast<int>(listing.size()) && listing[static_cast<size_t>(end)] != dashes)
-      ++end;
+    while (end < static_cast<int>(listing.size()) && listing[static_cast<size_t>(end)] != dashes) ++end;
     ASSERT_LT(end + 1, static_cast<int>(listing.size()));
     const std::vector<float> totals = Numbers(listing[static_cast<size_t>(end + 1)].substr(18));
     ASSERT_EQ(totals.size(), 6u);
@@ -330,9 +332,9 @@ TEST(EclipseGrid, TheGridAndStaticArraysHoldTheListingsDepthsAndPoreVolumes) {
   d.top = 5000.5f;
   d.debug[2] = 1;
   d.nn = 2;
-  d.recurrent =
-      e2e::Group(100, 1, 1, 1.0f, 1.0f, 1.0f,
-                 e2e::NewWells(1, e2e::WellCards("PROD", 1, 3, 2, 2, 1, 20.0f, 0.0f, 0.0f, 0.0f)));
+  d.recurrent = e2e::Group(100, 1, 1, 1.0f, 1.0f, 1.0f,
+                           e2e::NewWells(1, e2e::WellCards("PROD", 1, 3, 2, 2, 1, 20.0f, 0.0f,
+                                                           0.0f, 0.0f)));
   std::string deck = e2e::BuildDeck(d);
   const std::string rock = "0.\nMODIFICATIONS\n0 0 0 0 0\n";  // KZ, then the rock modifications
   const size_t at = deck.find(rock);
@@ -414,8 +416,7 @@ TEST(EclipseGrid, TheGridAndStaticArraysHoldTheListingsDepthsAndPoreVolumes) {
                         (100.0f * 100.0f * 100.0f * 15.0f + 100.0f * 100.0f * 15.0f * 100.0f);
   EXPECT_EQ(tranx[static_cast<size_t>(grid.active_index(1, 0, 0))], uniform * 0.1780944f);
   EXPECT_EQ(tranx[static_cast<size_t>(grid.active_index(2, 0, 0))], 0.0f);
-  EXPECT_EQ(init.getInitData<float>("TRANZ")[static_cast<size_t>(grid.active_index(1, 0, 1))],
-            0.0f);
+  EXPECT_EQ(init.getInitData<float>("TRANZ")[static_cast<size_t>(grid.active_index(1, 0, 1))], 0.0f);
 }
 
 TEST_F(EclipseRun, TheSummaryToolListsTheVectors) {
@@ -436,12 +437,10 @@ TEST_F(EclipseRun, TheSummaryToolListsTheVectors) {
     listed.insert(text.substr(at, end - at));
     at = end;
   }
-  for (const char* key :
-       {"TIME",      "DAYS",       "YEARS",      "FOPR",       "FWPR",      "FGPR",
-        "FGIR",      "FWIR",       "FOPT",       "FWPT",       "FGPT",      "FGIT",
-        "FWIT",      "FGOR",       "FWCT",       "FPR",        "FOIP",      "FGIP",
-        "FWIP",      "FAQR",       "FAQT",       "WOPR:PROD1", "WWIR:INJ1", "WBHP:PROD1",
-        "WBHP:INJ1", "WGOR:PROD1", "WWCT:PROD1", "WWIT:INJ1"}) {
+  for (const char* key : {"TIME", "DAYS", "YEARS", "FOPR", "FWPR", "FGPR", "FGIR", "FWIR",
+                          "FOPT", "FWPT", "FGPT", "FGIT", "FWIT", "FGOR", "FWCT", "FPR", "FOIP",
+                          "FGIP", "FWIP", "FAQR", "FAQT", "WOPR:PROD1", "WWIR:INJ1",
+                          "WBHP:PROD1", "WBHP:INJ1", "WGOR:PROD1", "WWCT:PROD1", "WWIT:INJ1"}) {
     EXPECT_EQ(listed.count(key), 1u) << key << "\n" << text;
   }
 }
@@ -572,18 +571,13 @@ TEST(EclipsePaths, APathThatCannotBeUsedEndsWithStatusOneAndACompleteListing) {
     bool directory_named_like_the_grid = false;
   };
   const Case cases[] = {
-      {{"--eclipse", "deck.dat/ecl/X"},
-       "listing.lst",
-       "Cannot create Eclipse directory 'deck.dat/ecl': "},
-      {{"--eclipse", "deck.dat"},
-       "listing.lst",
+      {{"--eclipse", "deck.dat/ecl/X"}, "listing.lst", "Cannot create Eclipse directory 'deck.dat/ecl': "},
+      {{"--eclipse", "deck.dat"}, "listing.lst",
        "Eclipse base name 'deck.dat' is the input data file of the run - "
        "the run goes on without further Eclipse files\n"},
-      {{"--eclipse", "listing.lst"},
-       "listing.lst",
+      {{"--eclipse", "listing.lst"}, "listing.lst",
        "Eclipse base name 'listing.lst' is the output data file of the run"},
-      {{"--eclipse", "CASE"},
-       "CASE.SMSPEC",
+      {{"--eclipse", "CASE"}, "CASE.SMSPEC",
        "Eclipse file 'CASE.SMSPEC' is the output data file of the run - "
        "the run goes on without further Eclipse files\n"},
       {{"--eclipse", "out/X"}, "listing.lst", "Cannot write Eclipse file 'out/X.EGRID': ", true},
@@ -591,8 +585,7 @@ TEST(EclipsePaths, APathThatCannotBeUsedEndsWithStatusOneAndACompleteListing) {
   for (const Case& c : cases) {
     e2e::TempDir dir;
     dir.Write("deck.dat", deck);
-    if (c.directory_named_like_the_grid)
-      std::filesystem::create_directories(dir.File("out/X.EGRID"));
+    if (c.directory_named_like_the_grid) std::filesystem::create_directories(dir.File("out/X.EGRID"));
     std::vector<std::string> args = c.args;
     args.push_back("deck.dat");
     args.push_back(c.listing);

@@ -18,8 +18,7 @@ const std::string E = " ";
 
 std::string ExampleDeck() {
   std::string text;
-  for (const std::string& line :
-       e2e::ReadLines(std::string(QUARLING_EXAMPLES) + "/waterflood.dat")) {
+  for (const std::string& line : e2e::ReadLines(std::string(QUARLING_EXAMPLES) + "/waterflood.dat")) {
     text += line + "\n";
   }
   return text;
@@ -27,8 +26,7 @@ std::string ExampleDeck() {
 
 // The example with the record that follows a comment card replaced; the
 // comment card is found by the start of its text.
-std::string WithRecordAfter(const std::string& deck, const std::string& card,
-                            const std::string& record) {
+std::string WithRecordAfter(const std::string& deck, const std::string& card, const std::string& record) {
   std::string changed = deck;
   const size_t card_at = changed.find("\n" + card);
   EXPECT_NE(card_at, std::string::npos) << "comment card not in the example: " << card;
@@ -63,8 +61,7 @@ TEST(ExampleDeck, WaterfloodReadsWithoutMessagesAndEndsNormally) {
 TEST(ExampleDeck, WarningsOnlyGiveTheWarningTotalAndTheRunGoesOn) {
   // Two debug notices, each a warning; intervals no step of the run reaches
   // keep the debug output itself out of the listing.
-  const e2e::RunResult r =
-      e2e::RunDeck(WithRecordAfter(ExampleDeck(), kDebugCard, "9000 0 9000 0"));
+  const e2e::RunResult r = e2e::RunDeck(WithRecordAfter(ExampleDeck(), kDebugCard, "9000 0 9000 0"));
   EXPECT_EQ(r.status, 0);
   const int total = FindLine(r.listing, "WARNINGS HAVE BEEN NOTED");
   ASSERT_NE(total, -1);
@@ -84,11 +81,8 @@ TEST(ExampleDeck, FatalErrorsStopTheRunAndHideTheWarningTotal) {
   EXPECT_EQ(FindLine(r.listing, "WARNINGS HAVE BEEN NOTED"), -1);
   const int fatal = FindLine(r.listing, "FATAL INPUT ERRORS");
   ASSERT_NE(fatal, -1);
-  EXPECT_EQ(
-      r.listing[static_cast<size_t>(fatal)],
-      Columns(
-          {{6,
-            "-----FATAL INPUT ERRORS HAVE BEEN DETECTED (# =        2). RUN TERMINATED.-----"}}));
+  EXPECT_EQ(r.listing[static_cast<size_t>(fatal)],
+            Columns({{6, "-----FATAL INPUT ERRORS HAVE BEEN DETECTED (# =        2). RUN TERMINATED.-----"}}));
   // The aquifer section, after run control, was still read.
   EXPECT_EQ(FindLine(r.listing, "DECK READING ERROR"), -1);
 }

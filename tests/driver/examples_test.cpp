@@ -228,19 +228,19 @@ TEST_P(ExampleBalancesKnownFaults, FinalBalancesStayAtTheirMeasuredValues) {
   EXPECT_NEAR(b.water, m.water, m.water_band) << b.line;
 }
 
-INSTANTIATE_TEST_SUITE_P(Measured, ExampleBalancesKnownFaults,
-                         ::testing::Values(
-                             // The gas balance shows the fault; oil and water are held as measured.
-                             MeasuredBalances{"gas_injection.dat", -0.232053, 3.762114, 0.0, 0.01,
-                                              0.05, 0.001},
-                             // The oil balance shows the fault; the free gas that appears where oil
-                             // and water fall short moves the gas balance.
-                             MeasuredBalances{"linear_stabilised.dat", -0.242084, 0.451076,
-                                              -0.000006, 0.01, 0.01, 0.001}),
-                         [](const ::testing::TestParamInfo<MeasuredBalances>& info) {
-                           std::string name = info.param.deck;
-                           return name.substr(0, name.find('.'));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Measured, ExampleBalancesKnownFaults,
+    ::testing::Values(
+        // The gas balance shows the fault; oil and water are held as measured.
+        MeasuredBalances{"gas_injection.dat", -0.232053, 3.762114, 0.0, 0.01, 0.05, 0.001},
+        // The oil balance shows the fault; the free gas that appears where oil
+        // and water fall short moves the gas balance.
+        MeasuredBalances{"linear_stabilised.dat", -0.242084, 0.451076, -0.000006, 0.01, 0.01,
+                         0.001}),
+    [](const ::testing::TestParamInfo<MeasuredBalances>& info) {
+      std::string name = info.param.deck;
+      return name.substr(0, name.find('.'));
+    });
 
 // The short complete deck of the deck guide, between its marker and the end
 // of the code block that follows it.
@@ -330,29 +330,23 @@ TEST(ExampleRestartPair, TheRestartRunCarriesOnExactlyAsTheWritingRun) {
   // Two records: at the start of step 20, and at the start of the first step
   // that begins at day 365, which the restart deck names as its IRSTRT.
   const std::string rule = Columns({{10, std::string(100, '-')}});
-  const int written =
-      FindLine(p.writer.listing, "RESTART RECORD WRITTEN AT BEGINNING OF TIME STEP   66");
+  const int written = FindLine(p.writer.listing, "RESTART RECORD WRITTEN AT BEGINNING OF TIME STEP   66");
   ASSERT_NE(written, -1);
-  EXPECT_EQ(
-      p.writer.listing[static_cast<size_t>(written)],
-      Columns(
-          {{10, "RESTART RECORD WRITTEN AT BEGINNING OF TIME STEP   66 (TIME =    365.00 DAYS)"}}));
+  EXPECT_EQ(p.writer.listing[static_cast<size_t>(written)],
+            Columns({{10, "RESTART RECORD WRITTEN AT BEGINNING OF TIME STEP   66 (TIME =    365.00 DAYS)"}}));
   EXPECT_EQ(p.writer.listing[static_cast<size_t>(written - 1)], rule);
-  EXPECT_NE(FindLine(p.writer.listing, "RESTART RECORD WRITTEN AT BEGINNING OF TIME STEP   20"),
-            -1);
+  EXPECT_NE(FindLine(p.writer.listing, "RESTART RECORD WRITTEN AT BEGINNING OF TIME STEP   20"), -1);
 
   // The restart run reads the record of step 20, then the one it asks for.
-  EXPECT_EQ(
-      p.resume.listing[static_cast<size_t>(FindLine(p.resume.listing, "THIS IS A RESTART RUN"))],
-      Columns({{41, "THIS IS A RESTART RUN BEGINNING AT TIME STEP   66"}}));
+  EXPECT_EQ(p.resume.listing[static_cast<size_t>(FindLine(p.resume.listing, "THIS IS A RESTART RUN"))],
+            Columns({{41, "THIS IS A RESTART RUN BEGINNING AT TIME STEP   66"}}));
   const int first_read = FindLine(p.resume.listing, "RESTART DATA READ AT BEGINNING OF TIME STEP");
   ASSERT_NE(first_read, -1);
   EXPECT_EQ(p.resume.listing[static_cast<size_t>(first_read)].substr(0, 73),
             Columns({{10, "RESTART DATA READ AT BEGINNING OF TIME STEP    66; NTSTEP =   20"}}));
   EXPECT_NE(FindLine(p.resume.listing,
-                     Columns({{10,
-                               "RESTART DATA READ AT BEGINNING OF TIME STEP    66; NTSTEP =   66 "
-                               "AND ELAPSED TIME (ETI) =    365.00 DAYS."}})),
+                     Columns({{10, "RESTART DATA READ AT BEGINNING OF TIME STEP    66; NTSTEP =   66 "
+                                   "AND ELAPSED TIME (ETI) =    365.00 DAYS."}})),
             -1);
 
   // From the restart step on, every time-step summary line is the writing
@@ -364,8 +358,7 @@ TEST(ExampleRestartPair, TheRestartRunCarriesOnExactlyAsTheWritingRun) {
   const std::vector<std::string> resumed = StepLines(p.resume.listing);
   ASSERT_FALSE(resumed.empty());
   EXPECT_EQ(StepNumber(resumed.front()), 66);
-  EXPECT_TRUE(resumed == from_restart)
-      << resumed.size() << " lines against " << from_restart.size();
+  EXPECT_TRUE(resumed == from_restart) << resumed.size() << " lines against " << from_restart.size();
   const std::vector<std::string> table = RunSummaryTable(p.writer.listing);
   EXPECT_GT(table.size(), 100u);
   EXPECT_TRUE(RunSummaryTable(p.resume.listing) == table);

@@ -74,12 +74,12 @@ constexpr const char* kReader = "restart_read.dat";   // IREOPT 1 from the recor
 struct Case {
   const char* label;
   const char* deck;
-  std::string in, out;  // the restart names
-  const char* results;  // the --results directory, or null
+  std::string in, out;          // the restart names
+  const char* results;          // the --results directory, or null
   std::function<void(const e2e::TempDir&)> setup;
-  std::string message;  // the listing's message line after "-----"
-  std::string console;  // the console's line
-  bool counted;         // a fatal input error (counted), else a file that cannot be used
+  std::string message;          // the listing's message line after "-----"
+  std::string console;          // the console's line
+  bool counted;                 // a fatal input error (counted), else a file that cannot be used
 };
 
 // The results directory "r" of an earlier run, holding its history.csv.
@@ -116,46 +116,39 @@ std::vector<Case> Cases() {
                           std::function<void(const e2e::TempDir&)> setup, const char* what,
                           const char* console_what, const char* other) {
     cases.push_back({label, kWriter, "RESTART1", out, results, std::move(setup),
-                     Own("OUTPUT", out, what, other),
-                     OwnConsole("Output", out, console_what, other), true});
+                     Own("OUTPUT", out, what, other), OwnConsole("Output", out, console_what, other),
+                     true});
   };
   const char* deck = "THE INPUT DATA FILE";
   const char* listing = "THE OUTPUT DATA FILE";
   const char* results = "A RESULTS FILE";
   out_is("deck by name", "deck.dat", nullptr, none, deck, "the input data file", "deck.dat");
   out_is("deck as ./name", "./deck.dat", nullptr, none, deck, "the input data file", "deck.dat");
-  out_is(
-      "deck by hard link", "HARD", nullptr,
-      [](const e2e::TempDir& d) { Link(d, "deck.dat", "HARD"); }, deck, "the input data file",
-      "deck.dat");
-  out_is(
-      "deck by symbolic link", "SOFT", nullptr,
-      [](const e2e::TempDir& d) { Symlink(d, "deck.dat", "SOFT"); }, deck, "the input data file",
-      "deck.dat");
+  out_is("deck by hard link", "HARD", nullptr, [](const e2e::TempDir& d) { Link(d, "deck.dat", "HARD"); },
+         deck, "the input data file", "deck.dat");
+  out_is("deck by symbolic link", "SOFT", nullptr,
+         [](const e2e::TempDir& d) { Symlink(d, "deck.dat", "SOFT"); }, deck, "the input data file",
+         "deck.dat");
   out_is("listing by name", "out.lst", nullptr, none, listing, "the output data file", "out.lst");
-  out_is("listing as ./name", "./out.lst", nullptr, none, listing, "the output data file",
-         "out.lst");
+  out_is("listing as ./name", "./out.lst", nullptr, none, listing, "the output data file", "out.lst");
   // The link is made before the run creates the listing it points to.
-  out_is(
-      "listing by symbolic link", "LSOFT", nullptr,
-      [](const e2e::TempDir& d) { Symlink(d, "out.lst", "LSOFT"); }, listing,
-      "the output data file", "out.lst");
+  out_is("listing by symbolic link", "LSOFT", nullptr,
+         [](const e2e::TempDir& d) { Symlink(d, "out.lst", "LSOFT"); }, listing,
+         "the output data file", "out.lst");
   out_is("results file by name, not yet written", "wells.csv", ".", none, results, "a results file",
          "./wells.csv");
-  out_is(
-      "results file by hard link", "RHARD", "r",
-      [](const e2e::TempDir& d) {
-        EarlierResults(d);
-        Link(d, "r/history.csv", "RHARD");
-      },
-      results, "a results file", "r/history.csv");
-  out_is(
-      "results file by symbolic link, not yet written", "RSOFT", "r",
-      [](const e2e::TempDir& d) {
-        EarlierResults(d);
-        Symlink(d, "r/wells.csv", "RSOFT");
-      },
-      results, "a results file", "r/wells.csv");
+  out_is("results file by hard link", "RHARD", "r",
+         [](const e2e::TempDir& d) {
+           EarlierResults(d);
+           Link(d, "r/history.csv", "RHARD");
+         },
+         results, "a results file", "r/history.csv");
+  out_is("results file by symbolic link, not yet written", "RSOFT", "r",
+         [](const e2e::TempDir& d) {
+           EarlierResults(d);
+           Symlink(d, "r/wells.csv", "RSOFT");
+         },
+         results, "a results file", "r/wells.csv");
 
   // The input file of a restart run (its output file RESTART2).
   const auto in_is = [&](const char* label, const char* in, const char* results_dir,
@@ -166,17 +159,15 @@ std::vector<Case> Cases() {
                      true});
   };
   in_is("input: deck by name", "deck.dat", nullptr, none, deck, "the input data file", "deck.dat");
-  in_is(
-      "input: listing by symbolic link", "LSOFT", nullptr,
-      [](const e2e::TempDir& d) { Symlink(d, "out.lst", "LSOFT"); }, listing,
-      "the output data file", "out.lst");
-  in_is(
-      "input: results file by hard link", "RHARD", "r",
-      [](const e2e::TempDir& d) {
-        EarlierResults(d);
-        Link(d, "r/history.csv", "RHARD");
-      },
-      results, "a results file", "r/history.csv");
+  in_is("input: listing by symbolic link", "LSOFT", nullptr,
+        [](const e2e::TempDir& d) { Symlink(d, "out.lst", "LSOFT"); }, listing,
+        "the output data file", "out.lst");
+  in_is("input: results file by hard link", "RHARD", "r",
+        [](const e2e::TempDir& d) {
+          EarlierResults(d);
+          Link(d, "r/history.csv", "RHARD");
+        },
+        results, "a results file", "r/history.csv");
 
   // Restart files that are not regular files, and a missing input file.
   const auto cannot = [&](const char* label, const char* deck_name, const std::string& in,
@@ -188,9 +179,7 @@ std::vector<Case> Cases() {
                      "Cannot open " + console_role + " restart file '" + name + "': " + reason,
                      false});
   };
-  const auto fifo = [](const e2e::TempDir& d) {
-    ASSERT_EQ(::mkfifo(d.File("FIFO").c_str(), 0644), 0);
-  };
+  const auto fifo = [](const e2e::TempDir& d) { ASSERT_EQ(::mkfifo(d.File("FIFO").c_str(), 0644), 0); };
   cannot("input: a FIFO", kReader, "FIFO", "RESTART2", fifo, "INPUT", "FIFO",
          "Not a regular file (a FIFO)");
   cannot("input: /dev/null", kReader, "/dev/null", "RESTART2", none, "INPUT", "/dev/null",
@@ -199,10 +188,9 @@ std::vector<Case> Cases() {
          "Not a regular file (a FIFO)");
   cannot("output: /dev/null", kWriter, "RESTART1", "/dev/null", none, "OUTPUT", "/dev/null",
          "Not a regular file (a character device)");
-  cannot(
-      "output: a socket", kWriter, "RESTART1", "SOCK",
-      [](const e2e::TempDir& d) { MakeSocket(d.File("SOCK")); }, "OUTPUT", "SOCK",
-      "Not a regular file (a socket)");
+  cannot("output: a socket", kWriter, "RESTART1", "SOCK",
+         [](const e2e::TempDir& d) { MakeSocket(d.File("SOCK")); }, "OUTPUT", "SOCK",
+         "Not a regular file (a socket)");
   cases.push_back({"input: missing", kReader, "NOSUCH", "RESTART2", nullptr, none,
                    "INPUT RESTART FILE 'NOSUCH' NOT FOUND: No such file or directory",
                    "Input restart file 'NOSUCH' not found: No such file or directory", false});
@@ -249,14 +237,12 @@ TEST(FileSafety, RestartNamesThatAreFilesOfTheRunOrNotRegularFilesAreRefused) {
     // Nothing read or written beyond the run head; the listing is plain text
     // and ends through the end-of-run sequence.
     EXPECT_EQ(FindLine(r.listing, "RESTART TIME STEPS:"), -1);
-    EXPECT_EQ(
-        FindLine(r.listing, "-----FATAL INPUT ERRORS HAVE BEEN DETECTED (# =        1)") != -1,
-        c.counted);
+    EXPECT_EQ(FindLine(r.listing, "-----FATAL INPUT ERRORS HAVE BEEN DETECTED (# =        1)") != -1,
+              c.counted);
     for (const std::string& line : r.listing) EXPECT_TRUE(Printable(line)) << line;
     ASSERT_GE(r.listing.size(), 3u);
-    EXPECT_NE(
-        r.listing[r.listing.size() - 3].find(" QUARLING (RELEASE 1.1) SIMULATION TERMINATED "),
-        std::string::npos);
+    EXPECT_NE(r.listing[r.listing.size() - 3].find(" QUARLING (RELEASE 1.1) SIMULATION TERMINATED "),
+              std::string::npos);
     EXPECT_EQ(r.console.substr(r.console.size() - 27), "Stop - Program terminated.\n");
   }
 }
@@ -286,8 +272,7 @@ TEST(FileSafety, RestartNamesLoseTheirLeadingBlanks) {
     return e2e::RunExecutable(dir, {"deck.dat", "write.lst"}, "write.lst");
   }();
   ASSERT_EQ(w.status, 0) << w.console;
-  EXPECT_NE(FindLine(w.listing, e2e::Columns({{26, "INPUT RESTART FILE"}, {70, "RSTA      "}})),
-            -1);
+  EXPECT_NE(FindLine(w.listing, e2e::Columns({{26, "INPUT RESTART FILE"}, {70, "RSTA      "}})), -1);
   EXPECT_FALSE(dir.Read("RSTB").empty());
   EXPECT_FALSE(dir.Exists("RSTA"));  // a run that only writes never opens its input file
   for (const fs::directory_entry& e : fs::directory_iterator(dir.Path())) {
@@ -306,8 +291,7 @@ TEST(FileSafety, RestartNamesLoseTheirLeadingBlanks) {
 // part of the title: the listing is that of the deck without it.
 TEST(FileSafety, AByteOrderMarkBeforeTheTitleIsSkipped) {
   std::string deck;
-  for (const std::string& line :
-       e2e::ReadLines(std::string(QUARLING_EXAMPLES) + "/waterflood.dat")) {
+  for (const std::string& line : e2e::ReadLines(std::string(QUARLING_EXAMPLES) + "/waterflood.dat")) {
     deck += line + "\n";
   }
   const e2e::RunResult plain = e2e::RunDeck(deck);

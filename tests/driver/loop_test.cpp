@@ -104,7 +104,8 @@ TEST(StepControl, TimeListIsCappedAtTmax) {
   DeckSpec d;
   d.nn = 100;
   d.tmax = 300.0f;
-  d.recurrent = "GROUP WITH A TIME LIST\n0 0 3\n100. 200. 365.\n0 0 0 0 0 0\n50. 1. 50.\n";
+  d.recurrent =
+      "GROUP WITH A TIME LIST\n0 0 3\n100. 200. 365.\n0 0 0 0 0 0\n50. 1. 50.\n";
   const auto r = e2e::RunDeck(BuildDeck(d));
   ASSERT_EQ(r.status, 0) << r.console;
   const auto days = Days(StepLines(r.listing));
@@ -136,8 +137,8 @@ TEST(StepControl, FirstStepOfAGroupWithoutStepsIsCutLikeAnyStep) {
   const std::string wells =
       e2e::NewWells(2, e2e::WellCards("INJ", 1, 1, 1, 1, 2, 0.0f, -500.0f, 0.0f, 0.0f) +
                            e2e::WellCards("PROD", 2, 3, 3, 1, 1, 400.0f, 0.0f, 0.0f, 0.0f));
-  d.recurrent =
-      Group(0, 1, 100, 200.0f, 0.0f, 1000.0f, wells) + Group(3, 0, 100, 5.0f, 0.0f, 1000.0f);
+  d.recurrent = Group(0, 1, 100, 200.0f, 0.0f, 1000.0f, wells) +
+                Group(3, 0, 100, 5.0f, 0.0f, 1000.0f);
   const auto r = e2e::RunDeck(BuildDeck(d));
   ASSERT_EQ(r.status, 0) << r.console;
   const auto lines = StepLines(r.listing);
@@ -165,10 +166,8 @@ TEST(StepControl, TerminationMessagesEndTheRun) {
     float pamin, pamax;
     const char* message;
   } cases[] = {
-      {2700.0f, 10000.0f,
-       "MINIMUM AVERAGE RESERVOIR PRESSURE WAS NOT ACHIEVED --- SIMULATION IS BEING TERMINATED"},
-      {100.0f, 2900.0f,
-       "MAXIMUM AVERAGE RESERVOIR PRESSURE                    HAS BEEN EXCEEDED --- SIMULATION IS BEING TERMINATED"},
+      {2700.0f, 10000.0f, "MINIMUM AVERAGE RESERVOIR PRESSURE WAS NOT ACHIEVED --- SIMULATION IS BEING TERMINATED"},
+      {100.0f, 2900.0f, "MAXIMUM AVERAGE RESERVOIR PRESSURE                    HAS BEEN EXCEEDED --- SIMULATION IS BEING TERMINATED"},
   };
   for (const auto& c : cases) {
     DeckSpec d;
@@ -195,9 +194,8 @@ TEST(StepControl, NotANumberNamesTheBlockItsOldStateAndTheStepSize) {
   const int n = e2e::FindLine(r.listing, "-----PRESSURE OR SATURATION IS NOT A NUMBER");
   ASSERT_GE(n, 1);
   EXPECT_EQ(r.listing[n - 1], " ");
-  EXPECT_EQ(
-      r.listing[n],
-      "     -----PRESSURE OR SATURATION IS NOT A NUMBER IN TIME STEP    1 AT IJK =    1    1    1");
+  EXPECT_EQ(r.listing[n],
+            "     -----PRESSURE OR SATURATION IS NOT A NUMBER IN TIME STEP    1 AT IJK =    1    1    1");
   EXPECT_EQ(r.listing[n + 1],
             "          AT THE START OF THE STEP P = 0.2973E+04 SO = 0.8000E+00 SW = 0.2000E+00"
             " SG = 0.0000E+00; STEP SIZE DELT = 0.1000E-39 DAYS");
@@ -205,10 +203,9 @@ TEST(StepControl, NotANumberNamesTheBlockItsOldStateAndTheStepSize) {
   // The fatal-error line is not taken for an input error.
   const int reason = e2e::FindLine(r.listing, "-----THE RUN WAS ENDED BY");
   ASSERT_GT(reason, n);
-  EXPECT_EQ(
-      r.listing[reason],
-      "     -----THE RUN WAS ENDED BY A FAILURE OF THE PRESSURE SOLUTION IN TIME STEP    1, NOT BY"
-      " AN ERROR IN THE INPUT");
+  EXPECT_EQ(r.listing[reason],
+            "     -----THE RUN WAS ENDED BY A FAILURE OF THE PRESSURE SOLUTION IN TIME STEP    1, NOT BY"
+            " AN ERROR IN THE INPUT");
   EXPECT_EQ(e2e::FindLine(r.listing, "-----FATAL INPUT ERRORS HAVE BEEN DETECTED"), reason + 3);
 }
 
@@ -291,10 +288,9 @@ TEST(Physics, QuarterFiveSpotStaysSymmetric) {
   DeckSpec d;
   d.nx = d.ny = 5;
   d.nn = 20;
-  d.recurrent =
-      Group(20, 1, 100, 5.0f, 1.0f, 1000.0f,
-            e2e::NewWells(2, e2e::WellCards("INJ", 1, 1, 1, 1, 2, 0.0f, -50.0f, 0.0f, 0.0f) +
-                                 e2e::WellCards("PROD", 2, 5, 5, 1, 1, 50.0f, 0.0f, 0.0f, 0.0f)));
+  d.recurrent = Group(20, 1, 100, 5.0f, 1.0f, 1000.0f,
+                      e2e::NewWells(2, e2e::WellCards("INJ", 1, 1, 1, 1, 2, 0.0f, -50.0f, 0.0f, 0.0f) +
+                                           e2e::WellCards("PROD", 2, 5, 5, 1, 1, 50.0f, 0.0f, 0.0f, 0.0f)));
   const InProcess r = RunInProcess(BuildDeck(d));
   const ReservoirState& s = *r.s;
   ASSERT_EQ(s.NSTEP, 21);  // the pass after step NN ends the run
@@ -314,11 +310,11 @@ TEST(Physics, ImplicitWellsKeepTheBalances) {
   DeckSpec d;
   d.nx = d.ny = 5;
   d.nn = 30;
-  d.recurrent = Group(
-      30, 1, 100, 5.0f, 1.0f, 1000.0f,
-      e2e::NewWells(
-          2, e2e::WellCards("INJ", 1, 1, 1, 1, -12, 0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 3300.0f) +
-                 e2e::WellCards("PROD", 2, 5, 5, 1, -11, 0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 2500.0f)));
+  d.recurrent = Group(30, 1, 100, 5.0f, 1.0f, 1000.0f,
+                      e2e::NewWells(2, e2e::WellCards("INJ", 1, 1, 1, 1, -12, 0.0f, 0.0f, 0.0f, 0.0f,
+                                                      0.5f, 3300.0f) +
+                                           e2e::WellCards("PROD", 2, 5, 5, 1, -11, 0.0f, 0.0f, 0.0f,
+                                                          0.0f, 0.5f, 2500.0f)));
   const InProcess r = RunInProcess(BuildDeck(d));
   const ReservoirState& s = *r.s;
   ASSERT_EQ(s.NSTEP, 31);
@@ -337,9 +333,8 @@ TEST(Physics, SteadyStateAquiferReplacesTheWithdrawal) {
   d.dwoc = 5010.0f;
   d.nn = 40;
   d.aquifer = "2\n1\n1 3 1 3 1 1 10.";
-  d.recurrent =
-      Group(40, 1, 100, 10.0f, 1.0f, 1000.0f,
-            e2e::NewWells(1, e2e::WellCards("PROD", 1, 2, 2, 1, 1, 50.0f, 0.0f, 0.0f, 0.0f)));
+  d.recurrent = Group(40, 1, 100, 10.0f, 1.0f, 1000.0f,
+                      e2e::NewWells(1, e2e::WellCards("PROD", 1, 2, 2, 1, 1, 50.0f, 0.0f, 0.0f, 0.0f)));
   const InProcess r = RunInProcess(BuildDeck(d));
   const ReservoirState& s = *r.s;
   ASSERT_EQ(s.NSTEP, 41);

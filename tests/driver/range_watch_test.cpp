@@ -99,13 +99,12 @@ TEST(RangeWatch, KeepsTheFirstAndTheWorstBlockAndTheLikelyCause) {
   EXPECT_EQ(k.WorstBlock[0], 2);
   EXPECT_EQ(k.WorstValue, -0.3f);
   EXPECT_EQ(k.WorstCause, CauseAquiferOutflow);
-  EXPECT_EQ(
-      Warnings(*s).rfind(
-          "Warning: a saturation outside 0..1 in 2 step(s): first at step 3 in block (1,1,1), "
-          "SO = -0.0020; worst SW = -0.3000 at step 5 in block (2,1,1); likely cause: "
-          "aquifer outflow",
-          0),
-      0u)
+  EXPECT_EQ(Warnings(*s).rfind(
+                "Warning: a saturation outside 0..1 in 2 step(s): first at step 3 in block (1,1,1), "
+                "SO = -0.0020; worst SW = -0.3000 at step 5 in block (2,1,1); likely cause: "
+                "aquifer outflow",
+                0),
+            0u)
       << Warnings(*s);
 
   // A solve stopped at MITER is the likely cause where no aquifer takes water.

@@ -151,16 +151,13 @@ struct BoxCase {
 
 const BoxCase kCases[] = {
     // All the free gas dissolves; the bubble point ends inside the table.
-    {"dissolves",
-     {{4800.0f, 2000.0f, 0.69f, 0.3f, 0.01f}, {4800.0f, 1500.0f, 0.68f, 0.3f, 0.02f}},
+    {"dissolves", {{4800.0f, 2000.0f, 0.69f, 0.3f, 0.01f}, {4800.0f, 1500.0f, 0.68f, 0.3f, 0.02f}},
      false},
     // More gas than the oil takes: the blocks end saturated with free gas.
-    {"ends saturated",
-     {{4800.0f, 2000.0f, 0.5f, 0.3f, 0.2f}, {4800.0f, 3000.0f, 0.6f, 0.3f, 0.1f}},
+    {"ends saturated", {{4800.0f, 2000.0f, 0.5f, 0.3f, 0.2f}, {4800.0f, 3000.0f, 0.6f, 0.3f, 0.1f}},
      true},
     // The relaxation takes the pressure across the table entry at 3000 psia.
-    {"crosses an entry",
-     {{3100.0f, 1000.0f, 0.5f, 0.3f, 0.2f}, {3050.0f, 1500.0f, 0.55f, 0.3f, 0.15f}},
+    {"crosses an entry", {{3100.0f, 1000.0f, 0.5f, 0.3f, 0.2f}, {3050.0f, 1500.0f, 0.55f, 0.3f, 0.15f}},
      true},
 };
 
@@ -208,6 +205,7 @@ TEST(Redissolution, ClosedBoxConservesAndReachesTheFlashEquilibrium) {
   }
 }
 
+
 // The time-step summary lines of a listing from step `from` on (int(4) step,
 // the elapsed time as fix(6,0) in positions 5 to 10).
 std::vector<std::string> StepLinesFrom(const std::vector<std::string>& listing, int from) {
@@ -215,8 +213,7 @@ std::vector<std::string> StepLinesFrom(const std::vector<std::string>& listing, 
   for (const std::string& line : listing) {
     if (line.size() < 100 || line[9] != '.') continue;
     int step = 0;
-    if (std::sscanf(line.c_str(), "%d", &step) != 1 ||
-        line.substr(0, 4).find_first_not_of(' ') == 0) {
+    if (std::sscanf(line.c_str(), "%d", &step) != 1 || line.substr(0, 4).find_first_not_of(' ') == 0) {
       continue;
     }
     if (step >= from) lines.push_back(line);

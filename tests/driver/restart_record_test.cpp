@@ -120,34 +120,33 @@ TEST(RestartRecordLayout, ItemsOfEachBlockSitAtTheirOffsetsLittleEndian) {
   SKIP_UNLESS_RELEASED_CAPACITIES();
   auto s = SmallState();
   s->AQPAR1(1, 1, 1) = 1.5f;
-  s->P(2, 1, 1) = 2500.25f;                   // item 12, I fastest
-  s->P(1, 2, 1) = 2600.0f;                    // one row of 13 blocks further
-  s->TX(14, 10, 4) = 7.0f;                    // last element of item 23
-  s->PID(2, 3) = 0.75f;                       // item 29, well slot fastest, then layer
-  s->DEPTH(1, 1, 1) = 5010.0f;                // item 40
+  s->P(2, 1, 1) = 2500.25f;        // item 12, I fastest
+  s->P(1, 2, 1) = 2600.0f;         // one row of 13 blocks further
+  s->TX(14, 10, 4) = 7.0f;         // last element of item 23
+  s->PID(2, 3) = 0.75f;            // item 29, well slot fastest, then layer
+  s->DEPTH(1, 1, 1) = 5010.0f;     // item 40
   s->PBOTOLD(MaxNX, MaxNY, MaxNZ) = 1999.0f;  // last element of block 1
-  s->AQREGCUM(3) = -4.0f;                     // block 2 item 2
-  s->StepHistory[HistStep](9) = 9.0f;         // item 3: integers
-  s->StepHistory[HistTime](9) = 90.0f;        // item 4
+  s->AQREGCUM(3) = -4.0f;          // block 2 item 2
+  s->StepHistory[HistStep](9) = 9.0f;   // item 3: integers
+  s->StepHistory[HistTime](9) = 90.0f;  // item 4
   s->LIMITCHECK(1) = 1;
   std::memcpy(s->WELLNAME[1].text, "PROD1", 5);
   s->WELLNUM(2) = 2;
-  s->POT(1, 2) = 400.0f;   // item 53, region fastest
-  s->CR(3, 25) = 3.0e-6f;  // last element of block 2
+  s->POT(1, 2) = 400.0f;           // item 53, region fastest
+  s->CR(3, 25) = 3.0e-6f;          // last element of block 2
   s->KSOL = 2;
   s->ETI = 90.0f;
   s->NTSTEP = 10;
   s->KR3P(2) = 1;
   s->IPVT(MaxNX, MaxNY, MaxNZ) = 3;  // last element of the record
-  static RestartRecord r;            // a record of an enlarged build does not fit the stack
+  static RestartRecord r;  // a record of an enlarged build does not fit the stack
   EncodeRestartRecord(*s, r);
 
   EXPECT_EQ(RealAt(r, 0), 1.5f);
   EXPECT_EQ(RealAt(r, 11 * 2080 + 4), 2500.25f);
   EXPECT_EQ(RealAt(r, 11 * 2080 + 13 * 4), 2600.0f);
   EXPECT_EQ(RealAt(r, 19 * 2080 + 3 * 800 + 2240 - 4), 7.0f);
-  EXPECT_EQ(RealAt(r, 19 * 2080 + 3 * 800 + 2240 + 2288 + 2600 + 3 * 800 + (1 + 50 * 2) * 4),
-            0.75f);
+  EXPECT_EQ(RealAt(r, 19 * 2080 + 3 * 800 + 2240 + 2288 + 2600 + 3 * 800 + (1 + 50 * 2) * 4), 0.75f);
   EXPECT_EQ(RealAt(r, 66648), 5010.0f);
   EXPECT_EQ(RealAt(r, 72888 - 4), 1999.0f);
   EXPECT_EQ(RealAt(r, kBlock2 + 12 + 8), -4.0f);
@@ -163,8 +162,8 @@ TEST(RestartRecordLayout, ItemsOfEachBlockSitAtTheirOffsetsLittleEndian) {
   EXPECT_EQ(RealAt(r, kBlock3 + 92), 90.0f);
   EXPECT_EQ(IntAt(r, kBlock3 + 320), 10);  // NTSTEP
   EXPECT_EQ(IntAt(r, kBlock3 + 328 + 4), 1);
-  EXPECT_EQ(IntAt(r, kBlock3 + 340), 1);  // NROCK
-  EXPECT_EQ(IntAt(r, kBlock3 + 348), 1);  // IROCK(1,1,1) of a fresh state
+  EXPECT_EQ(IntAt(r, kBlock3 + 340), 1);   // NROCK
+  EXPECT_EQ(IntAt(r, kBlock3 + 348), 1);   // IROCK(1,1,1) of a fresh state
   EXPECT_EQ(IntAt(r, 156590 - 4), 3);
   // Little-endian bytes whatever the host: 90.0f is 0x42B40000.
   EXPECT_EQ(r.bytes[kBlock3 + 92], 0x00);
@@ -258,10 +257,9 @@ class RestartFile : public ::testing::Test {
 };
 
 std::string ReadLine(int32_t nstep, int32_t ntstep, const char* eti) {
-  return Columns(
-      {{10, "RESTART DATA READ AT BEGINNING OF TIME STEP " + Listing::FormatInt(nstep, 5) +
-                "; NTSTEP =" + Listing::FormatInt(ntstep, 5) + " AND ELAPSED TIME (ETI) =" + eti +
-                " DAYS."}});
+  return Columns({{10, "RESTART DATA READ AT BEGINNING OF TIME STEP " + Listing::FormatInt(nstep, 5) +
+                           "; NTSTEP =" + Listing::FormatInt(ntstep, 5) +
+                           " AND ELAPSED TIME (ETI) =" + eti + " DAYS."}});
 }
 
 TEST_F(RestartFile, RecordsForSteps10And20ReadAtStep20) {
@@ -297,9 +295,8 @@ TEST_F(RestartFile, EndOfTheFileBeforeTheMatchingRecordEndsTheRun) {
   const std::vector<std::string> lines = Listed();
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[lines.size() - 2], " ");
-  EXPECT_EQ(
-      lines.back(),
-      "     -----RESTART INPUT FILE ENDS AFTER  2 RECORDS WITHOUT THE RECORD FOR TIME STEP   30");
+  EXPECT_EQ(lines.back(),
+            "     -----RESTART INPUT FILE ENDS AFTER  2 RECORDS WITHOUT THE RECORD FOR TIME STEP   30");
 }
 
 TEST_F(RestartFile, AnIncompleteRecordIsNotUsed) {
@@ -331,10 +328,8 @@ TEST_F(RestartFile, NoMatchWithinFiveReadsEndsTheRunWithTheLastRecordRead) {
   const std::vector<std::string> expected = {
       " ",
       rule,
-      Columns(
-          {{10,
-            "ATTEMPT TO READ RESTART DATA FAILED AFTER  5 TRIES AT TIME STEP    7 (TIME =     50.00"
-            " DAYS)."}}),
+      Columns({{10, "ATTEMPT TO READ RESTART DATA FAILED AFTER  5 TRIES AT TIME STEP    7 (TIME =     50.00"
+                    " DAYS)."}}),
       Columns({{10, "LAST RESTART TIME STEP READ =    5"}}),
       rule,
       " ",
@@ -358,10 +353,8 @@ const RefusedCase kRefused[] = {
     {"NPVT", [](ReservoirState& s) { s.NPVT = 0; }, "NPVT =          0 IS OUTSIDE    1 TO    3"},
     {"NWELLMAX", [](ReservoirState& s) { s.NWELLMAX = 51; },
      "NWELLMAX =         51 IS OUTSIDE    0 TO   50"},
-    {"NOIL", [](ReservoirState& s) { s.NOIL(2) = 26; },
-     "NOIL(2) =         26 IS OUTSIDE    0 TO   25"},
-    {"NSAT", [](ReservoirState& s) { s.NSAT(1) = 1; },
-     "NSAT(1) =          1 IS OUTSIDE    2 TO   25"},
+    {"NOIL", [](ReservoirState& s) { s.NOIL(2) = 26; }, "NOIL(2) =         26 IS OUTSIDE    0 TO   25"},
+    {"NSAT", [](ReservoirState& s) { s.NSAT(1) = 1; }, "NSAT(1) =          1 IS OUTSIDE    2 TO   25"},
     {"IPVT", [](ReservoirState& s) { s.IPVT(2, 1, 1) = 2; },
      "IPVT =          2 IS OUTSIDE    1 TO    1 AT IJK =    2    1    1"},
     {"IROCK", [](ReservoirState& s) { s.IROCK(1, 2, 1) = 0; },
@@ -413,18 +406,20 @@ struct DueCase {
 
 TEST(RestartWrite, ScheduleEntryIsDueByStepTimeOrBoth) {
   const DueCase cases[] = {
-      {10, 0.0f, 10, 90.0f, true},                                      // step only
-      {10, 0.0f, 9, 80.0f, false},     {0, 365.0f, 37, 365.0f, true},   // time only, met exactly
-      {0, 365.0f, 37, 364.99f, false}, {0, 365.0f, 38, 370.0f, false},  // passed, not met
-      {10, 90.0f, 10, 90.0f, true},                                     // both, at the same step
-      {10, 100.0f, 10, 90.0f, false},  {10, 90.0f, 11, 90.0f, false},
-      {0, 0.0f, 1, 0.0f, false},   // an empty entry is never due
-      {-1, 0.0f, 7, 60.0f, true},  // neither part positive, not both zero
+      {10, 0.0f, 10, 90.0f, true},     // step only
+      {10, 0.0f, 9, 80.0f, false},
+      {0, 365.0f, 37, 365.0f, true},   // time only, met exactly
+      {0, 365.0f, 37, 364.99f, false},
+      {0, 365.0f, 38, 370.0f, false},  // passed, not met
+      {10, 90.0f, 10, 90.0f, true},    // both, at the same step
+      {10, 100.0f, 10, 90.0f, false},
+      {10, 90.0f, 11, 90.0f, false},
+      {0, 0.0f, 1, 0.0f, false},       // an empty entry is never due
+      {-1, 0.0f, 7, 60.0f, true},      // neither part positive, not both zero
       {0, -5.0f, 3, 20.0f, true},
   };
   for (const DueCase& c : cases) {
-    SCOPED_TRACE(::testing::Message()
-                 << c.step << " " << c.time << " at " << c.nstep << " " << c.eti);
+    SCOPED_TRACE(::testing::Message() << c.step << " " << c.time << " at " << c.nstep << " " << c.eti);
     auto s = SmallState();
     s->RestartSteps[0] = c.step;
     s->RestartTimes[0] = c.time;
@@ -471,20 +466,10 @@ TEST(RestartWrite, EntriesAreAwaitedInOrderAndTheMessageNamesStepAndTime) {
   std::fclose(f);
   const std::string rule = Columns({{10, std::string(100, '-')}});
   const std::vector<std::string> expected = {
-      " ",
-      rule,
-      Columns(
-          {{10, "RESTART RECORD WRITTEN AT BEGINNING OF TIME STEP   10 (TIME =     90.00 DAYS)"}}),
-      rule,
-      " ",
-      " ",
-      " ",
-      rule,
-      Columns(
-          {{10, "RESTART RECORD WRITTEN AT BEGINNING OF TIME STEP   21 (TIME =    200.00 DAYS)"}}),
-      rule,
-      " ",
-      " ",
+      " ", rule, Columns({{10, "RESTART RECORD WRITTEN AT BEGINNING OF TIME STEP   10 (TIME =     90.00 DAYS)"}}),
+      rule, " ", " ",
+      " ", rule, Columns({{10, "RESTART RECORD WRITTEN AT BEGINNING OF TIME STEP   21 (TIME =    200.00 DAYS)"}}),
+      rule, " ", " ",
   };
   EXPECT_EQ(SplitLines(out.str()), expected);
 }
@@ -543,9 +528,8 @@ TEST(RestartWrite, AFailedWriteIsAFatalError) {
   std::fclose(f);
   EXPECT_EQ(s->FatalErrorCount, 1);
   EXPECT_EQ(s->RestartWriteIndex, 2);
-  EXPECT_EQ(
-      SplitLines(out.str()).back(),
-      "     -----RESTART RECORD COULD NOT BE WRITTEN AT BEGINNING OF TIME STEP   10 (TIME =     90.00 DAYS)");
+  EXPECT_EQ(SplitLines(out.str()).back(),
+            "     -----RESTART RECORD COULD NOT BE WRITTEN AT BEGINNING OF TIME STEP   10 (TIME =     90.00 DAYS)");
 }
 
 TEST(RestartFiles, SameFileUnderOneOrTwoNames) {
@@ -555,7 +539,7 @@ TEST(RestartFiles, SameFileUnderOneOrTwoNames) {
   dir.Write("B", "records");
   ASSERT_EQ(::link(dir.File("A").c_str(), dir.File("C").c_str()), 0);
   EXPECT_TRUE(SameRestartFile(dir.File("A"), dir.File("A")));
-  EXPECT_TRUE(SameRestartFile(dir.File("A"), dir.File("C")));  // a second link
+  EXPECT_TRUE(SameRestartFile(dir.File("A"), dir.File("C")));            // a second link
   EXPECT_TRUE(SameRestartFile(dir.File("A"), dir.Path() + "/./A"));
   EXPECT_TRUE(SameRestartFile(dir.File("NEW"), dir.Path() + "/./NEW"));  // not yet created
   EXPECT_FALSE(SameRestartFile(dir.File("A"), dir.File("B")));

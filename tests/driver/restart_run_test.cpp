@@ -54,13 +54,11 @@ e2e::RunResult RunIn(const e2e::TempDir& dir, const std::string& deck, const std
 std::map<int, std::string> StepLines(const std::vector<std::string>& listing) {
   std::map<int, std::string> lines;
   const int heading = FindLine(listing, "*   TIME   STEP   SUMMARY   *");
-  for (size_t n = heading < 0 ? listing.size() : static_cast<size_t>(heading); n < listing.size();
-       ++n) {
+  for (size_t n = heading < 0 ? listing.size() : static_cast<size_t>(heading); n < listing.size(); ++n) {
     const std::string& line = listing[n];
     if (line.size() < 100 || line[9] != '.' || line[3] < '0' || line[3] > '9') continue;
     bool number = true;
-    for (int c = 0; c < 4; ++c)
-      number = number && (line[c] == ' ' || (line[c] >= '0' && line[c] <= '9'));
+    for (int c = 0; c < 4; ++c) number = number && (line[c] == ' ' || (line[c] >= '0' && line[c] <= '9'));
     if (number) lines[std::stoi(line.substr(0, 4))] = line;
   }
   return lines;
@@ -90,8 +88,7 @@ std::map<int, std::vector<std::string>> WellReports(const std::vector<std::strin
 }
 
 std::map<int, std::vector<std::string>> SummaryReports(const std::vector<std::string>& listing) {
-  return Reports(listing, "SUMMARY REPORT: QUARLING", "END OF SUMMARY REPORT",
-                 "TIME STEP NUMBER             =");
+  return Reports(listing, "SUMMARY REPORT: QUARLING", "END OF SUMMARY REPORT", "TIME STEP NUMBER             =");
 }
 
 // Every report of the restart run equals the writing run's report of that step.
@@ -116,8 +113,7 @@ std::vector<std::string> RunSummary(const std::vector<std::string>& listing) {
 
 int32_t IntAt(const std::string& bytes, size_t offset) {
   uint32_t u = 0;
-  for (int b = 3; b >= 0; --b)
-    u = (u << 8) | static_cast<uint8_t>(bytes[offset + static_cast<size_t>(b)]);
+  for (int b = 3; b >= 0; --b) u = (u << 8) | static_cast<uint8_t>(bytes[offset + static_cast<size_t>(b)]);
   return static_cast<int32_t>(u);
 }
 
@@ -130,13 +126,9 @@ float RealAt(const std::string& bytes, size_t offset) {
 
 std::vector<std::string> WrittenMessage(const char* step_and_time) {
   const std::string rule = Columns({{10, std::string(100, '-')}});
-  return {" ",
-          rule,
-          Columns({{10, std::string("RESTART RECORD WRITTEN AT BEGINNING OF TIME STEP") +
-                            step_and_time}}),
-          rule,
-          " ",
-          " "};
+  return {" ", rule,
+          Columns({{10, std::string("RESTART RECORD WRITTEN AT BEGINNING OF TIME STEP") + step_and_time}}),
+          rule, " ", " "};
 }
 
 std::vector<std::string> ReadMessage(const char* text) {
@@ -147,8 +139,7 @@ std::vector<std::string> ReadMessage(const char* text) {
 // The lines of the listing from line n on, as many as expected holds.
 std::vector<std::string> LinesAt(const std::vector<std::string>& listing, int n, size_t count) {
   if (n < 0 || static_cast<size_t>(n) + count > listing.size()) return {};
-  return std::vector<std::string>(listing.begin() + n,
-                                  listing.begin() + n + static_cast<long>(count));
+  return std::vector<std::string>(listing.begin() + n, listing.begin() + n + static_cast<long>(count));
 }
 
 int Count(const std::vector<std::string>& listing, const std::string& text) {
@@ -194,16 +185,16 @@ TEST(RestartRun, RecordInTheFileHasTheLayoutOfTheTables) {
   EXPECT_EQ(IntAt(r, kBlock3 + 0), 5);
   EXPECT_EQ(IntAt(r, kBlock3 + 4), 5);
   EXPECT_EQ(IntAt(r, kBlock3 + 8), 2);
-  EXPECT_EQ(IntAt(r, kBlock3 + 24), 2);          // KSOL
-  EXPECT_EQ(IntAt(r, kBlock3 + 28), 100);        // MITER
-  EXPECT_EQ(RealAt(r, kBlock3 + 44), 1.5f);      // FACT1
-  EXPECT_EQ(RealAt(r, kBlock3 + 92), 90.0f);     // ETI
+  EXPECT_EQ(IntAt(r, kBlock3 + 24), 2);    // KSOL
+  EXPECT_EQ(IntAt(r, kBlock3 + 28), 100);  // MITER
+  EXPECT_EQ(RealAt(r, kBlock3 + 44), 1.5f);  // FACT1
+  EXPECT_EQ(RealAt(r, kBlock3 + 92), 90.0f);  // ETI
   EXPECT_EQ(RealAt(r, kBlock3 + 100), 5000.0f);  // PMAX
-  EXPECT_EQ(RealAt(r, kBlock3 + 264), 0.05f);    // DSMAX
-  EXPECT_EQ(IntAt(r, kBlock3 + 320), 10);        // NTSTEP
-  EXPECT_EQ(IntAt(r, kBlock3 + 340), 1);         // NROCK
-  EXPECT_EQ(IntAt(r, kBlock3 + 344), 1);         // NPVT
-  EXPECT_EQ(IntAt(r, kBlock3 + 2428), 1);        // IPVT(1,1,1)
+  EXPECT_EQ(RealAt(r, kBlock3 + 264), 0.05f);  // DSMAX
+  EXPECT_EQ(IntAt(r, kBlock3 + 320), 10);  // NTSTEP
+  EXPECT_EQ(IntAt(r, kBlock3 + 340), 1);   // NROCK
+  EXPECT_EQ(IntAt(r, kBlock3 + 344), 1);   // NPVT
+  EXPECT_EQ(IntAt(r, kBlock3 + 2428), 1);  // IPVT(1,1,1)
 }
 
 // The restart run prints the same time-step summary lines from the restart
@@ -230,13 +221,11 @@ TEST(RestartRun, RestartRunContinuesExactlyAsTheWritingRun) {
     EXPECT_GT(summary.size(), 30u);
     EXPECT_EQ(summary, RunSummary(w.listing));
     const int at = FindLine(r.listing, "RESTART DATA READ") - 2;
-    EXPECT_EQ(
-        LinesAt(r.listing, at, 5),
-        ReadMessage("RESTART DATA READ AT BEGINNING OF TIME STEP    10; NTSTEP =   10 AND ELAPSED"
-                    " TIME (ETI) =     90.00 DAYS."));
+    EXPECT_EQ(LinesAt(r.listing, at, 5),
+              ReadMessage("RESTART DATA READ AT BEGINNING OF TIME STEP    10; NTSTEP =   10 AND ELAPSED"
+                          " TIME (ETI) =     90.00 DAYS."));
     // The restart banner only for IREOPT 1.
-    EXPECT_EQ(FindLine(r.listing, "THIS IS A RESTART RUN BEGINNING AT TIME STEP   10") >= 0,
-              options[0] == '1');
+    EXPECT_EQ(FindLine(r.listing, "THIS IS A RESTART RUN BEGINNING AT TIME STEP   10") >= 0, options[0] == '1');
   }
   EXPECT_EQ(dir.Read("RESTART2"), "");  // its own schedule writes nothing
 }
@@ -317,14 +306,12 @@ TEST(RestartRun, RecordsForSteps10And20ReadForARestartAt20Or30) {
   const e2e::RunResult r20 = RunIn(dir, Restart(20), "r20");
   ASSERT_EQ(r20.status, 0) << r20.console;
   const int first = FindLine(r20.listing, "RESTART DATA READ") - 2;
-  EXPECT_EQ(
-      LinesAt(r20.listing, first, 5),
-      ReadMessage("RESTART DATA READ AT BEGINNING OF TIME STEP    20; NTSTEP =   10 AND ELAPSED"
-                  " TIME (ETI) =     90.00 DAYS."));
-  EXPECT_EQ(
-      LinesAt(r20.listing, first + 5, 5),
-      ReadMessage("RESTART DATA READ AT BEGINNING OF TIME STEP    20; NTSTEP =   20 AND ELAPSED"
-                  " TIME (ETI) =    190.00 DAYS."));
+  EXPECT_EQ(LinesAt(r20.listing, first, 5),
+            ReadMessage("RESTART DATA READ AT BEGINNING OF TIME STEP    20; NTSTEP =   10 AND ELAPSED"
+                        " TIME (ETI) =     90.00 DAYS."));
+  EXPECT_EQ(LinesAt(r20.listing, first + 5, 5),
+            ReadMessage("RESTART DATA READ AT BEGINNING OF TIME STEP    20; NTSTEP =   20 AND ELAPSED"
+                        " TIME (ETI) =    190.00 DAYS."));
   const std::map<int, std::string> before = StepLines(w.listing), after = StepLines(r20.listing);
   ASSERT_EQ(after.size(), 11u);
   for (const auto& [step, line] : after) EXPECT_EQ(line, before.at(step)) << step;
@@ -335,13 +322,10 @@ TEST(RestartRun, RecordsForSteps10And20ReadForARestartAt20Or30) {
   EXPECT_EQ(Count(r30.listing, "RESTART DATA READ"), 2);
   const int end = FindLine(r30.listing, "-----RESTART INPUT FILE ENDS");
   ASSERT_GE(end, 1);
-  EXPECT_EQ(
-      r30.listing[static_cast<size_t>(end)],
-      "     -----RESTART INPUT FILE ENDS AFTER  2 RECORDS WITHOUT THE RECORD FOR TIME STEP   30");
+  EXPECT_EQ(r30.listing[static_cast<size_t>(end)],
+            "     -----RESTART INPUT FILE ENDS AFTER  2 RECORDS WITHOUT THE RECORD FOR TIME STEP   30");
   EXPECT_EQ(r30.listing[static_cast<size_t>(end - 1)], " ");
-  EXPECT_NE(FindLine(r30.listing,
-                     "FATAL INPUT ERRORS HAVE BEEN DETECTED (# =        1). RUN TERMINATED."),
-            -1);
+  EXPECT_NE(FindLine(r30.listing, "FATAL INPUT ERRORS HAVE BEEN DETECTED (# =        1). RUN TERMINATED."), -1);
   EXPECT_TRUE(StepLines(r30.listing).empty());
 }
 
@@ -392,14 +376,10 @@ TEST(RestartRun, NoMatchingRecordInFiveReadsEndsTheRun) {
   EXPECT_EQ(Count(r.listing, "RESTART DATA READ"), 5);
   const int at = FindLine(r.listing, "ATTEMPT TO READ RESTART DATA FAILED");
   ASSERT_GE(at, 0);
-  EXPECT_EQ(
-      r.listing[static_cast<size_t>(at)],
-      Columns(
-          {{10,
-            "ATTEMPT TO READ RESTART DATA FAILED AFTER  5 TRIES AT TIME STEP   11 (TIME =     90.00"
-            " DAYS)."}}));
-  EXPECT_EQ(r.listing[static_cast<size_t>(at + 1)],
-            Columns({{10, "LAST RESTART TIME STEP READ =   10"}}));
+  EXPECT_EQ(r.listing[static_cast<size_t>(at)],
+            Columns({{10, "ATTEMPT TO READ RESTART DATA FAILED AFTER  5 TRIES AT TIME STEP   11 (TIME =     90.00"
+                          " DAYS)."}}));
+  EXPECT_EQ(r.listing[static_cast<size_t>(at + 1)], Columns({{10, "LAST RESTART TIME STEP READ =   10"}}));
   EXPECT_EQ(FindLine(r.listing, "FATAL INPUT ERRORS"), -1);
   EXPECT_NE(FindLine(r.listing, "*  TOTAL    RUN    SUMMARY  *"), -1);
   EXPECT_NE(FindLine(r.listing, " QUARLING (RELEASE 1.1) SIMULATION TERMINATED "), -1);

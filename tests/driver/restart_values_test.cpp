@@ -157,8 +157,7 @@ TEST(RestartValues, OneDamagedWordIsRefusedByNameOrIsAValueTheInputAccepts) {
       {"ETI not a number", [](ReservoirState& s) { s.ETI = kNaN; }, "ETI IS NOT A FINITE NUMBER"},
       {"ETI negative", [](ReservoirState& s) { s.ETI = -5.0f; },
        "ETI = -0.5000E+01 IS BELOW  0.0000E+00"},
-      {"KSOL 7", [](ReservoirState& s) { s.KSOL = 7; },
-       "KSOL =          7 IS OUTSIDE    1 TO    4"},
+      {"KSOL 7", [](ReservoirState& s) { s.KSOL = 7; }, "KSOL =          7 IS OUTSIDE    1 TO    4"},
       {"AQMODEL 7 without aquifer blocks", [](ReservoirState& s) { s.AQMODEL = 7; },
        "AQMODEL IS SET BUT NO GRID BLOCK CARRIES ITS AQUIFER CODE"},
       {"AQMODEL 13", [](ReservoirState& s) { s.AQMODEL = 13; },
@@ -172,8 +171,7 @@ TEST(RestartValues, OneDamagedWordIsRefusedByNameOrIsAValueTheInputAccepts) {
       {"well number", [](ReservoirState& s) { s.WELLNUM(1) = -4; },
        "WELLNUM(1) =         -4 IS OUTSIDE    0 TO   50"},
       {"NX", [](ReservoirState& s) { s.NX = 40; }, "NX =         40 IS OUTSIDE    1 TO   13"},
-      {"NGAS", [](ReservoirState& s) { s.NGAS(1) = 0; },
-       "NGAS(1) =          0 IS OUTSIDE    1 TO   25"},
+      {"NGAS", [](ReservoirState& s) { s.NGAS(1) = 0; }, "NGAS(1) =          0 IS OUTSIDE    1 TO   25"},
       {"pressure infinite", [](ReservoirState& s) { s.P(2, 3, 1) = kInf; },
        "P IS NOT A FINITE NUMBER AT IJK =    2    3    1"},
       {"pore volume negative", [](ReservoirState& s) { s.PV(1, 1, 2) = -1.0f; },
@@ -190,10 +188,8 @@ TEST(RestartValues, OneDamagedWordIsRefusedByNameOrIsAValueTheInputAccepts) {
        "POT(1,4) =  0.1000E+03 IS BELOW  0.8000E+03"},
       {"gas density", [](ReservoirState& s) { s.RHOSCG(1) = 0.0f; },
        "RHOSCG(1) =  0.0000E+00 IS NOT ABOVE  0.0000E+00"},
-      {"FACT2 0", [](ReservoirState& s) { s.FACT2 = 0.0f; },
-       "FACT2 =  0.0000E+00 IS NOT ABOVE  0.0000E+00"},
-      {"DSMAX 2", [](ReservoirState& s) { s.DSMAX = 2.0f; },
-       "DSMAX =  0.2000E+01 IS ABOVE  0.1000E+01"},
+      {"FACT2 0", [](ReservoirState& s) { s.FACT2 = 0.0f; }, "FACT2 =  0.0000E+00 IS NOT ABOVE  0.0000E+00"},
+      {"DSMAX 2", [](ReservoirState& s) { s.DSMAX = 2.0f; }, "DSMAX =  0.2000E+01 IS ABOVE  0.1000E+01"},
       {"stabilised without THRUIN", [](ReservoirState& s) { s.FORMULATIONOPTION = 1; },
        "THRUIN =  0.0000E+00 IS NOT ABOVE  0.0000E+00"},
       {"table count", [&](ReservoirState& s) { s.NOIL(1) = MaxTableEntries + 5; },
@@ -206,10 +202,9 @@ TEST(RestartValues, OneDamagedWordIsRefusedByNameOrIsAValueTheInputAccepts) {
        "HISTORY TIME(4) = -0.1000E+01 IS BELOW  0.0000E+00"},
       {"cumulative infinite", [](ReservoirState& s) { s.CumOil = -kInf; },
        "CUM OIL IS NOT A FINITE NUMBER"},
-      {"NTSTEP 0", [](ReservoirState& s) { s.NTSTEP = 0; },
-       "NTSTEP =          0 IS OUTSIDE    1 TO 1001"},
-      {"debug interval that overflows",
-       [](ReservoirState& s) { s.DEBUGLSOR = std::numeric_limits<int32_t>::max(); },
+      {"NTSTEP 0", [](ReservoirState& s) { s.NTSTEP = 0; }, "NTSTEP =          0 IS OUTSIDE    1 TO 1001"},
+      {"debug interval that overflows", [](ReservoirState& s) {
+         s.DEBUGLSOR = std::numeric_limits<int32_t>::max(); },
        nullptr},  // the next LSOR debug step is 0: never reached, as from a deck
       {"MITER -1", [](ReservoirState& s) { s.MITER = -1; }, nullptr},  // the input warns only
       {"OMEGA 2.5", [](ReservoirState& s) { s.OMEGA = 2.5f; }, nullptr},
@@ -230,9 +225,8 @@ TEST(RestartValues, OneDamagedWordIsRefusedByNameOrIsAValueTheInputAccepts) {
       EXPECT_EQ(e2e::LineContaining(r.listing, "-----RESTART RECORD REFUSED"),
                 std::string("     -----RESTART RECORD REFUSED AT TIME STEP   10: ") + d.refusal);
       EXPECT_EQ(e2e::FindLine(r.listing, "RESTART DATA READ"), -1);  // nothing reached the state
-      EXPECT_NE(e2e::FindLine(r.listing,
-                              "-----THE RUN WAS ENDED BY A RESTART RECORD THAT COULD NOT BE"
-                              " READ OR USED IN TIME STEP   10"),
+      EXPECT_NE(e2e::FindLine(r.listing, "-----THE RUN WAS ENDED BY A RESTART RECORD THAT COULD NOT BE"
+                                         " READ OR USED IN TIME STEP   10"),
                 -1);
     } else {
       // The run goes on from the record; a value the input accepts as well
@@ -242,8 +236,7 @@ TEST(RestartValues, OneDamagedWordIsRefusedByNameOrIsAValueTheInputAccepts) {
       EXPECT_EQ(ValueOutOfRange(*c.values), "");
       EXPECT_NE(e2e::FindLine(r.listing, "RESTART DATA READ AT BEGINNING OF TIME STEP    10"), -1);
       if (r.status != 0) {
-        EXPECT_NE(e2e::FindLine(r.listing,
-                                "-----THE RUN WAS ENDED BY A FAILURE OF THE PRESSURE SOLUTION"),
+        EXPECT_NE(e2e::FindLine(r.listing, "-----THE RUN WAS ENDED BY A FAILURE OF THE PRESSURE SOLUTION"),
                   -1);
       }
     }
@@ -272,8 +265,8 @@ TEST(RestartValues, EveryAcceptedDamagedRecordHasItsValuesInRange) {
   // and block 3.
   namespace layout = restart_layout;
   const size_t block2 = RestartHeaderBytes + RestartBlock1Bytes;
-  const size_t names = block2 + 2 * layout::kRegionVector +
-                       HistoryQuantities * layout::kHistoryArray + 6 * layout::kWellVector;
+  const size_t names = block2 + 2 * layout::kRegionVector + HistoryQuantities * layout::kHistoryArray +
+                       6 * layout::kWellVector;
   const size_t after_names = names + layout::kWellNames;
   const size_t block3 = block2 + RestartBlock2Bytes;
   std::vector<size_t> words;
@@ -296,8 +289,7 @@ TEST(RestartValues, EveryAcceptedDamagedRecordHasItsValuesInRange) {
       if (!CheckRestartRecord(L, *messages, *values_read)) {
         ++refused;
         EXPECT_EQ(messages->FatalErrorCount, 1);
-        EXPECT_NE(out.str().find("-----RESTART RECORD REFUSED AT TIME STEP   10: "),
-                  std::string::npos);
+        EXPECT_NE(out.str().find("-----RESTART RECORD REFUSED AT TIME STEP   10: "), std::string::npos);
         continue;
       }
       ++accepted;

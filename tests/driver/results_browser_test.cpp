@@ -57,8 +57,7 @@ document.body.appendChild(pre);
 
 std::string ExampleDeck() {
   std::string text;
-  for (const std::string& line :
-       e2e::ReadLines(std::string(QUARLING_EXAMPLES) + "/waterflood.dat")) {
+  for (const std::string& line : e2e::ReadLines(std::string(QUARLING_EXAMPLES) + "/waterflood.dat")) {
     text += line + "\n";
   }
   return text;

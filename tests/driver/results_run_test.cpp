@@ -47,9 +47,7 @@ std::vector<Row> DataRows(const std::string& path, size_t columns) {
 
 float F(const std::string& field) { return std::strtof(field.c_str(), nullptr); }
 int I(const std::string& field) { return std::atoi(field.c_str()); }
-std::string Fix(const std::string& field, int w, int d) {
-  return Listing::FormatFix(F(field), w, d);
-}
+std::string Fix(const std::string& field, int w, int d) { return Listing::FormatFix(F(field), w, d); }
 std::string Int(const std::string& field, int w) { return Listing::FormatInt(I(field), w); }
 
 using testing::ReadFile;
@@ -76,8 +74,9 @@ class ResultsRun : public ::testing::Test {
     const std::string deck = ExampleWithRunSummary();
     runs_->plain = e2e::RunDeckIn(runs_->plain_dir, deck);
     runs_->results_dir.Write("deck.dat", deck);
-    runs_->with = e2e::RunExecutable(
-        runs_->results_dir, {"--results", "out/run", "deck.dat", "listing.lst"}, "listing.lst");
+    runs_->with = e2e::RunExecutable(runs_->results_dir,
+                                     {"--results", "out/run", "deck.dat", "listing.lst"},
+                                     "listing.lst");
   }
   static void TearDownTestSuite() {
     delete runs_;
@@ -333,8 +332,8 @@ TEST(ResultsRestart, RestartFilesAreTheSameAndARestartRunCarriesTheEarlierHistor
   // also has day 0) but for the fluids in place and the count of blocks out
   // of range, which the record does not hold for its earlier steps.
   with.Write("restart.dat", TestDeck("restart_read.dat"));
-  const e2e::RunResult c = e2e::RunExecutable(
-      with, {"--results", "second", "restart.dat", "restart.lst"}, "restart.lst");
+  const e2e::RunResult c =
+      e2e::RunExecutable(with, {"--results", "second", "restart.dat", "restart.lst"}, "restart.lst");
   ASSERT_EQ(c.status, 0) << c.console;
   const std::vector<Row> first = DataRows(with.File("first/history.csv"), kHistoryColumns);
   const std::vector<Row> second = DataRows(with.File("second/history.csv"), kHistoryColumns);
@@ -369,9 +368,8 @@ TEST(ResultsRestart, ARestartFileNamedLikeAResultsFileIsRefusedBeforeAnythingIsW
   ASSERT_EQ(a.status, 0) << a.console;
   EXPECT_FALSE(plain.Read("wells.csv").empty());
   EXPECT_EQ(b.status, 1);
-  EXPECT_NE(e2e::FindLine(b.listing,
-                          "     -----OUTPUT RESTART FILE 'wells.csv' IS A RESULTS FILE "
-                          "('./wells.csv') OF THE RUN"),
+  EXPECT_NE(e2e::FindLine(b.listing, "     -----OUTPUT RESTART FILE 'wells.csv' IS A RESULTS FILE "
+                                     "('./wells.csv') OF THE RUN"),
             -1);
   EXPECT_NE(b.console.find("Output restart file 'wells.csv' is a results file ('./wells.csv') of "
                            "the run: a restart file must be a file of its own\n"),
@@ -388,9 +386,9 @@ TEST(ResultsTermination, TheLastStepHasItsWellRowsButNoHistoryRow) {
   e2e::DeckSpec d;
   d.post_plot = 0;
   d.nn = 6;
-  d.recurrent =
-      e2e::Group(100, 1, 1, 2.0f, 2.0f, 2.0f,
-                 e2e::NewWells(1, e2e::WellCards("PROD", 1, 2, 2, 1, 1, 20.0f, 0.0f, 0.0f, 0.0f)));
+  d.recurrent = e2e::Group(100, 1, 1, 2.0f, 2.0f, 2.0f,
+                           e2e::NewWells(1, e2e::WellCards("PROD", 1, 2, 2, 1, 1, 20.0f, 0.0f,
+                                                           0.0f, 0.0f)));
   // A first run finds the average pressures; the second sets the minimum
   // between those of steps 3 and 4, so that the test ends the run at step 4.
   e2e::TempDir first;
@@ -422,11 +420,7 @@ TEST(ResultsOptions, HelpVersionAndOptionsThatCannotBeUsed) {
   e2e::TempDir dir;
   const e2e::RunResult help = e2e::RunExecutable(dir, {"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(
-      help.console.rfind(
-          "Usage: quarling [--force] [--quiet] [--results DIR] [--eclipse BASE [--start YYYY-MM-DD]]\n",
-          0),
-      0u)
+  EXPECT_EQ(help.console.rfind("Usage: quarling [--force] [--quiet] [--results DIR] [--eclipse BASE [--start YYYY-MM-DD]]\n", 0), 0u)
       << help.console;
   EXPECT_NE(help.console.find("  --results DIR  "), std::string::npos);
   EXPECT_EQ(help.console.find("ENTER INPUT DATA FILE NAME"), std::string::npos);
@@ -461,9 +455,9 @@ TEST(ResultsOptions, ADirectoryThatCannotBeCreatedEndsWithStatusOneAndACompleteL
   // A blank console answer takes the next name argument; the option and its
   // directory are passed over.
   with.Write("answers.txt", "\n\n");
-  const e2e::RunResult b =
-      e2e::RunExecutable(with, {"--results", "deck.dat/results", "deck.dat", "listing.lst"},
-                         "listing.lst", with.File("answers.txt"));
+  const e2e::RunResult b = e2e::RunExecutable(
+      with, {"--results", "deck.dat/results", "deck.dat", "listing.lst"}, "listing.lst",
+      with.File("answers.txt"));
   ASSERT_EQ(a.status, 0);
   EXPECT_EQ(b.status, 1);
   EXPECT_NE(b.console.find("Cannot create results directory 'deck.dat/results': "),

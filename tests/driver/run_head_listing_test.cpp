@@ -24,37 +24,20 @@ const std::string E = " ";  // an empty line: the blank control character only
 
 std::string Stars(int n) { return std::string(static_cast<size_t>(n), '*'); }
 
+
 // Expected lines of the start of every listing for a given title (80 columns, blank padded).
 std::vector<std::string> StartOfListing(const std::string& title80) {
   const std::string side30 = Columns({{30, "*"}, {98, "*"}});
   const std::string side24 = Columns({{24, "*"}, {105, "*"}});
   const std::string title = Columns({{24, "*"}, {25, title80}, {105, "*"}});
   std::vector<std::string> v = {
-      E,
-      E,
-      Columns({{30, Stars(69)}}),
-      side30,
-      side30,
+      E, E, Columns({{30, Stars(69)}}), side30, side30,
       Columns({{30, "*"}, {60, "QUARLING:"}, {98, "*"}}),
       Columns({{30, "*"}, {48, "VESTRALOMINE"}, {98, "*"}}),
       Columns({{30, "*"}, {57, "(RELEASE 1.1)"}, {98, "*"}}),
-      side30,
-      side30,
-      Columns({{30, Stars(69)}}),
-      E,
-      E,
-      E,
+      side30, side30, Columns({{30, Stars(69)}}), E, E, E,
       // Title box.
-      E,
-      E,
-      E,
-      Columns({{24, Stars(82)}}),
-      side24,
-      title,
-      side24,
-      Columns({{24, Stars(82)}}),
-      E,
-      E,
+      E, E, E, Columns({{24, Stars(82)}}), side24, title, side24, Columns({{24, Stars(82)}}), E, E,
       // Capacity report: labels from position 32, values right-aligned in 92..96.
       Columns({{37, "REDIMENSIONING INFORMATION:"}}),
       Columns({{32, "MAX X-DIRECTION GRID BLOCKS"}, {92, "   13"}}),
@@ -73,14 +56,7 @@ std::vector<std::string> StartOfListing(const std::string& title80) {
       Columns({{32, "MAX NO OF BLOCKS IN 1D FOR LSOR"}, {92, "   13"}}),
       Columns({{32, "MAX NO OF BLOCKS IN 2D FOR L2SOR"}, {92, "    1"}}),
       // Page title box on a new page.
-      "1",
-      Columns({{24, Stars(82)}}),
-      side24,
-      title,
-      side24,
-      Columns({{24, Stars(82)}}),
-      E,
-      E,
+      "1", Columns({{24, Stars(82)}}), side24, title, side24, Columns({{24, Stars(82)}}), E, E,
   };
   return v;
 }
@@ -162,8 +138,7 @@ TEST(RunHeadListing, RunHeadOnlyDeckShowsEveryEchoThenTheDeckErrorAndEndsWithSta
   // The deck reading error, counted as the one fatal error, then the end.
   const int error_line = FindLine(r.listing, "-----DECK READING ERROR");
   ASSERT_EQ(error_line, static_cast<int>(expected.size()));
-  EXPECT_EQ(r.listing[static_cast<size_t>(error_line)].rfind("     -----DECK READING ERROR", 0),
-            0u);
+  EXPECT_EQ(r.listing[static_cast<size_t>(error_line)].rfind("     -----DECK READING ERROR", 0), 0u);
   const std::vector<std::string> end = FatalEnd("        1");
   ASSERT_EQ(r.listing.size(), static_cast<size_t>(error_line) + 1 + end.size());
   ExpectLinesAt(r.listing, static_cast<size_t>(error_line) + 1, end);
@@ -182,8 +157,7 @@ TEST(RunHeadListing, RunHeadOnlyDeckShowsEveryEchoThenTheDeckErrorAndEndsWithSta
 
 // Everything a deck holds up to the end of the run head, for one IREOPT and post-plot code.
 std::string Head(int ireopt, int post_plot, int irnum = 1, int irstrt = 4) {
-  std::string deck =
-      "TITLE\nCOMMENT\n" + std::to_string(ireopt) + " " + std::to_string(post_plot) + "\n";
+  std::string deck = "TITLE\nCOMMENT\n" + std::to_string(ireopt) + " " + std::to_string(post_plot) + "\n";
   if (ireopt >= 0) {
     deck += std::to_string(irnum) + " " + std::to_string(irstrt) + " 20 100.0\n";
     deck += "RIN       ROUT\n";
@@ -280,8 +254,7 @@ TEST(RunHeadListing, StepSeventeenCommentCardIsRequiredInARestartRun) {
 
 TEST(RunHeadListing, OneScheduleValueIsReadAndEchoedWhenIrnumIsZero) {
   const e2e::RunResult r = e2e::RunDeck(Head(0, -1, 0));
-  EXPECT_NE(
-      FindLine(r.listing, Columns({{26, "NUMBER OF RESTART ENTRIES (IRNUM)"}, {70, "    0"}})), -1);
+  EXPECT_NE(FindLine(r.listing, Columns({{26, "NUMBER OF RESTART ENTRIES (IRNUM)"}, {70, "    0"}})), -1);
   const int steps = FindLine(r.listing, "RESTART TIME STEPS:");
   ASSERT_NE(steps, -1);
   ExpectLinesAt(r.listing, static_cast<size_t>(steps),
@@ -330,7 +303,8 @@ TEST(RunHeadListing, PostPlotCodeZeroPrintsTheBannerButNoCodeLines) {
 TEST(RunHeadListing, TitleCardIsCutTo80Characters) {
   const std::string long_title = std::string(75, 'A') + "BCDEFGHIJK";
   const e2e::RunResult r = e2e::RunDeck(long_title + "\nCOMMENT\n-1 -1\n");
-  const std::string boxed = Columns({{24, "*"}, {25, std::string(75, 'A') + "BCDEF"}, {105, "*"}});
+  const std::string boxed =
+      Columns({{24, "*"}, {25, std::string(75, 'A') + "BCDEF"}, {105, "*"}});
   EXPECT_EQ(r.listing[19], boxed);
   EXPECT_EQ(r.listing[43], boxed);
 }

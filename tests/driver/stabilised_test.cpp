@@ -61,9 +61,8 @@ DeckSpec LineFlood(int nn) {
   d.debug[1] = 1;     // a coefficient table for every assembly
   d.recurrent = e2e::Group(
       100, 1, 100, 10.0f, 1.0f, 1000.0f,
-      e2e::NewWells(
-          2, e2e::WellCards("INJ", 1, 1, 1, 1, -12, 0.0f, 0.0f, 0.0f, 0.0f, 0.1f, 3500.0f) +
-                 e2e::WellCards("PROD", 2, 5, 1, 1, -11, 0.0f, 0.0f, 0.0f, 0.0f, 0.1f, 2500.0f)));
+      e2e::NewWells(2, e2e::WellCards("INJ", 1, 1, 1, 1, -12, 0.0f, 0.0f, 0.0f, 0.0f, 0.1f, 3500.0f) +
+                           e2e::WellCards("PROD", 2, 5, 1, 1, -11, 0.0f, 0.0f, 0.0f, 0.0f, 0.1f, 2500.0f)));
   return d;
 }
 
@@ -169,8 +168,8 @@ void Stage(ReservoirState& s, Listing& L, bool solve) {
                                         .DEBUGDENSAT = s.DEBUGDENSAT});
   AddImplicitWellTerms(s, s.NWELLMAX);
   if (solve) {
-    const SolverReport report =
-        SolveLineOverRelaxationX(system, s.P, SolverSettings{s.OMEGA, s.TOL, s.TOL1, s.MITER}, s);
+    const SolverReport report = SolveLineOverRelaxationX(
+        system, s.P, SolverSettings{s.OMEGA, s.TOL, s.TOL1, s.MITER}, s);
     s.OMEGA = report.omega;
     s.SolverIterations = report.iterations;
   }

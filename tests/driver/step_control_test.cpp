@@ -225,9 +225,7 @@ TEST(Termination, FirstFailingTestPrintsItsMessage) {
   EXPECT_TRUE(TestTermination(L, *s, *s));
   s->ProducingGOR = 2.5f;  // MCF/STB: 2500 SCF/STB
   EXPECT_FALSE(TestTermination(L, *s, *s));
-  EXPECT_EQ(
-      out.str(),
-      " \n              MAXIMUM GOR HAS BEEN EXCEEDED --- SIMULATION IS BEING TERMINATED\n \n \n");
+  EXPECT_EQ(out.str(), " \n              MAXIMUM GOR HAS BEEN EXCEEDED --- SIMULATION IS BEING TERMINATED\n \n \n");
 }
 
 }  // namespace

@@ -44,13 +44,11 @@ TEST(WellReport, EveryFiveStepsWithTheLayoutOfItsLines) {
   ASSERT_EQ(headings.size(), 2u);
   EXPECT_EQ(ReportStep(r.listing[headings[0]]), 5);
   EXPECT_EQ(ReportStep(r.listing[headings[1]]), 10);
-  EXPECT_EQ(
-      r.listing[headings[0]],
-      Columns({{5, std::string(10, '*') + " WELL REPORT FOR TIME STEP NUMBER   5   ELAPSED TIME =" +
-                       "   50.000 DAYS FROM BEGINNING OF SIMULATION " + std::string(10, '*')}}));
+  EXPECT_EQ(r.listing[headings[0]],
+            Columns({{5, std::string(10, '*') + " WELL REPORT FOR TIME STEP NUMBER   5   ELAPSED TIME =" +
+                             "   50.000 DAYS FROM BEGINNING OF SIMULATION " + std::string(10, '*')}}));
   // The heading box comes right after the page title box.
-  EXPECT_EQ(r.listing[headings[0] - 4],
-            Columns({{45, "*  WELL REPORT: QUARLING (RELEASE 1.1)  *"}}));
+  EXPECT_EQ(r.listing[headings[0] - 4], Columns({{45, "*  WELL REPORT: QUARLING (RELEASE 1.1)  *"}}));
   EXPECT_EQ(r.listing[headings[0] - 6], Columns({{45, std::string(41, '*')}}));
 
   // One layer line: the producer; the idle injector has zero rates and
@@ -64,14 +62,15 @@ TEST(WellReport, EveryFiveStepsWithTheLayoutOfItsLines) {
     if (l.size() > 15 && l.substr(4, 5) == "    1") {
       ++layer_lines;
       EXPECT_EQ(l.substr(0, 26), "        1  PROD    2  2  1");
-      EXPECT_EQ(l.substr(49, 9), "      4.0");  // oil rate, STB/D
-      EXPECT_EQ(l.substr(90, 8), "     0.2");   // cumulative oil, MSTB
+      EXPECT_EQ(l.substr(49, 9), "      4.0");   // oil rate, STB/D
+      EXPECT_EQ(l.substr(90, 8), "     0.2");    // cumulative oil, MSTB
     }
     EXPECT_EQ(l.find("IDLE"), std::string::npos);
   }
   EXPECT_EQ(layer_lines, 1);
   EXPECT_EQ(r.listing[totals - 1], Columns({{7, std::string(108, '-')}}));
-  EXPECT_EQ(r.listing[totals].substr(0, 58), Columns({{13, "TOTALS"}, {50, "      4.0"}}));
+  EXPECT_EQ(r.listing[totals].substr(0, 58),
+            Columns({{13, "TOTALS"}, {50, "      4.0"}}));
   EXPECT_EQ(r.listing[totals + 5],
             Columns({{5, std::string(49, '*') + "  END OF WELL REPORT  " + std::string(49, '*')}}));
 }
@@ -114,19 +113,11 @@ TEST(WellReport, NoActiveWellPrintsOnlyTotalsAndTheClosingLine) {
   const std::string blank = " ";
   const std::vector<std::string> report = {
       Columns({{7, std::string(108, '-')}}),
-      Columns(
-          {{13, "TOTALS"}, {50, "      0.0      0.0      0.0"}, {91, "     0.0     0.0     0.0"}}),
-      blank,
-      blank,
-      blank,
-      blank,
+      Columns({{13, "TOTALS"}, {50, "      0.0      0.0      0.0"},
+               {91, "     0.0     0.0     0.0"}}),
+      blank, blank, blank, blank,
       Columns({{5, std::string(49, '*') + "  END OF WELL REPORT  " + std::string(49, '*')}}),
-      blank,
-      blank,
-      blank,
-      blank,
-      blank,
-      blank};
+      blank, blank, blank, blank, blank, blank};
   for (int step : {5, 10}) {
     SCOPED_TRACE(step);
     const std::vector<std::string> between(r.listing.begin() + step_line[step - 1] + 1,
@@ -138,8 +129,7 @@ TEST(WellReport, NoActiveWellPrintsOnlyTotalsAndTheClosingLine) {
 TEST(TimeStepSummary, HeadingOncePerPageAndAfterOtherOutput) {
   DeckSpec d;
   d.nn = 6;
-  d.recurrent =
-      "GROUP\n100 0 0\n100 3\n0 0 0 0 0 0\n10. 1. 1000.\n";  // summary report every 3 steps
+  d.recurrent = "GROUP\n100 0 0\n100 3\n0 0 0 0 0 0\n10. 1. 1000.\n";  // summary report every 3 steps
   const auto r = e2e::RunDeck(BuildDeck(d));
   ASSERT_EQ(r.status, 0) << r.console;
   const auto headings = LinesWith(r.listing, "*   TIME   STEP   SUMMARY   *");

@@ -26,8 +26,7 @@ std::string DeckWithErrorsInGroupsTwoAndThree() {
   d.nn = 50;
   d.recurrent =
       Group(2, 0, 1, 10.0f, 1.0f, 10.0f) +
-      Group(2, 1, 1, 10.0f, 1.0f, 10.0f,
-            NewWells(1, WellCards("P1", 1, 9, 1, 1, 1, 100, 0, 0, 0))) +
+      Group(2, 1, 1, 10.0f, 1.0f, 10.0f, NewWells(1, WellCards("P1", 1, 9, 1, 1, 1, 100, 0, 0, 0))) +
       Group(2, 1, 1, 10.0f, 1.0f, 10.0f, NewWells(1, WellCards("P2", 2, 1, 1, 7, 1, 100, 0, 0, 0)));
   return BuildDeck(d);
 }
@@ -61,14 +60,13 @@ TEST(WholeDeckCheck, ReportsTheErrorsOfEveryGroupWithTheirLinesAndWritesNoFile) 
 TEST(WholeDeckCheck, TheRunShowsTheErrorsAheadBeforeStepOneAndGoesOn) {
   const e2e::RunResult r = e2e::RunDeck(DeckWithErrorsInGroupsTwoAndThree());
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(
-      r.console.find(
-          "Deck check before step 1: LINE 86: WELL LOCATION ERROR FOR WELL    1, I, J =    9    1\n"
-          "Deck check before step 1: LINE 98: WELL LAYER ERROR FOR WELL    2, TOP LAYER =    7,"
-          " LAYERS =    1\n"
-          "Deck check before step 1: 2 error(s) in the recurrent data ahead; the run goes on"
-          " and stops where it reaches the first\n"),
-      std::string::npos)
+  EXPECT_NE(r.console.find(
+                "Deck check before step 1: LINE 86: WELL LOCATION ERROR FOR WELL    1, I, J =    9    1\n"
+                "Deck check before step 1: LINE 98: WELL LAYER ERROR FOR WELL    2, TOP LAYER =    7,"
+                " LAYERS =    1\n"
+                "Deck check before step 1: 2 error(s) in the recurrent data ahead; the run goes on"
+                " and stops where it reaches the first\n"),
+            std::string::npos)
       << r.console;
   // The run itself stops at the first, in its listing.
   EXPECT_NE(e2e::FindLine(r.listing, "     -----WELL LOCATION ERROR FOR WELL    1"), -1);

@@ -62,8 +62,7 @@ TEST_F(PropertiesTest, PropertyUpdateMovesThePoreVolumeAndTheFactorsToTheNewPres
   EXPECT_FLOAT_EQ(s->BOBLOCK(1, 1, 1), 1.2f);
   EXPECT_FLOAT_EQ(s->BWBLOCK(1, 1, 1), 1.0f);
   EXPECT_FLOAT_EQ(s->BGBLOCK(1, 1, 1), 0.0064f);
-  EXPECT_FLOAT_EQ(s->CT(1, 1, 1),
-                  TotalCompressibility(*s, 1, 1, 1, EvaluateBlockFluid(*s, *s, 1, 1, 1)));
+  EXPECT_FLOAT_EQ(s->CT(1, 1, 1), TotalCompressibility(*s, 1, 1, 1, EvaluateBlockFluid(*s, *s, 1, 1, 1)));
   EXPECT_FLOAT_EQ(sums.oil, 1010.0f * 0.5f / 1.2f);
   EXPECT_FLOAT_EQ(sums.water, 1010.0f * 0.3f);
   EXPECT_FLOAT_EQ(sums.free_gas, 1010.0f * 0.2f / 0.0064f);

@@ -71,8 +71,7 @@ TEST_F(RedissolutionTest, FreeGasDissolvesAsFarAsTheOilTakesIt) {
   EXPECT_EQ(s->SW(1, 1, 1), 0.3f);
   EXPECT_EQ(s->P(1, 1, 1), 2000.0f);
   EXPECT_FLOAT_EQ(s->BOBLOCK(1, 1, 1), PvtTables(*s).at(2000.0f, 1, s->PBOT(1, 1, 1)).bo);
-  EXPECT_FLOAT_EQ(s->CT(1, 1, 1),
-                  TotalCompressibility(*s, 1, 1, 1, EvaluateBlockFluid(*s, *s, 1, 1, 1)));
+  EXPECT_FLOAT_EQ(s->CT(1, 1, 1), TotalCompressibility(*s, 1, 1, 1, EvaluateBlockFluid(*s, *s, 1, 1, 1)));
 }
 
 // A trace of gas dissolves completely; with RSLOPE not 0 the bubble point

@@ -22,15 +22,9 @@ class SaturationTest : public ::testing::Test {
     s = NewReservoirState();
     s->NX = nx;
     s->NY = s->NZ = 1;
-    testing::SetTwoEntryPvt(*s, 1,
-                            {.bo = {1.0f, 1.0f},
-                             .rso = {0.0f, 0.0f},
-                             .muo = {1.0f, 1.0f},
-                             .bw = {1.0f, 1.0f},
-                             .rsw = {0.0f, 0.0f},
-                             .muw = {1.0f, 1.0f},
-                             .bg = {1.0f, 1.0f},
-                             .mug = {1.0f, 1.0f}});
+    testing::SetTwoEntryPvt(*s, 1, {.bo = {1.0f, 1.0f}, .rso = {0.0f, 0.0f}, .muo = {1.0f, 1.0f},
+                                    .bw = {1.0f, 1.0f}, .rsw = {0.0f, 0.0f}, .muw = {1.0f, 1.0f},
+                                    .bg = {1.0f, 1.0f}, .mug = {1.0f, 1.0f}});
     for (int32_t i = 1; i <= nx; ++i) {
       s->PV(i, 1, 1) = 1000.0f;
       s->P(i, 1, 1) = s->POLD(i, 1, 1) = s->PBOT(i, 1, 1) = 1000.0f;

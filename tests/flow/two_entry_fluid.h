@@ -9,15 +9,9 @@
 namespace quarling::testing {
 
 inline void SetTwoEntryFluid(ReservoirState& s) {
-  SetTwoEntryPvt(s, 1,
-                 {.bo = {1.0f, 1.5f},
-                  .rso = {0.0f, 500.0f},
-                  .muo = {1.0f, 1.0f},
-                  .bw = {1.0f, 1.0f},
-                  .rsw = {0.0f, 0.0f},
-                  .muw = {1.0f, 1.0f},
-                  .bg = {0.01f, 0.001f},
-                  .mug = {0.02f, 0.02f}});
+  SetTwoEntryPvt(s, 1, {.bo = {1.0f, 1.5f}, .rso = {0.0f, 500.0f}, .muo = {1.0f, 1.0f},
+                        .bw = {1.0f, 1.0f}, .rsw = {0.0f, 0.0f}, .muw = {1.0f, 1.0f},
+                        .bg = {0.01f, 0.001f}, .mug = {0.02f, 0.02f}});
   SetColumn(s.DBODP, 1, {0.0f, 1.0e-4f});
   SetColumn(s.DRSODP, 1, {0.0f, 0.1f});
   SetColumn(s.DBGDP, 1, {0.0f, -1.8e-6f});

@@ -22,8 +22,7 @@ struct ZResult {
 
 ZResult ZAt(float tpr, float ppr, float h2s = 0.0f, float co2 = 0.0f) {
   ZResult r;
-  ZFactorAndCompressibility(tpr * kTpc - 460.0f, kTpc, ppr * kPpc, kPpc, h2s, co2, r.Z, r.CG,
-                            r.IERR);
+  ZFactorAndCompressibility(tpr * kTpc - 460.0f, kTpc, ppr * kPpc, kPpc, h2s, co2, r.Z, r.CG, r.IERR);
   return r;
 }
 
@@ -97,8 +96,8 @@ TEST(ZFactorAndCompressibility, CompressibilityIsTheDerivativeOfZ) {
 TEST(ZFactorAndCompressibility, SourGasUsesCorrectedPseudoCriticals) {
   // 10 % H2S and 5 % CO2: the Wichert-Aziz correction moves the reduced state.
   const float A = 0.15f, B = 0.10f;
-  const double eps =
-      120.0 * (std::pow(A, 0.9) - std::pow(A, 1.6)) + 15.0 * (std::pow(B, 0.5) - std::pow(B, 4.0));
+  const double eps = 120.0 * (std::pow(A, 0.9) - std::pow(A, 1.6)) +
+                     15.0 * (std::pow(B, 0.5) - std::pow(B, 4.0));
   const double tpc = kTpc - eps;
   const double ppc = kPpc * tpc / (kTpc + B * (1 - B) * eps);
   const float temp = 160.0f, p = 1800.0f;
@@ -145,9 +144,9 @@ TEST(LagrangeInterpolate4, ReproducesACubic) {
   auto f = [](float x) { return ((x - 2.0f) * x + 0.5f) * x + 1.0f; };
   const float xs[] = {1.0f, 1.5f, 2.25f, 3.0f};
   for (float x : {1.0f, 1.2f, 1.8f, 2.9f, 3.0f, 3.4f}) {
-    EXPECT_NEAR(
-        LagrangeInterpolate4(x, xs[0], xs[1], xs[2], xs[3], f(xs[0]), f(xs[1]), f(xs[2]), f(xs[3])),
-        f(x), 1e-5f)
+    EXPECT_NEAR(LagrangeInterpolate4(x, xs[0], xs[1], xs[2], xs[3], f(xs[0]), f(xs[1]),
+                                     f(xs[2]), f(xs[3])),
+                f(x), 1e-5f)
         << x;
   }
 }
@@ -222,14 +221,10 @@ TEST(GasViscosity, OneAtmosphereViscosityAndCorrections) {
 
 TEST(GasViscosity, OutsideTheValidRangeGivesZeroAndAFlag) {
   const ViscResult bad[] = {
-      Visc(1.04f, 1.0f),
-      Visc(3.01f, 1.0f),
-      Visc(1.5f, 0.009f),
-      Visc(1.5f, 20.1f),
-      Visc(1.5f, 1.0f, 0.54f),
-      Visc(1.5f, 1.0f, 1.51f),
-      Visc(1.5f, 1.0f, 0.7f, 39.9f),
-      Visc(1.5f, 1.0f, 0.7f, 400.1f),
+      Visc(1.04f, 1.0f),                 Visc(3.01f, 1.0f),
+      Visc(1.5f, 0.009f),                Visc(1.5f, 20.1f),
+      Visc(1.5f, 1.0f, 0.54f),           Visc(1.5f, 1.0f, 1.51f),
+      Visc(1.5f, 1.0f, 0.7f, 39.9f),     Visc(1.5f, 1.0f, 0.7f, 400.1f),
       Visc(std::nanf(""), 1.0f),
   };
   for (const auto& r : bad) {

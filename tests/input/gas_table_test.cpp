@@ -124,11 +124,11 @@ TEST_F(GasTableTest, PseudoCriticalsFromComposition) {
 
   // Mixture: sum of mole fraction times component constant.
   lines = Generate("3 2 150.0 0.7\n0.02 0.03 0.01 0.8 0.1 0.04 0 0 0 0 0 0\n", 514.7f);
-  const double tpc =
-      0.02 * 672.37 + 0.03 * 547.57 + 0.01 * 227.27 + 0.8 * 343.04 + 0.1 * 549.76 + 0.04 * 665.68;
+  const double tpc = 0.02 * 672.37 + 0.03 * 547.57 + 0.01 * 227.27 + 0.8 * 343.04 +
+                     0.1 * 549.76 + 0.04 * 665.68;
   EXPECT_EQ(Find(lines, " PSEUDO-CRITICAL TEMP., DEGREES R   =    343.04"), -1);
-  const std::string expected_tpc =
-      " PSEUDO-CRITICAL TEMP., DEGREES R   =" + Listing::FormatFix(static_cast<float>(tpc), 10, 2);
+  const std::string expected_tpc = " PSEUDO-CRITICAL TEMP., DEGREES R   =" +
+                                   Listing::FormatFix(static_cast<float>(tpc), 10, 2);
   EXPECT_NE(Find(lines, expected_tpc), -1) << expected_tpc;
   EXPECT_NE(Find(lines, " MOLE PERCENT - HYDROGEN SULFIDE    =      2.00"), -1);
   EXPECT_NE(Find(lines, " MOLE PERCENT - CARBON DIOXIDE      =      3.00"), -1);
@@ -178,9 +178,8 @@ TEST_F(GasTableTest, TemperatureBelowTheViscosityRangeFlagsEveryEntry) {
     EXPECT_EQ(state->BG(1, n), 0.0f);
     EXPECT_EQ(state->PSP(1, n), 0.0f);
   }
-  EXPECT_EQ(Find(lines,
-                 "     -----ZANDC ERRORS (IERR =    1) HAVE OCCURRED IN THE DEFAULT GAS "
-                 "PROPERTIES CALCULATION."),
+  EXPECT_EQ(Find(lines, "     -----ZANDC ERRORS (IERR =    1) HAVE OCCURRED IN THE DEFAULT GAS "
+                        "PROPERTIES CALCULATION."),
             -1);
 }
 

@@ -138,8 +138,7 @@ TEST(GridSectionsEndToEnd, ListingOfAllThreeSections) {
   ASSERT_GE(first, 0);
   EXPECT_EQ(Slice(r.listing, first, expected.size()), expected);
   // The table section starts its own page right after.
-  const std::vector<std::string> next =
-      Slice(r.listing, first + static_cast<int>(expected.size()), 1);
+  const std::vector<std::string> next = Slice(r.listing, first + static_cast<int>(expected.size()), 1);
   ASSERT_EQ(next.size(), 1u);
   EXPECT_EQ(next[0].substr(0, 1), "1");
   EXPECT_TRUE(Messages(r.listing).empty());
@@ -169,18 +168,9 @@ TEST(GridSectionsEndToEnd, EveryInputErrorIsReportedBeforeTheFatalLine) {
   const int tops = e2e::FindLine(r.listing, "DEPTHS TO GRID BLOCK TOPS");
   ASSERT_GE(tops, 0);
   const std::vector<std::string> tops_expected = {
-      k14 + "********** DEPTHS TO GRID BLOCK TOPS **********",
-      kB,
-      kB,
-      " K = 1",
-      kB,
-      "    5000.   5000.",
-      "    5000.   5000.",
-      kB,
-      " K = 2",
-      kB,
-      "    5010.   4995.",
-      "    5010.   5010.",
+      k14 + "********** DEPTHS TO GRID BLOCK TOPS **********", kB,
+      kB, " K = 1", kB, "    5000.   5000.", "    5000.   5000.",
+      kB, " K = 2", kB, "    5010.   4995.", "    5010.   5010.",
   };
   EXPECT_EQ(Slice(r.listing, tops, tops_expected.size()), tops_expected);
 }

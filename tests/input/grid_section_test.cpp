@@ -53,105 +53,42 @@ TEST_F(GridSectionTest, WholeSectionListingAndValues) {
   const std::string dznet_title = "********GRID BLOCK NET THICKNESS (DZNET) DISTRIBUTION********";
   const std::vector<std::string> expected = {
       // section heading
-      kB,
-      kB,
-      std::string(44, ' ') + "***** INITIALIZATION DATA *****",
-      kB,
-      kB,
+      kB, kB, std::string(44, ' ') + "***** INITIALIZATION DATA *****", kB, kB,
       // DX for all nodes
-      kB,
-      kB,
-      kB,
-      k14 + "GRID BLOCK LENGTH (DX) IS INITIALLY SET AT  100.0000 FOR ALL NODES",
-      kB,
-      kB,
-      kB,
-      kB,
-      kB,
+      kB, kB, kB, k14 + "GRID BLOCK LENGTH (DX) IS INITIALLY SET AT  100.0000 FOR ALL NODES", kB,
+      kB, kB, kB, kB,
       // DY per row
-      k14 + "GRID SIZE (DY) IN ROW       1 IS INITIALLY SET AT   50.00 FOR ALL NODES",
-      kB,
-      kB,
-      kB,
-      kB,
+      k14 + "GRID SIZE (DY) IN ROW       1 IS INITIALLY SET AT   50.00 FOR ALL NODES", kB, kB,
+      kB, kB,
       // DZ per layer
-      k14 + "GRID SIZE (DZ) IN LAYER     1 IS INITIALLY SET AT   20.00 FOR ALL NODES",
-      kB,
-      k14 + "GRID SIZE (DZ) IN LAYER     2 IS INITIALLY SET AT   30.00 FOR ALL NODES",
-      kB,
-      kB,
-      kB,
-      kB,
+      k14 + "GRID SIZE (DZ) IN LAYER     1 IS INITIALLY SET AT   20.00 FOR ALL NODES", kB,
+      k14 + "GRID SIZE (DZ) IN LAYER     2 IS INITIALLY SET AT   30.00 FOR ALL NODES", kB, kB,
+      kB, kB,
       // DZNET distribution
-      kB,
-      kB,
-      k14 + dznet_title,
-      kB,
-      kB,
-      " K = 1",
-      kB,
-      "      10.     12.",
-      kB,
-      " K = 2",
-      kB,
-      "       8.      9.",
-      kB,
-      kB,
-      kB,
+      kB, kB, k14 + dznet_title, kB,
+      kB, " K = 1", kB, "      10.     12.",
+      kB, " K = 2", kB, "       8.      9.",
+      kB, kB, kB,
       // DX modification and reprint
-      kB,
-      kB,
-      k14 + "********GRID BLOCK LENGTH (DX) NODE MODIFICATIONS**********",
-      kB,
+      kB, kB, k14 + "********GRID BLOCK LENGTH (DX) NODE MODIFICATIONS**********", kB,
       k14 + "   I1  I2  J1  J2  K1  K2  NEW DX VALUE",
       k15 + "   2   2   1   1   1   2  0.1500E+03",
-      kB,
-      kB,
-      k14 + dx_title,
-      kB,
-      kB,
-      " K = 1",
-      kB,
-      "     100.    150.",
-      kB,
-      " K = 2",
-      kB,
-      "     100.    150.",
+      kB, kB, k14 + dx_title, kB,
+      kB, " K = 1", kB, "     100.    150.",
+      kB, " K = 2", kB, "     100.    150.",
       // DZNET modification and reprint
-      kB,
-      kB,
-      k14 + "********GRID BLOCK NET THICKNESS (DZNET) NODE MODIFICATIONS********",
-      kB,
+      kB, kB, k14 + "********GRID BLOCK NET THICKNESS (DZNET) NODE MODIFICATIONS********", kB,
       k14 + "   I1  I2  J1  J2  K1  K2  NEW DZNET VALUE",
       k15 + "   1   1   1   1   2   2  -.1000E+01",
-      kB,
-      kB,
-      k14 + dznet_title,
-      kB,
-      kB,
-      " K = 1",
-      kB,
-      "      10.     12.",
-      kB,
-      " K = 2",
-      kB,
-      "      -1.      9.",
+      kB, kB, k14 + dznet_title, kB,
+      kB, " K = 1", kB, "      10.     12.",
+      kB, " K = 2", kB, "      -1.      9.",
       // validation
-      kB,
-      "     -----GRID BLOCK DZNET ERROR AT IJK =    1    1    2",
+      kB, "     -----GRID BLOCK DZNET ERROR AT IJK =    1    1    2",
       // block tops
-      kB,
-      kB,
-      k14 + "********** DEPTHS TO GRID BLOCK TOPS **********",
-      kB,
-      kB,
-      " K = 1",
-      kB,
-      "    5000.   5000.",
-      kB,
-      " K = 2",
-      kB,
-      "    5020.   5020.",
+      kB, kB, k14 + "********** DEPTHS TO GRID BLOCK TOPS **********", kB,
+      kB, " K = 1", kB, "    5000.   5000.",
+      kB, " K = 2", kB, "    5020.   5020.",
   };
   EXPECT_EQ(Lines(), expected);
   EXPECT_EQ(state->NX, 2);
@@ -216,20 +153,10 @@ TEST_F(GridSectionTest, TopsFollowTheGrossThicknessOfEachColumn) {
   EXPECT_EQ(state->DEPTH(1, 1, 3), 1065.0f);
   EXPECT_EQ(state->DEPTH(2, 1, 3), 1090.0f);
   const std::vector<std::string> tops = {
-      k14 + "********** DEPTHS TO GRID BLOCK TOPS **********",
-      kB,
-      kB,
-      " K = 1",
-      kB,
-      "    1000.   1000.",
-      kB,
-      " K = 2",
-      kB,
-      "    1010.   1020.",
-      kB,
-      " K = 3",
-      kB,
-      "    1040.   1060.",
+      k14 + "********** DEPTHS TO GRID BLOCK TOPS **********", kB,
+      kB, " K = 1", kB, "    1000.   1000.",
+      kB, " K = 2", kB, "    1010.   1020.",
+      kB, " K = 3", kB, "    1040.   1060.",
   };
   EXPECT_EQ(LinesFrom(tops[0]), tops);
 }
@@ -245,30 +172,12 @@ TEST_F(GridSectionTest, DxByDistributionReadsOneLayerAndStaysInStep) {
   EXPECT_EQ(state->DY(3, 2, 3), 77.0f);
   EXPECT_EQ(state->DZNET(3, 2, 3), 4.0f);
   const std::vector<std::string> dx = {
-      k14 + "********GRID BLOCK LENGTH (DX) DISTRIBUTION********",
-      kB,
-      kB,
-      " K = 1",
-      kB,
-      "      10.     20.     30.",
-      "      40.     50.     60.",
-      kB,
-      " K = 2",
-      kB,
-      "      10.     20.     30.",
-      "      40.     50.     60.",
-      kB,
-      " K = 3",
-      kB,
-      "      10.     20.     30.",
-      "      40.     50.     60.",
-      kB,
-      kB,
-      kB,
-      kB,
-      kB,
-      kB,
-      k14 + "GRID BLOCK WIDTH  (DY) IS INITIALLY SET AT   77.0000 FOR ALL NODES",
+      k14 + "********GRID BLOCK LENGTH (DX) DISTRIBUTION********", kB,
+      kB, " K = 1", kB, "      10.     20.     30.", "      40.     50.     60.",
+      kB, " K = 2", kB, "      10.     20.     30.", "      40.     50.     60.",
+      kB, " K = 3", kB, "      10.     20.     30.", "      40.     50.     60.",
+      kB, kB, kB,
+      kB, kB, kB, k14 + "GRID BLOCK WIDTH  (DY) IS INITIALLY SET AT   77.0000 FOR ALL NODES",
   };
   std::vector<std::string> got = LinesFrom(dx[0]);
   got.resize(std::min(got.size(), dx.size()));
@@ -280,26 +189,17 @@ TEST_F(GridSectionTest, PerIndexEchoesOfDxAndDznet) {
   Run("GRID\n3 1 2\nOPTIONS\n0 -1 -1 0\n"
       "100 200 300.5\n50\n20\n8 12.25\nMODS\n0 0 0 0 0\nDEPTH\n0\n0\nNEXT\n");
   const std::vector<std::string> dx = {
-      k14 + "GRID SIZE (DX) IN COLUMN    1 IS INITIALLY SET AT  100.00 FOR ALL NODES",
-      kB,
-      k14 + "GRID SIZE (DX) IN COLUMN    2 IS INITIALLY SET AT  200.00 FOR ALL NODES",
-      kB,
-      k14 + "GRID SIZE (DX) IN COLUMN    3 IS INITIALLY SET AT  300.50 FOR ALL NODES",
-      kB,
-      kB,
-      kB,
-      kB};
+      k14 + "GRID SIZE (DX) IN COLUMN    1 IS INITIALLY SET AT  100.00 FOR ALL NODES", kB,
+      k14 + "GRID SIZE (DX) IN COLUMN    2 IS INITIALLY SET AT  200.00 FOR ALL NODES", kB,
+      k14 + "GRID SIZE (DX) IN COLUMN    3 IS INITIALLY SET AT  300.50 FOR ALL NODES", kB,
+      kB, kB, kB};
   std::vector<std::string> got = LinesFrom(dx[0]);
   got.resize(std::min(got.size(), dx.size()));
   EXPECT_EQ(got, dx);
   const std::vector<std::string> dznet = {
-      k14 + "GRID SIZE (DZNET) IN LAYER     1 IS INITIALLY SET AT    8.00 FOR ALL NODES",
-      kB,
-      k14 + "GRID SIZE (DZNET) IN LAYER     2 IS INITIALLY SET AT   12.25 FOR ALL NODES",
-      kB,
-      kB,
-      kB,
-      kB};
+      k14 + "GRID SIZE (DZNET) IN LAYER     1 IS INITIALLY SET AT    8.00 FOR ALL NODES", kB,
+      k14 + "GRID SIZE (DZNET) IN LAYER     2 IS INITIALLY SET AT   12.25 FOR ALL NODES", kB,
+      kB, kB, kB};
   got = LinesFrom(dznet[0]);
   got.resize(std::min(got.size(), dznet.size()));
   EXPECT_EQ(got, dznet);
@@ -324,26 +224,21 @@ TEST_F(GridSectionTest, OtherSizeEchoTexts) {
 TEST_F(GridSectionTest, ValidationReportsEveryNegativeSizeInBlockOrder) {
   Run("GRID\n2 2 1\nOPTIONS\n-1 -1 -1 -1\n100\n100\n10\n10\n"
       "MODS\n1 1 1 1 0\n"
-      "2 2 1 1 1 1 -1\n"    // DX (2,1,1)
-      "1 2 2 2 1 1 -0.5\n"  // DY (1,2,1), (2,2,1)
-      "1 1 1 1 1 1 0\n"     // DZ = 0 passes
-      "2 2 2 2 1 1 -2\n"    // DZNET (2,2,1)
+      "2 2 1 1 1 1 -1\n"       // DX (2,1,1)
+      "1 2 2 2 1 1 -0.5\n"     // DY (1,2,1), (2,2,1)
+      "1 1 1 1 1 1 0\n"        // DZ = 0 passes
+      "2 2 2 2 1 1 -2\n"       // DZNET (2,2,1)
       "DEPTH\n0\n0\nNEXT\n");
   const std::vector<std::string> expected = {
-      kB,
-      "     -----GRID BLOCK DX ERROR AT IJK =    2    1    1",
-      kB,
-      "     -----GRID BLOCK DY ERROR AT IJK =    1    2    1",
-      kB,
-      "     -----GRID BLOCK DY ERROR AT IJK =    2    2    1",
-      kB,
-      "     -----GRID BLOCK DZNET ERROR AT IJK =    2    2    1",
-      kB,
-      kB,
-      k14 + "********** DEPTHS TO GRID BLOCK TOPS **********",
+      kB, "     -----GRID BLOCK DX ERROR AT IJK =    2    1    1",
+      kB, "     -----GRID BLOCK DY ERROR AT IJK =    1    2    1",
+      kB, "     -----GRID BLOCK DY ERROR AT IJK =    2    2    1",
+      kB, "     -----GRID BLOCK DZNET ERROR AT IJK =    2    2    1",
+      kB, kB, k14 + "********** DEPTHS TO GRID BLOCK TOPS **********",
   };
   // The messages come right after the last modification echo.
-  std::vector<std::string> got = LinesFrom(k15 + "   2   2   2   2   1   1  -.2000E+01");
+  std::vector<std::string> got =
+      LinesFrom(k15 + "   2   2   2   2   1   1  -.2000E+01");
   ASSERT_FALSE(got.empty());
   got.erase(got.begin());
   got.resize(std::min(got.size(), expected.size()));
@@ -361,7 +256,8 @@ TEST_F(GridSectionTest, ModificationsWithoutReprint) {
     deck_in.clear();
     DeckReader fresh(deck_in);
     deck_in.str("GRID\n2 1 1\nOPTIONS\n-1 -1 -1 -1\n100\n100\n10\n10\nMODS\n0 1 0 0 " +
-                std::to_string(flag) + "\n1 1 1 1 1 1 60\nDEPTH\n0\n0\nNEXT\n");
+                std::to_string(flag) +
+                "\n1 1 1 1 1 1 60\nDEPTH\n0\n0\nNEXT\n");
     ReadGridSection(fresh, listing, *state);
     EXPECT_EQ(state->DY(1, 1, 1), 60.0f);
     EXPECT_EQ(state->DY(2, 1, 1), 100.0f);
@@ -477,11 +373,8 @@ TEST_F(GridSectionTest, DimensionChecks) {
       {1, 1, 1, {}},
       {14, 10, 4, {kB, x + "CANNOT EXCEED    13"}},
       {13, 11, 5, {kB, y + "CANNOT EXCEED    10", kB, z + "CANNOT EXCEED     4"}},
-      {14,
-       11,
-       5,
-       {kB, x + "CANNOT EXCEED    13", kB, y + "CANNOT EXCEED    10", kB,
-        z + "CANNOT EXCEED     4"}},
+      {14, 11, 5,
+       {kB, x + "CANNOT EXCEED    13", kB, y + "CANNOT EXCEED    10", kB, z + "CANNOT EXCEED     4"}},
       {0, 1, -2, {kB, x + "MUST BE AT LEAST     1", kB, z + "MUST BE AT LEAST     1"}},
       {1, 0, 99, {kB, y + "MUST BE AT LEAST     1", kB, z + "CANNOT EXCEED     4"}},
   };

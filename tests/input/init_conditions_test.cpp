@@ -59,10 +59,8 @@ struct InitFixture {
   }
 
   void Read(const std::string& deck) {
-    testing::SectionOutput r =
-        testing::ReadSection(deck, [&](DeckReader& reader, Listing& listing) {
-          SetInitialConditions(reader, listing, *state);
-        });
+    testing::SectionOutput r = testing::ReadSection(
+        deck, [&](DeckReader& reader, Listing& listing) { SetInitialConditions(reader, listing, *state); });
     lines = r.lines;
     remaining = r.rest;
   }
@@ -91,9 +89,9 @@ TEST(InitialConditions, EquilibriumPressuresByZone) {
   InitFixture f({4656.0f, 4800.0f, 4856.0f, 5000.0f, 5144.0f});
   f.Read("INITIAL CONDITIONS\n0 0 4900. 0.35\n3000. 5000. 2900. 4800.\n0.8 0.2 0.\nNEXT\n");
   const ReservoirState& s = *f.state;
-  EXPECT_EQ(s.P(1, 1, 1), 2890.0f);                                        // 2900 - 144 * 10 / 144
+  EXPECT_EQ(s.P(1, 1, 1), 2890.0f);                                // 2900 - 144 * 10 / 144
   EXPECT_EQ(s.P(2, 1, 1), Hydrostatic(3000.0f, 4800.0f, 5000.0f, 50.0f));  // hung from the WOC
-  EXPECT_EQ(s.P(3, 1, 1), 2950.0f);                                        // 3000 - 144 * 50 / 144
+  EXPECT_EQ(s.P(3, 1, 1), 2950.0f);                                // 3000 - 144 * 50 / 144
   EXPECT_EQ(s.P(4, 1, 1), 3000.0f);
   EXPECT_EQ(s.P(5, 1, 1), Hydrostatic(3000.0f, 5144.0f, 5000.0f, 62.4f));
   EXPECT_NEAR(s.P(5, 1, 1), 3062.4f, 0.001f);  // 62.4 psi above the WOC pressure
@@ -137,8 +135,8 @@ TEST(InitialConditions, SaturationsFromContacts) {
       {0.0f, 0.15f, 1.0f - 0.0f - 0.15f},  // gas cap: irreducible water
       {0.8f, 0.2f, 0.0f},                  // on the GOC: oil zone
       {0.8f, 0.2f, 0.0f},
-      {0.8f, 0.2f, 0.0f},  // on the WOC: oil zone
-      {0.0f, 1.0f, 0.0f},  // water zone
+      {0.8f, 0.2f, 0.0f},                  // on the WOC: oil zone
+      {0.0f, 1.0f, 0.0f},                  // water zone
   };
   for (int32_t i = 1; i <= 5; ++i) {
     const Expected& e = expected[i - 1];
@@ -204,9 +202,8 @@ TEST(InitialConditions, SaturationsReadBlockByBlock) {
   EXPECT_EQ(s.SOOLD(2, 1, 1), 0.7f);
   EXPECT_EQ(s.SWOLD(3, 1, 1), 0.25f);
   // Block 2: SO + SW = 1.1 shows as a saturation-sum error only.
-  EXPECT_EQ(f.Messages(),
-            std::vector<std::string>{
-                "INIT SAT SUM ERROR AT GRID BLOCK IJK =     2    1    1 SUMSAT =    1.10000"});
+  EXPECT_EQ(f.Messages(), std::vector<std::string>{
+                              "INIT SAT SUM ERROR AT GRID BLOCK IJK =     2    1    1 SUMSAT =    1.10000"});
   EXPECT_EQ(s.FatalErrorCount, 1);
   EXPECT_EQ(f.remaining, "NEXT\n");
 }
@@ -214,13 +211,12 @@ TEST(InitialConditions, SaturationsReadBlockByBlock) {
 TEST(InitialConditions, EveryFailingValueOfABlockGivesItsOwnMessage) {
   InitFixture f({4900.0f, 4900.0f});
   f.Read("IC\n1 1 0. 0.\n-5. 3000.\n1.2 0.5\n-0.1 0.5\n");
-  EXPECT_EQ(f.Messages(),
-            (std::vector<std::string>{
-                "INIT P ERROR AT GRID BLOCK IJK =     1    1    1",
-                "INIT SO ERROR AT GRID BLOCK IJK =     1    1    1",
-                "INIT SW ERROR AT GRID BLOCK IJK =     1    1    1",
-                "INIT SAT SUM ERROR AT GRID BLOCK IJK =     1    1    1 SUMSAT =    1.10000",
-            }));
+  EXPECT_EQ(f.Messages(), (std::vector<std::string>{
+                              "INIT P ERROR AT GRID BLOCK IJK =     1    1    1",
+                              "INIT SO ERROR AT GRID BLOCK IJK =     1    1    1",
+                              "INIT SW ERROR AT GRID BLOCK IJK =     1    1    1",
+                              "INIT SAT SUM ERROR AT GRID BLOCK IJK =     1    1    1 SUMSAT =    1.10000",
+                          }));
   EXPECT_EQ(f.state->FatalErrorCount, 4);
   // The values line precedes the sum message.
   ASSERT_GE(f.lines.size(), 3u);
@@ -252,8 +248,7 @@ TEST(InitialConditions, EachRockRegionUsesItsOwnContactsAndSaturations) {
   s.IROCK(2, 1, 1) = 2;
   s.SWR(2) = 0.3f;
   // Region 1: 4900 ft is in the oil zone; region 2: above its GOC at 4950 ft.
-  f.Read(
-      "IC\n0 0 0. 0.\n3000. 5000. 2900. 4800.\n3100. 5100. 2950. 4950.\n0.8 0.2 0.\n0.7 0.25 0.\n");
+  f.Read("IC\n0 0 0. 0.\n3000. 5000. 2900. 4800.\n3100. 5100. 2950. 4950.\n0.8 0.2 0.\n0.7 0.25 0.\n");
   EXPECT_EQ(s.P(1, 1, 1), Hydrostatic(3000.0f, 4900.0f, 5000.0f, 50.0f));
   EXPECT_EQ(s.P(2, 1, 1), Hydrostatic(2950.0f, 4900.0f, 4950.0f, 10.0f));
   EXPECT_EQ(s.DWOC(2), 5100.0f);
@@ -290,8 +285,7 @@ TEST(InitialConditions, ZeroFormationVolumeFactorAtTheContactIsRefused) {
   ReservoirState& s = *f.state;
   s.BG(1, 1) = s.BG(1, 2) = 0.0f;
   f.Read("IC\n0 0 0. 0.\n3000. 5000. 2900. 4800.\n0.8 0.2 0.\n");
-  EXPECT_EQ(f.Messages(),
-            std::vector<std::string>{"INIT FVF ERROR AT GRID BLOCK IJK =     1    1    1"});
+  EXPECT_EQ(f.Messages(), std::vector<std::string>{"INIT FVF ERROR AT GRID BLOCK IJK =     1    1    1"});
   EXPECT_EQ(s.FatalErrorCount, 1);
   EXPECT_EQ(s.P(1, 1, 1), 0.0f);
   EXPECT_EQ(s.P(2, 1, 1), Hydrostatic(3000.0f, 4900.0f, 5000.0f, 50.0f));

@@ -53,9 +53,8 @@ TEST(InitHeadEndToEnd, ValidHeadReadsToTheEnd) {
   EXPECT_EQ(L[aq + 9], Columns({{20, "EXTERNAL RES RADIUS (FT)"}, {60, " 7956.0000"}}));
   EXPECT_EQ(L[aq + 15], Columns({{20, "   3   3   1   1   1   2 0.100E-01 0.196E+05"}}));
   EXPECT_EQ(L[aq + 16], " ");
-  EXPECT_EQ(L[aq + 17], Columns({{15,
-                                  "MAX DIMENSIONLESS TIME 0.3650E+02 EXCEEDS CORRELATION MAX "
-                                  "DIM TIME   30.0 FOR AQUI OPTION   8"}}));
+  EXPECT_EQ(L[aq + 17], Columns({{15, "MAX DIMENSIONLESS TIME 0.3650E+02 EXCEEDS CORRELATION MAX "
+                                      "DIM TIME   30.0 FOR AQUI OPTION   8"}}));
 }
 
 TEST(InitHeadEndToEnd, WarningsOfRunControlAreTotalled) {
@@ -76,8 +75,7 @@ TEST(InitHeadEndToEnd, ErrorsOfAllThreeSectionsEndTheRun) {
   EXPECT_EQ(r.status, 1) << r.console;
   const auto& L = r.listing;
   int sums = 0;
-  for (int n = FindLine(L, "INIT SAT SUM ERROR"); n >= 0;
-       n = FindLine(L, "INIT SAT SUM ERROR", n + 1)) {
+  for (int n = FindLine(L, "INIT SAT SUM ERROR"); n >= 0; n = FindLine(L, "INIT SAT SUM ERROR", n + 1)) {
     ++sums;
     EXPECT_EQ(L[n - 2], "      SO=  0.850000 SW=  0.200000 SG=  0.000000");
   }
@@ -87,11 +85,8 @@ TEST(InitHeadEndToEnd, ErrorsOfAllThreeSectionsEndTheRun) {
   EXPECT_NE(FindLine(L, " IMPROPER SOLUTION METHOD SPECIFIED,KSOL= 5"), -1);
   EXPECT_NE(FindLine(L, "-----AQUIFER MODEL ERROR, AQMODEL =   14"), -1);
   EXPECT_EQ(FindLine(L, "WARNINGS HAVE BEEN NOTED"), -1);
-  EXPECT_NE(
-      FindLine(
-          L,
-          "     -----FATAL INPUT ERRORS HAVE BEEN DETECTED (# =        8). RUN TERMINATED.-----"),
-      -1);
+  EXPECT_NE(FindLine(L, "     -----FATAL INPUT ERRORS HAVE BEEN DETECTED (# =        8). RUN TERMINATED.-----"),
+            -1);
 }
 
 }  // namespace

@@ -144,9 +144,8 @@ TEST(RunControl, ZeroFieldMaximaReadOneValuePerRockRegion) {
       At(15, "SOLUTION METHOD IS LSORX:"),
   };
   ASSERT_GE(run.lines.size(), 9 + expected.size());
-  EXPECT_EQ(
-      std::vector<std::string>(run.lines.begin() + 9, run.lines.begin() + 9 + expected.size()),
-      expected);
+  EXPECT_EQ(std::vector<std::string>(run.lines.begin() + 9, run.lines.begin() + 9 + expected.size()),
+            expected);
   EXPECT_EQ(s.FatalErrorCount, 0);
 }
 
@@ -207,8 +206,7 @@ TEST(RunControl, Validation) {
   } cases[] = {
       {"0 1.5 0.5 365. 10. 5000. 500. 6000.", nullptr, nullptr, "MAX # OF TIME STEPS ERROR", true},
       {"1000 1.5 0.5 365. 10. 5000. 500. 6000.", nullptr, nullptr, nullptr, false},
-      {"1001 1.5 0.5 365. 10. 5000. 500. 6000.", nullptr, nullptr, "MAX # OF TIME STEPS ERROR",
-       true},
+      {"1001 1.5 0.5 365. 10. 5000. 500. 6000.", nullptr, nullptr, "MAX # OF TIME STEPS ERROR", true},
       {"100 0.99 0.5 365. 10. 5000. 500. 6000.", nullptr, nullptr, "FACT1 ERROR", true},
       {"100 1.0 1.0 365. 10. 5000. 500. 6000.", nullptr, nullptr, nullptr, false},
       {"100 1.5 0. 365. 10. 5000. 500. 6000.", nullptr, nullptr, "FACT2 ERROR", true},
@@ -241,8 +239,7 @@ TEST(RunControl, Validation) {
     if (c.formulation) deck.formulation = c.formulation;
     RunControlRun run{deck};
     const std::string what = std::string(c.limits ? c.limits : "") + "|" +
-                             (c.solution ? c.solution : "") + "|" +
-                             (c.formulation ? c.formulation : "");
+                             (c.solution ? c.solution : "") + "|" + (c.formulation ? c.formulation : "");
     const ReservoirState& s = *run.state;
     if (c.message == nullptr) {
       EXPECT_EQ(s.FatalErrorCount, 0) << what;
@@ -267,38 +264,27 @@ TEST(RunControl, ValidationOrderWithSeveralFailures) {
   std::vector<std::string> messages;
   for (const auto& l : run.lines)
     if (l.rfind(Blanks(5) + "-----", 0) == 0) messages.push_back(l.substr(10));
-  const std::vector<std::string> expected = {"MAX # OF TIME STEPS ERROR",
-                                             "FACT1 ERROR",
-                                             "FACT2 ERROR",
-                                             "TMAX ERROR",
-                                             "WORMAX ERROR",
-                                             "GORMAX ERROR",
-                                             "PAMIN ERROR",
-                                             "PAMAX ERROR",
-                                             "ALLOWED # OF LSOR ITER LESS THAN 1",
-                                             "OMEGA LT 1 OR OMEGA GT 2",
-                                             "TOL LESS THAN OR EGUAL TO 0",
-                                             "TOL1 IS NEGATIVE",
-                                             "DSMAX ERROR",
-                                             "DPMAX ERROR"};
+  const std::vector<std::string> expected = {
+      "MAX # OF TIME STEPS ERROR", "FACT1 ERROR", "FACT2 ERROR", "TMAX ERROR",
+      "WORMAX ERROR", "GORMAX ERROR", "PAMIN ERROR", "PAMAX ERROR",
+      "ALLOWED # OF LSOR ITER LESS THAN 1", "OMEGA LT 1 OR OMEGA GT 2",
+      "TOL LESS THAN OR EGUAL TO 0", "TOL1 IS NEGATIVE", "DSMAX ERROR", "DPMAX ERROR"};
   EXPECT_EQ(messages, expected);
   EXPECT_EQ(run.state->FatalErrorCount, 10);
   EXPECT_EQ(run.state->WarningCount, 4);
 }
 
 TEST(RunControl, FormulationLines) {
-  const std::string thruin =
-      At(20, "USER SPEC THROUGHPUT, FRACTION  (THRUIN) =") + Blanks(5) + "    0.2500";
+  const std::string thruin = At(20, "USER SPEC THROUGHPUT, FRACTION  (THRUIN) =") + Blanks(5) + "    0.2500";
   const struct {
     const char* formulation;
     std::vector<std::string> tail;  // the listing after the time-step criteria
   } cases[] = {
-      {"0 0 0.",
-       {" ", " ", At(15, "IMPES FORMULATION SELECTED;  SINGLE-POINT UPSTREAM WEIGHTING.")}},
+      {"0 0 0.", {" ", " ", At(15, "IMPES FORMULATION SELECTED;  SINGLE-POINT UPSTREAM WEIGHTING.")}},
       {"1 0 0.", {" ", " ", At(15, "IMPES FORMULATION SELECTED;  TWO-POINT UPSTREAM WEIGHTING.")}},
       {"0 1 0.25",
-       {" ", " ", At(15, "STABILISED IMPES FORMULATION:"),
-        At(20, "SINGLE-POINT UPSTREAM WEIGHTING"), thruin, " "}},
+       {" ", " ", At(15, "STABILISED IMPES FORMULATION:"), At(20, "SINGLE-POINT UPSTREAM WEIGHTING"),
+        thruin, " "}},
       {"1 1 0.25",
        {" ", " ", At(15, "STABILISED IMPES FORMULATION:"), At(20, "TWO-POINT UPSTREAM WEIGHTING"),
         thruin, " "}},
@@ -328,9 +314,8 @@ TEST(RunControl, DebugNoticesAreWarningsAndSetTheNextDebugSteps) {
   std::vector<std::string> messages;
   for (const auto& l : run.lines)
     if (l.rfind(Blanks(5) + "-----", 0) == 0) messages.push_back(l.substr(10));
-  EXPECT_EQ(messages,
-            (std::vector<std::string>{"LSOR DEBUG OUTPUT ON", "SOLN METHOD DEBUG OUTPUT ON",
-                                      "DEN AND SAT DEBUG OUTPUT ON"}));
+  EXPECT_EQ(messages, (std::vector<std::string>{"LSOR DEBUG OUTPUT ON", "SOLN METHOD DEBUG OUTPUT ON",
+                                                "DEN AND SAT DEBUG OUTPUT ON"}));
   const ReservoirState& s = *run.state;
   EXPECT_EQ(s.WarningCount, 3);
   EXPECT_EQ(s.FatalErrorCount, 0);

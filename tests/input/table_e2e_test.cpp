@@ -121,8 +121,7 @@ TEST(TableSectionEndToEnd, TwoRockAndTwoPvtRegions) {
 
   // The slope tables of region 2, up to the run-control page.
   const int pvt2_at = e2e::FindLine(r.listing, "PVT REGION #     2");
-  const int slopes =
-      e2e::FindLine(r.listing, "***** SLOPES FOR COMPRESSIBILITY CALCULATIONS ****", pvt2_at);
+  const int slopes = e2e::FindLine(r.listing, "***** SLOPES FOR COMPRESSIBILITY CALCULATIONS ****", pvt2_at);
   ASSERT_GE(slopes, 0);
   const std::vector<std::string> slope_rows = {
       "              ***** SLOPES FOR COMPRESSIBILITY CALCULATIONS ****",
@@ -146,9 +145,9 @@ TEST(TableSectionEndToEnd, TwoRockAndTwoPvtRegions) {
       "             4000.0      0.4000E-02    -0.2750E-03",
       "1",
   };
-  EXPECT_EQ(std::vector<std::string>(
-                r.listing.begin() + slopes,
-                r.listing.begin() + std::min<size_t>(r.listing.size(), slopes + slope_rows.size())),
+  EXPECT_EQ(std::vector<std::string>(r.listing.begin() + slopes,
+                                     r.listing.begin() + std::min<size_t>(r.listing.size(),
+                                                                          slopes + slope_rows.size())),
             slope_rows);
   EXPECT_GE(e2e::FindLine(r.listing, "     -----A TOTAL OF    3 WARNINGS HAVE BEEN NOTED-----"), 0);
 }
@@ -179,8 +178,7 @@ TEST(TableSectionEndToEnd, ValidationMessagesEndTheRunAfterInput) {
             }));
   // The later input sections still run, then the run ends with the count.
   EXPECT_GE(e2e::FindLine(r.listing, "RUN CONTROL PARAMETERS:"), 0);
-  EXPECT_GE(e2e::FindLine(r.listing, "-----FATAL INPUT ERRORS HAVE BEEN DETECTED (# =        3)"),
-            0);
+  EXPECT_GE(e2e::FindLine(r.listing, "-----FATAL INPUT ERRORS HAVE BEEN DETECTED (# =        3)"), 0);
 }
 
 TEST(TableSectionEndToEnd, RockTableWithoutItsLastRowStopsTheRunAtOnce) {
@@ -189,13 +187,11 @@ TEST(TableSectionEndToEnd, RockTableWithoutItsLastRowStopsTheRunAtOnce) {
   const e2e::RunResult r = e2e::RunDeck(ReadDeck("tables_unended_rock.dat"));
   ASSERT_TRUE(r.listing_exists);
   EXPECT_EQ(r.status, 1);
-  const int msg = e2e::FindLine(
-      r.listing, "     -----ROCK TABLE FOR ROCK REGION    1 NOT ENDED WITHIN   25 ENTRIES");
+  const int msg = e2e::FindLine(r.listing, "     -----ROCK TABLE FOR ROCK REGION    1 NOT ENDED WITHIN   25 ENTRIES");
   ASSERT_GE(msg, 0);
   EXPECT_EQ(e2e::FindLine(r.listing, "THREE-PHASE"), -1);
   EXPECT_EQ(e2e::FindLine(r.listing, "DECK READING ERROR"), -1);
-  EXPECT_GT(e2e::FindLine(r.listing, "-----FATAL INPUT ERRORS HAVE BEEN DETECTED (# =        1)"),
-            msg);
+  EXPECT_GT(e2e::FindLine(r.listing, "-----FATAL INPUT ERRORS HAVE BEEN DETECTED (# =        1)"), msg);
 }
 
 }  // namespace

@@ -54,8 +54,8 @@ const std::string kPvtRegion = std::string(kPvtHead) + kPvtGas;
 const char* const kNextSection = "NEXT SECTION\n";
 
 // One rock region, one PVT region, read gas table.
-const std::string kPlainDeck =
-    std::string("NUMBER OF ROCK AND PVT REGIONS\n1 1\n") + kRockRegion + kPvtRegion + kNextSection;
+const std::string kPlainDeck = std::string("NUMBER OF ROCK AND PVT REGIONS\n1 1\n") + kRockRegion +
+                               kPvtRegion + kNextSection;
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
   const size_t at = text.find(from);
@@ -256,10 +256,11 @@ std::vector<std::string> LinesFrom(const SectionRun& run, int from, int count) {
 
 TEST(TableSection, RegionsByFullDistributionAndByBoxes) {
   // Rock regions as a full distribution, PVT regions by one box over column 1.
-  const std::string deck =
-      std::string("REGIONS\n2 2\n") + "ROCK REGIONS\n0\n1 2 2\n1 1 2\n" +
-      "PVT REGIONS\n1\n1 1 1 2 1 1 2\n" + kRockRegion + kRockRegion + kPvtRegion +
-      Replace(kPvtRegion, "2000.0 5000.0 0.1", "3000.0 5000.0 0.1") + kNextSection;
+  const std::string deck = std::string("REGIONS\n2 2\n") +
+                           "ROCK REGIONS\n0\n1 2 2\n1 1 2\n" +
+                           "PVT REGIONS\n1\n1 1 1 2 1 1 2\n" + kRockRegion + kRockRegion +
+                           kPvtRegion + Replace(kPvtRegion, "2000.0 5000.0 0.1", "3000.0 5000.0 0.1") +
+                           kNextSection;
   const SectionRun run = RunSection(deck, 3, 2, 1);
   const ReservoirState& s = *run.state;
   const int at = run.Find("***** ROCK REGION DISTRIBUTION *****");
@@ -406,8 +407,7 @@ TEST(TableSection, TableWithoutItsEndRowWithinTheCapacityStopsTheSection) {
 
   std::string oil;
   for (int32_t n = 1; n <= MaxTableEntries; ++n) oil += std::to_string(100 * n) + " 1.0 1.1 50.0\n";
-  const std::string pvt =
-      Replace(kPvtHead, "14.7 1.2 1.05 10.0\n2000.0 0.9 1.2 561.5\n4000.0 0.7 1.3 900.0\n", oil);
+  const std::string pvt = Replace(kPvtHead, "14.7 1.2 1.05 10.0\n2000.0 0.9 1.2 561.5\n4000.0 0.7 1.3 900.0\n", oil);
   const SectionRun run = RunSection(std::string("REGIONS\n1 1\n") + kRockRegion + pvt);
   EXPECT_EQ(Messages(run).back(),
             "     -----OIL TABLE FOR PVT REGION    1 NOT ENDED WITHIN   25 ENTRIES");
@@ -438,8 +438,7 @@ TEST(TableSection, PvtMessagesInTheOrderOfTheirTables) {
       "4000.2 0.025 0.004 4.0E8 4.0E-6\n"
       "DENSITIES\n"
       "0.0 -1.0 0.0\n";
-  const SectionRun run =
-      RunSection(std::string("REGIONS\n1 1\n") + kRockRegion + pvt + kNextSection);
+  const SectionRun run = RunSection(std::string("REGIONS\n1 1\n") + kRockRegion + pvt + kNextSection);
   const ReservoirState& s = *run.state;
   EXPECT_EQ(s.NOIL(1), 4);  // 5000 >= PMAX ends the table
   EXPECT_EQ(s.NGAS(1), 3);
@@ -484,22 +483,19 @@ TEST(TableSection, ViscositiesAndVolumeFactorsMustBePositiveAndFinite) {
     const char* to;
     const char* message;
   } cases[] = {
-      {"4000.0 0.5 1.01 0.0", "4000.0 0.5 0.0 0.0",
-       "BW ERROR FOR PVT REGION    1 AND ENTRY #     2"},
+      {"4000.0 0.5 1.01 0.0", "4000.0 0.5 0.0 0.0", "BW ERROR FOR PVT REGION    1 AND ENTRY #     2"},
       {"14.7 0.5 1.02 0.0", "14.7 0.0 1.02 0.0", "MUW ERROR FOR PVT REGION    1 AND ENTRY #     1"},
       {"2000.0 0.9 1.2 561.5", "2000.0 1.0E-39 1.2 561.5",
        "MUO ERROR FOR PVT REGION    1 AND ENTRY #     2"},
       {"2000.0 0.9 1.2 561.5", "2000.0 0.9 1.0E-7 561.5",
        "BO ERROR FOR PVT REGION    1 AND ENTRY #     2"},
-      {"2000.0 0.018 0.0075", "2000.0 0.00005 0.0075",
-       "MUG ERROR FOR PVT REGION    1 AND ENTRY #     2"},
+      {"2000.0 0.018 0.0075", "2000.0 0.00005 0.0075", "MUG ERROR FOR PVT REGION    1 AND ENTRY #     2"},
       {"4000.0 0.025 0.004", "4000.0 0.025 0.0", "BG ERROR FOR PVT REGION    1 AND ENTRY #     3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.to);
     const std::string pvt = Replace(kPvtRegion, c.from, c.to);
-    const SectionRun run =
-        RunSection(std::string("REGIONS\n1 1\n") + kRockRegion + pvt + kNextSection);
+    const SectionRun run = RunSection(std::string("REGIONS\n1 1\n") + kRockRegion + pvt + kNextSection);
     // The plain region's only other message is its VSLOPE warning.
     const int slopes = run.Find("SLOPES FOR COMPRESSIBILITY");
     EXPECT_EQ(Messages(run, 0, slopes),
@@ -518,16 +514,14 @@ TEST(TableSection, CompressibilityChecksFollowTheSlopeTables) {
   std::string pvt = Replace(kPvtRegion, "2000.0 0.9 1.2 561.5", "2000.0 0.9 1.6 20.0");
   pvt = Replace(pvt, "4000.0 0.5 1.01 0.0", "4000.0 0.5 1.05 0.0");
   pvt = Replace(pvt, "4000.0 0.025 0.004 4.0E8", "4000.0 0.025 0.009 4.0E8");
-  const SectionRun run =
-      RunSection(std::string("REGIONS\n1 1\n") + kRockRegion + pvt + kNextSection);
+  const SectionRun run = RunSection(std::string("REGIONS\n1 1\n") + kRockRegion + pvt + kNextSection);
   const int slopes = run.Find("SLOPES FOR COMPRESSIBILITY");
   ASSERT_GE(slopes, 0);
-  EXPECT_EQ(Messages(run, slopes),
-            (std::vector<std::string>{
-                "     -----OIL COMP ERROR FOR PVT REGION    1 AND ENTRY #     2",
-                "     -----WATER COMP ERROR FOR PVT REGION    1 AND ENTRY #     2",
-                "     -----GAS COMP ERROR FOR PVT REGION    1 AND ENTRY #     3",
-            }));
+  EXPECT_EQ(Messages(run, slopes), (std::vector<std::string>{
+                                       "     -----OIL COMP ERROR FOR PVT REGION    1 AND ENTRY #     2",
+                                       "     -----WATER COMP ERROR FOR PVT REGION    1 AND ENTRY #     2",
+                                       "     -----GAS COMP ERROR FOR PVT REGION    1 AND ENTRY #     3",
+                                   }));
   // The messages come after the last slope row.
   EXPECT_GT(run.Find("-----OIL COMP ERROR"), run.Find("DBG/DP"));
   EXPECT_EQ(run.state->FatalErrorCount, 3);
@@ -536,23 +530,21 @@ TEST(TableSection, CompressibilityChecksFollowTheSlopeTables) {
 TEST(TableSection, SingleEntryOilTableAndGasSlightlyAbovePmaxPass) {
   std::string pvt = Replace(kPvtRegion, "14.7 1.2 1.05 10.0\n2000.0 0.9 1.2 561.5\n", "");
   pvt = Replace(pvt, "4000.0 0.025 0.004", "4000.05 0.025 0.004");
-  const SectionRun run =
-      RunSection(std::string("REGIONS\n1 1\n") + kRockRegion + pvt + kNextSection);
+  const SectionRun run = RunSection(std::string("REGIONS\n1 1\n") + kRockRegion + pvt + kNextSection);
   EXPECT_EQ(run.state->NOIL(1), 1);
   EXPECT_EQ(run.state->FatalErrorCount, 0);
   // No oil slope rows: the water slope heading follows the oil heading at once.
   const int oil = run.Find("DBO/DP");
   ASSERT_GE(oil, 0);
   EXPECT_EQ(LinesFrom(run, oil + 2, 4),
-            (std::vector<std::string>{
-                " ", " ", " ", "           PRESSURE     BW       DBW/DP       RSW     DRSW/DP"}));
+            (std::vector<std::string>{" ", " ", " ",
+                                      "           PRESSURE     BW       DBW/DP       RSW     DRSW/DP"}));
 }
 
 TEST(TableSection, RepeatedPressureGivesAZeroSlopeNotADivisionByZero) {
   const std::string pvt = Replace(kPvtRegion, "2000.0 0.9 1.2 561.5\n",
                                   "2000.0 0.9 1.2 561.5\n2000.0 0.9 1.25 600.0\n");
-  const SectionRun run =
-      RunSection(std::string("REGIONS\n1 1\n") + kRockRegion + pvt + kNextSection);
+  const SectionRun run = RunSection(std::string("REGIONS\n1 1\n") + kRockRegion + pvt + kNextSection);
   const ReservoirState& s = *run.state;
   ASSERT_EQ(s.NOIL(1), 4);
   EXPECT_EQ(s.DBODP(1, 3), 0.0f);
@@ -572,8 +564,8 @@ TEST(TableSection, GeneratedGasTableTakesTheRockCompressibilityRecords) {
   const std::string densities = "DENSITIES\n45.0 62.4 0.06\n";
 
   // A single record at PMAX: constant compressibility at every gas pressure.
-  const SectionRun one = RunSection(std::string("REGIONS\n1 1\n") + kRockRegion + head + gas_head +
-                                    "2014.7 4.0E-6\n" + densities + kNextSection);
+  const SectionRun one = RunSection(std::string("REGIONS\n1 1\n") + kRockRegion + head +
+                                    gas_head + "2014.7 4.0E-6\n" + densities + kNextSection);
   const ReservoirState& s = *one.state;
   ASSERT_EQ(s.NGAS(1), 5);
   for (int32_t n = 1; n <= 5; ++n) {
@@ -582,20 +574,22 @@ TEST(TableSection, GeneratedGasTableTakesTheRockCompressibilityRecords) {
   }
   const int at = one.Find("**** ROCK COMPRESSIBILITY ****");
   ASSERT_GE(at, 2);
-  EXPECT_EQ(LinesFrom(one, at - 2, 7), (std::vector<std::string>{
-                                           " ",
-                                           " ",
-                                           "       **** ROCK COMPRESSIBILITY ****",
-                                           "     PRESSURE    ROCK COMP.",
-                                           "      (PSI)      (1/PSI)",
-                                           " ",
-                                           "       2014.7   0.400E-05",
-                                       }));
+  EXPECT_EQ(LinesFrom(one, at - 2, 7),
+            (std::vector<std::string>{
+                " ",
+                " ",
+                "       **** ROCK COMPRESSIBILITY ****",
+                "     PRESSURE    ROCK COMP.",
+                "      (PSI)      (1/PSI)",
+                " ",
+                "       2014.7   0.400E-05",
+            }));
   EXPECT_EQ(one.Find("*** DENSITIES AT STD. CONDITIONS ***"), at + 7);
   EXPECT_EQ(one.next_line, "NEXT SECTION");
 
   // A full table: one record per generated entry.
-  const SectionRun full = RunSection(std::string("REGIONS\n1 1\n") + kRockRegion + head + gas_head +
+  const SectionRun full = RunSection(std::string("REGIONS\n1 1\n") + kRockRegion + head +
+                                     gas_head +
                                      "14.7 1.0E-6\n514.7 2.0E-6\n1014.7 3.0E-6\n"
                                      "1514.7 4.0E-6\n2014.7 5.0E-6\n" +
                                      densities + kNextSection);

@@ -108,7 +108,7 @@ TEST_F(TransTest, SingleBlockDirectionsStayClosed) {
 
 TEST_F(TransTest, ZeroConductanceLeavesFacesClosedWithoutDividing) {
   Uniform(2, 1, 3);
-  state->KX.Fill(0.0f);       // every x denominator is 0
+  state->KX.Fill(0.0f);     // every x denominator is 0
   state->KZ(1, 1, 2) = 0.0f;  // AZ = 0 in the middle block
   Run();
   EXPECT_EQ(state->TX(2, 1, 1), 0.0f);
@@ -137,10 +137,7 @@ TEST_F(TransTest, BlockWithoutPoreVolumeIsCutOffAndModificationsSkipIt) {
   EXPECT_EQ(state->TX(1, 1, 1), 8.0f);  // an outer face is addressed by its block
   EXPECT_EQ(state->TX(2, 1, 1), 8.0f);
   const std::vector<std::string> expected = {
-      kB,
-      kB,
-      k14 + "**********TRANSMISSIBILITY (TX) NODE MODIFICATIONS**********",
-      kB,
+      kB, kB, k14 + "**********TRANSMISSIBILITY (TX) NODE MODIFICATIONS**********", kB,
       k14 + "   I1  I2  J1  J2  K1  K2  NEW TX VALUE",
       k15 + "   2   2   2   2   2   2  0.9000E+01",
       k15 + "   1   2   1   1   1   1  0.8000E+01",
@@ -160,9 +157,8 @@ TEST_F(TransTest, AGridWithoutAnyActiveBlockIsAFatalError) {
   Run();
   EXPECT_EQ(state->FatalErrorCount, 1);
   EXPECT_EQ(Lines(), (std::vector<std::string>{
-                         kB,
-                         "     -----NO ACTIVE GRID BLOCK: THE PORE VOLUME IS 0 IN EVERY BLOCK"
-                         " (POROSITY OR NET THICKNESS 0)"}));
+                         kB, "     -----NO ACTIVE GRID BLOCK: THE PORE VOLUME IS 0 IN EVERY BLOCK"
+                             " (POROSITY OR NET THICKNESS 0)"}));
   EXPECT_EQ(deck.ReadFixedCard(), "NEXT");
 
   out.str("");
@@ -177,42 +173,15 @@ TEST_F(TransTest, PrintFlagOnePrintsAllThreeDistributions) {
   Uniform(2, 1, 2);
   Run("TRANS\n0 0 0 1\nNEXT\n");
   const std::vector<std::string> expected = {
-      kB,
-      kB,
-      k14 + "**********TRANSMISSIBILITY (TX) DISTRIBUTION**********",
-      kB,
-      kB,
-      " K = 1",
-      kB,
-      "      0.0     6.3",
-      kB,
-      " K = 2",
-      kB,
-      "      0.0     6.3",
-      kB,
-      kB,
-      k14 + "**********TRANSMISSIBILITY (TY) DISTRIBUTION**********",
-      kB,
-      kB,
-      " K = 1",
-      kB,
-      "      0.0     0.0",
-      kB,
-      " K = 2",
-      kB,
-      "      0.0     0.0",
-      kB,
-      kB,
-      k14 + "**********TRANSMISSIBILITY (TZ) DISTRIBUTION**********",
-      kB,
-      kB,
-      " K = 1",
-      kB,
-      "      0.0     0.0",
-      kB,
-      " K = 2",
-      kB,
-      "     63.3    63.3",
+      kB, kB, k14 + "**********TRANSMISSIBILITY (TX) DISTRIBUTION**********", kB,
+      kB, " K = 1", kB, "      0.0     6.3",
+      kB, " K = 2", kB, "      0.0     6.3",
+      kB, kB, k14 + "**********TRANSMISSIBILITY (TY) DISTRIBUTION**********", kB,
+      kB, " K = 1", kB, "      0.0     0.0",
+      kB, " K = 2", kB, "      0.0     0.0",
+      kB, kB, k14 + "**********TRANSMISSIBILITY (TZ) DISTRIBUTION**********", kB,
+      kB, " K = 1", kB, "      0.0     0.0",
+      kB, " K = 2", kB, "     63.3    63.3",
   };
   EXPECT_EQ(Lines(), expected);
 }
@@ -227,26 +196,16 @@ TEST_F(TransTest, ModifiedFacesAreValidatedAndBadBoxesRefused) {
       "NEXT\n");
   std::vector<std::string> lines = Lines();
   const std::vector<std::string> tail = {
-      kB,
-      kB,
-      k14 + "**********TRANSMISSIBILITY (TZ) NODE MODIFICATIONS**********",
-      kB,
+      kB, kB, k14 + "**********TRANSMISSIBILITY (TZ) NODE MODIFICATIONS**********", kB,
       k14 + "   I1  I2  J1  J2  K1  K2  NEW TZ VALUE",
       k15 + "   1   2   1   2   2   2  -.2000E+01",
-      kB,
-      "     -----GRID BLOCK TX ERROR AT IJK =    2    1    1",
-      kB,
-      "     -----GRID BLOCK TX ERROR AT IJK =    2    2    1",
-      kB,
-      "     -----GRID BLOCK TZ ERROR AT IJK =    1    1    2",
-      kB,
-      "     -----GRID BLOCK TZ ERROR AT IJK =    2    1    2",
-      kB,
-      "     -----GRID BLOCK TY ERROR AT IJK =    1    2    2",
-      kB,
-      "     -----GRID BLOCK TZ ERROR AT IJK =    1    2    2",
-      kB,
-      "     -----GRID BLOCK TZ ERROR AT IJK =    2    2    2",
+      kB, "     -----GRID BLOCK TX ERROR AT IJK =    2    1    1",
+      kB, "     -----GRID BLOCK TX ERROR AT IJK =    2    2    1",
+      kB, "     -----GRID BLOCK TZ ERROR AT IJK =    1    1    2",
+      kB, "     -----GRID BLOCK TZ ERROR AT IJK =    2    1    2",
+      kB, "     -----GRID BLOCK TY ERROR AT IJK =    1    2    2",
+      kB, "     -----GRID BLOCK TZ ERROR AT IJK =    1    2    2",
+      kB, "     -----GRID BLOCK TZ ERROR AT IJK =    2    2    2",
   };
   ASSERT_GE(lines.size(), tail.size());
   lines.erase(lines.begin(), lines.end() - static_cast<long>(tail.size()));

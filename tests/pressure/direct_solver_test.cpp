@@ -53,7 +53,7 @@ TEST_P(DirectSolverLine, SolvesTheLineWithItsOwnCoefficients) {
   BuildKnownSystem(*s, c.nx, c.ny, c.nz);
   const int32_t m = c.nx * c.ny * c.nz;
   const int32_t inactive = m / 2 + 1;
-  auto block = [&](int32_t n, int32_t(&ijk)[3]) {
+  auto block = [&](int32_t n, int32_t (&ijk)[3]) {
     ijk[0] = c.nx > 1 ? n : 1;
     ijk[1] = c.ny > 1 ? n : 1;
     ijk[2] = c.nz > 1 ? n : 1;
@@ -65,7 +65,7 @@ TEST_P(DirectSolverLine, SolvesTheLineWithItsOwnCoefficients) {
     block(n, ijk);
     // Couplings across the line would be outside the grid: poison them.
     for (BlockArray* a : {&s->AW, &s->AE, &s->AS, &s->AN, &s->AT, &s->AB}) {
-      const bool along = (a == &s->AW || a == &s->AE)   ? c.nx > 1
+      const bool along = (a == &s->AW || a == &s->AE) ? c.nx > 1
                          : (a == &s->AS || a == &s->AN) ? c.ny > 1
                                                         : c.nz > 1;
       if (!along) (*a)(ijk[0], ijk[1], ijk[2]) = 1.0e6f;
@@ -94,8 +94,8 @@ TEST_P(DirectSolverLine, SolvesTheLineWithItsOwnCoefficients) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, DirectSolverLine,
-                         ::testing::Values(LineCase{5, 1, 1}, LineCase{13, 1, 1}, LineCase{1, 5, 1},
-                                           LineCase{1, 1, 4}));
+                         ::testing::Values(LineCase{5, 1, 1}, LineCase{13, 1, 1},
+                                           LineCase{1, 5, 1}, LineCase{1, 1, 4}));
 
 TEST(DirectSolver, SolvesAnUndisturbedColumnToItsKnownSolution) {
   auto s = NewReservoirState();

@@ -44,9 +44,9 @@ TEST(LineSor, OneDimensionalGridIsSolvedExactlyInTheFirstIteration) {
                              c.nz > 1 ? inactive : 1, 1555.0f);
     auto direct = NewReservoirState();
     *direct = *s;
-    ASSERT_TRUE(
-        SolveDirectAlongLine(PressureSystem(*direct, *direct), direct->P, SolverSettings{}, *direct)
-            .converged());
+    ASSERT_TRUE(SolveDirectAlongLine(PressureSystem(*direct, *direct), direct->P, SolverSettings{},
+                                     *direct)
+                    .converged());
 
     const SolverReport run = Solve(c, *s, 1.0f, 1.0e-6f, 0.0f, 10);
     EXPECT_TRUE(run.converged()) << c.name;
@@ -146,8 +146,7 @@ int32_t ReferenceLineSor(ReservoirState& s, const ReferenceAxes& o, float& omega
     if (tol1 != 0.0f) {
       theta = dmax / dmax_prev;
       if (!(std::fabs(theta - theta_prev) > tol1)) {
-        const float rho1 =
-            ((omega - 1.0f) + theta) * ((omega - 1.0f) + theta) / (theta * omega * omega);
+        const float rho1 = ((omega - 1.0f) + theta) * ((omega - 1.0f) + theta) / (theta * omega * omega);
         if (rho1 < 1.0f) omega = 2.0f / (std::sqrt(1.0f - rho1) + 1.0f);
       }
     }
@@ -246,8 +245,7 @@ TEST(LineSor, OverRelaxationFactorIsReestimated) {
   ASSERT_EQ(run.iterations, 1);
   float dmax = 0.0f;
   for (int32_t j = 1; j <= 4; ++j) {
-    for (int32_t i = 1; i <= 4; ++i)
-      dmax = std::fmax(dmax, std::fabs(s->P(i, j, 1) - (*before)(i, j, 1)));
+    for (int32_t i = 1; i <= 4; ++i) dmax = std::fmax(dmax, std::fabs(s->P(i, j, 1) - (*before)(i, j, 1)));
   }
   ASSERT_GT(dmax, 0.0f);
   ASSERT_LT(dmax, 1.0f);

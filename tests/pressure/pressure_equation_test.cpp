@@ -51,15 +51,10 @@ float Muo(const ReservoirState& s, int32_t i, int32_t j, int32_t k) {
 float Muw(const ReservoirState& s, int32_t i, int32_t j, int32_t k) {
   return LinearLookup(1, s.PWT, s.MUW, s.NWAT(1), s.P(i, j, k));
 }
-float Krow(const ReservoirState& s, float so) {
-  return LinearLookup(1, s.SAT, s.KROW, s.NSAT(1), so);
-}
-float Krw(const ReservoirState& s, float sw) {
-  return LinearLookup(1, s.SAT, s.KRW, s.NSAT(1), sw);
-}
+float Krow(const ReservoirState& s, float so) { return LinearLookup(1, s.SAT, s.KROW, s.NSAT(1), so); }
+float Krw(const ReservoirState& s, float sw) { return LinearLookup(1, s.SAT, s.KRW, s.NSAT(1), sw); }
 
-void SetSaturations(ReservoirState& s, int32_t i, int32_t j, int32_t k, float so, float sw,
-                    float sg) {
+void SetSaturations(ReservoirState& s, int32_t i, int32_t j, int32_t k, float so, float sw, float sg) {
   s.SO(i, j, k) = so;
   s.SW(i, j, k) = sw;
   s.SG(i, j, k) = sg;
@@ -123,8 +118,8 @@ TEST(AssemblePressureEquation, UpstreamFollowsThePressureGradient) {
     Assemble(*s);
     // Both faces of the pair take the higher-pressure block's oil value.
     const float upstream_so = p2 > 2000.0f ? 0.5f : 0.7f;
-    const float expected =
-        5.0f * Mobility(Krow(*s, upstream_so), 1.25f, 1.25f, Muo(*s, 2, 1, 1), Muo(*s, 1, 1, 1));
+    const float expected = 5.0f * Mobility(Krow(*s, upstream_so), 1.25f, 1.25f, Muo(*s, 2, 1, 1),
+                                           Muo(*s, 1, 1, 1));
     EXPECT_EQ(s->TMOE(1, 1, 1), expected) << "P(2) = " << p2;
     EXPECT_EQ(s->TMOW(2, 1, 1), expected) << "P(2) = " << p2;
   }
@@ -231,10 +226,8 @@ TEST(AssemblePressureEquation, VerticalFaceTermsWithGravityAndGas) {
   ASSERT_GT(dp + gw, 0.0f);
   ASSERT_GT(dp + gg, 0.0f);
   const float bo1 = 1.25f, bw1 = 1.03f, bg1 = 0.0015f;
-  const float to =
-      2.0f * Mobility(lookup(r.KROW, 0.6f), 1.28f, bo1, Muo(r, 1, 1, 2), Muo(r, 1, 1, 1));
-  const float tw =
-      2.0f * Mobility(lookup(r.KRW, 0.35f), 1.027f, bw1, Muw(r, 1, 1, 2), Muw(r, 1, 1, 1));
+  const float to = 2.0f * Mobility(lookup(r.KROW, 0.6f), 1.28f, bo1, Muo(r, 1, 1, 2), Muo(r, 1, 1, 1));
+  const float tw = 2.0f * Mobility(lookup(r.KRW, 0.35f), 1.027f, bw1, Muw(r, 1, 1, 2), Muw(r, 1, 1, 1));
   const float tg = 2.0f * Mobility(lookup(r.KRG, 0.05f), 0.0012f, bg1, mug(2), mug(1));
   EXPECT_EQ(r.TMOB(1, 1, 1), to);
   EXPECT_EQ(r.TMWB(1, 1, 1), tw);
@@ -244,8 +237,8 @@ TEST(AssemblePressureEquation, VerticalFaceTermsWithGravityAndGas) {
   EXPECT_EQ(r.AT(1, 1, 1), 0.0f);
   EXPECT_EQ(r.GRAVO(1, 1, 1), to * go);
   EXPECT_EQ(r.GRAVW(1, 1, 1), tw * gw);
-  const float gravg =
-      tg * gg + 0.5f * (rso(2) + rso(1)) * (to * go) + 0.5f * (rsw(2) + rsw(1)) * (tw * gw);
+  const float gravg = tg * gg + 0.5f * (rso(2) + rso(1)) * (to * go) +
+                      0.5f * (rsw(2) + rsw(1)) * (tw * gw);
   EXPECT_EQ(r.GRAVG(1, 1, 1), gravg);
   const float bflow = (bw1 - bg1 * rsw(1)) * (0.0f - tw * gw) + bg1 * (9000.0f - gravg) +
                       (bo1 - bg1 * rso(1)) * (50.0f - to * go);
@@ -397,8 +390,8 @@ TEST(AssemblePressureEquation, BlockDumpOfEveryActiveBlock) {
                           e(1.03f) + e(1.0f));
   EXPECT_EQ(lines[8].size(), 10u + 7u * 15u);
   EXPECT_EQ(lines[8].substr(100), e(0.0015f));
-  EXPECT_EQ(lines[9], "   1  1  1" + e(s->GRAVO(1, 1, 1)) + e(10.0f) + e(s->GRAVW(1, 1, 1)) + zero +
-                          e(s->GRAVG(1, 1, 1)) + zero + e(s->BFLOW(1, 1, 1)));
+  EXPECT_EQ(lines[9], "   1  1  1" + e(s->GRAVO(1, 1, 1)) + e(10.0f) + e(s->GRAVW(1, 1, 1)) +
+                          zero + e(s->GRAVG(1, 1, 1)) + zero + e(s->BFLOW(1, 1, 1)));
   // Block 2's west face is its first value; its east neighbour is inactive.
   EXPECT_EQ(lines[16], "   2  1  1" + e(s->TMOW(2, 1, 1)) + zero + zero + zero + zero + zero +
                            e(s->BOBLOCK(2, 1, 1)) +

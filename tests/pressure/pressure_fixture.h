@@ -105,8 +105,7 @@ inline std::unique_ptr<ReservoirState> MakeState(int32_t nx, int32_t ny, int32_t
   return s;
 }
 
-inline int32_t CountLinesContaining(const std::vector<std::string>& lines,
-                                    const std::string& text) {
+inline int32_t CountLinesContaining(const std::vector<std::string>& lines, const std::string& text) {
   int32_t n = 0;
   for (const auto& l : lines) {
     if (l.find(text) != std::string::npos) ++n;

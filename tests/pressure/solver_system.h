@@ -58,8 +58,7 @@ inline void MakeInactiveRow(ReservoirState& s, int32_t i, int32_t j, int32_t k, 
   s.P(i, j, k) = pold;
   s.E(i, j, k) = -1.0f;
   s.B(i, j, k) = -pold;
-  s.AW(i, j, k) = s.AE(i, j, k) = s.AS(i, j, k) = s.AN(i, j, k) = s.AT(i, j, k) = s.AB(i, j, k) =
-      0.0f;
+  s.AW(i, j, k) = s.AE(i, j, k) = s.AS(i, j, k) = s.AN(i, j, k) = s.AT(i, j, k) = s.AB(i, j, k) = 0.0f;
   if (i > 1) s.AE(i - 1, j, k) = 0.0f;
   if (i < s.NX) s.AW(i + 1, j, k) = 0.0f;
   if (j > 1) s.AN(i, j - 1, k) = 0.0f;

@@ -119,63 +119,15 @@ constexpr float kW23 = 0.4f + 0.5f * (0.4f - 0.5f);
 constexpr float kW34 = 0.2f + 0.5f * (0.2f - 0.4f);
 constexpr float kO12 = 0.6f + 0.5f * (0.6f - 0.8f);
 const LineCase kLineCases[] = {
-    {"x falling",
-     AxisX,
-     -100.0f,
-     {0.5f, kW23, kW34},
-     {0.5f, kW23, kW34},
-     {0.5f, 0.6f, 0.8f},
-     {0.5f, 0.6f, 0.8f}},
-    {"x rising",
-     AxisX,
-     100.0f,
-     {0.4f, 0.0f, 0.8f},
-     {0.4f, 0.0f, 0.8f},
-     {kO12, 0.8f, 0.2f},
-     {kO12, 0.8f, 0.2f}},
-    {"x level",
-     AxisX,
-     0.0f,
-     {0.4f, 0.0f, 0.8f},
-     {0.5f, kW23, kW34},
-     {kO12, 0.8f, 0.2f},
-     {0.5f, 0.6f, 0.8f}},
-    {"y falling",
-     AxisY,
-     -100.0f,
-     {0.5f, kW23, kW34},
-     {0.5f, kW23, kW34},
-     {0.5f, 0.6f, 0.8f},
-     {0.5f, 0.6f, 0.8f}},
-    {"y rising",
-     AxisY,
-     100.0f,
-     {0.4f, 0.0f, 0.8f},
-     {0.4f, 0.0f, 0.8f},
-     {kO12, 0.8f, 0.2f},
-     {kO12, 0.8f, 0.2f}},
-    {"y level",
-     AxisY,
-     0.0f,
-     {0.4f, 0.0f, 0.8f},
-     {0.5f, kW23, kW34},
-     {kO12, 0.8f, 0.2f},
-     {0.5f, 0.6f, 0.8f}},
+    {"x falling", AxisX, -100.0f, {0.5f, kW23, kW34}, {0.5f, kW23, kW34}, {0.5f, 0.6f, 0.8f}, {0.5f, 0.6f, 0.8f}},
+    {"x rising", AxisX, 100.0f, {0.4f, 0.0f, 0.8f}, {0.4f, 0.0f, 0.8f}, {kO12, 0.8f, 0.2f}, {kO12, 0.8f, 0.2f}},
+    {"x level", AxisX, 0.0f, {0.4f, 0.0f, 0.8f}, {0.5f, kW23, kW34}, {kO12, 0.8f, 0.2f}, {0.5f, 0.6f, 0.8f}},
+    {"y falling", AxisY, -100.0f, {0.5f, kW23, kW34}, {0.5f, kW23, kW34}, {0.5f, 0.6f, 0.8f}, {0.5f, 0.6f, 0.8f}},
+    {"y rising", AxisY, 100.0f, {0.4f, 0.0f, 0.8f}, {0.4f, 0.0f, 0.8f}, {kO12, 0.8f, 0.2f}, {kO12, 0.8f, 0.2f}},
+    {"y level", AxisY, 0.0f, {0.4f, 0.0f, 0.8f}, {0.5f, kW23, kW34}, {kO12, 0.8f, 0.2f}, {0.5f, 0.6f, 0.8f}},
     // Downwards the heads are a few psi, far below the pressure steps.
-    {"z falling",
-     AxisZ,
-     -100.0f,
-     {0.5f, kW23, kW34},
-     {0.5f, kW23, kW34},
-     {0.5f, 0.6f, 0.8f},
-     {0.5f, 0.6f, 0.8f}},
-    {"z rising",
-     AxisZ,
-     100.0f,
-     {0.4f, 0.0f, 0.8f},
-     {0.4f, 0.0f, 0.8f},
-     {kO12, 0.8f, 0.2f},
-     {kO12, 0.8f, 0.2f}},
+    {"z falling", AxisZ, -100.0f, {0.5f, kW23, kW34}, {0.5f, kW23, kW34}, {0.5f, 0.6f, 0.8f}, {0.5f, 0.6f, 0.8f}},
+    {"z rising", AxisZ, 100.0f, {0.4f, 0.0f, 0.8f}, {0.4f, 0.0f, 0.8f}, {kO12, 0.8f, 0.2f}, {kO12, 0.8f, 0.2f}},
 };
 
 TEST(TwoPointUpstream, ExtrapolatedFaceValuesAlongALine) {
@@ -216,27 +168,26 @@ TEST(TwoPointUpstream, ExtrapolatedFaceValuesAlongALine) {
 
 // All outputs of the assembly, compared bit for bit.
 void ExpectSameAssembly(const ReservoirState& a, const ReservoirState& b) {
-  const BlockArray ReservoirState::*arrays[] = {
-      &ReservoirState::AW,    &ReservoirState::AE,    &ReservoirState::AS,
-      &ReservoirState::AN,    &ReservoirState::AT,    &ReservoirState::AB,
-      &ReservoirState::E,     &ReservoirState::B,     &ReservoirState::GRAVO,
-      &ReservoirState::GRAVW, &ReservoirState::GRAVG, &ReservoirState::BFLOW,
+  const BlockArray ReservoirState::* arrays[] = {
+      &ReservoirState::AW,    &ReservoirState::AE,    &ReservoirState::AS,   &ReservoirState::AN,
+      &ReservoirState::AT,    &ReservoirState::AB,    &ReservoirState::E,    &ReservoirState::B,
+      &ReservoirState::GRAVO, &ReservoirState::GRAVW, &ReservoirState::GRAVG, &ReservoirState::BFLOW,
       &ReservoirState::ACCUM, &ReservoirState::ASUM};
   for (int32_t n = 0; n < BlockArray::kSize; ++n) {
     for (const auto m : arrays) ASSERT_EQ((a.*m).data[n], (b.*m).data[n]) << "block element " << n;
   }
-  const FaceXArray ReservoirState::*x[] = {&ReservoirState::TMOW, &ReservoirState::TMOE,
-                                           &ReservoirState::TMWW, &ReservoirState::TMWE};
+  const FaceXArray ReservoirState::* x[] = {&ReservoirState::TMOW, &ReservoirState::TMOE,
+                                             &ReservoirState::TMWW, &ReservoirState::TMWE};
   for (int32_t n = 0; n < FaceXArray::kSize; ++n) {
     for (const auto m : x) ASSERT_EQ((a.*m).data[n], (b.*m).data[n]) << "x face element " << n;
   }
-  const FaceYArray ReservoirState::*y[] = {&ReservoirState::TMOS, &ReservoirState::TMON,
-                                           &ReservoirState::TMWS, &ReservoirState::TMWN};
+  const FaceYArray ReservoirState::* y[] = {&ReservoirState::TMOS, &ReservoirState::TMON,
+                                             &ReservoirState::TMWS, &ReservoirState::TMWN};
   for (int32_t n = 0; n < FaceYArray::kSize; ++n) {
     for (const auto m : y) ASSERT_EQ((a.*m).data[n], (b.*m).data[n]) << "y face element " << n;
   }
-  const FaceZArray ReservoirState::*z[] = {&ReservoirState::TMOT, &ReservoirState::TMOB,
-                                           &ReservoirState::TMWT, &ReservoirState::TMWB};
+  const FaceZArray ReservoirState::* z[] = {&ReservoirState::TMOT, &ReservoirState::TMOB,
+                                             &ReservoirState::TMWT, &ReservoirState::TMWB};
   for (int32_t n = 0; n < FaceZArray::kSize; ++n) {
     for (const auto m : z) ASSERT_EQ((a.*m).data[n], (b.*m).data[n]) << "z face element " << n;
   }

@@ -98,8 +98,8 @@ TEST(ArrayMap, KindNames) {
   const struct {
     int32_t kind;
     const char* heading;
-  } cases[] = {{MapPressure, "     P  ARRAY PLOT:"},    {MapOilSat, "     SO ARRAY PLOT:"},
-               {MapWaterSat, "     SW ARRAY PLOT:"},    {MapGasSat, "     SG ARRAY PLOT:"},
+  } cases[] = {{MapPressure, "     P  ARRAY PLOT:"},  {MapOilSat, "     SO ARRAY PLOT:"},
+               {MapWaterSat, "     SW ARRAY PLOT:"},  {MapGasSat, "     SG ARRAY PLOT:"},
                {MapBubblePoint, "     PB ARRAY PLOT:"}, {MapAquiferCum, "     AQ ARRAY PLOT:"}};
   for (const auto& k : cases) {
     ListingCapture c;

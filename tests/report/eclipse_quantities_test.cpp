@@ -26,11 +26,13 @@ TEST(SummaryWellNames, TheDeckNameOrWAndTheNumberGivenOnceAndKept) {
   };
   // In the order the wells are first seen.
   const Case cases[] = {
-      {1, "PROD", "PROD"},    {2, "PROD", "W2"},  // repeated
-      {3, "", "W3"},                              // blank
-      {4, "W3", "W4"},                            // a deck name already given to another well
-      {5, "  A", "A"},                            // leading blanks are not part of the name
-      {8, "W7", "W7"},        {7, "", "W7_2"},    // W7 is taken by the well seen before it
+      {1, "PROD", "PROD"},
+      {2, "PROD", "W2"},   // repeated
+      {3, "", "W3"},       // blank
+      {4, "W3", "W4"},     // a deck name already given to another well
+      {5, "  A", "A"},     // leading blanks are not part of the name
+      {8, "W7", "W7"},
+      {7, "", "W7_2"},     // W7 is taken by the well seen before it
       {12, "INJ12", "INJ12"},
   };
   SummaryWellNames names;

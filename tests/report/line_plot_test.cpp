@@ -33,9 +33,7 @@ std::string Plain(const std::string& cells) { return Blanks(19) + "I" + cells + 
 std::string Scale(const std::string& label, const std::string& cells) {
   return Blanks(10) + label + " +" + cells + "+";
 }
-std::string TimeTitle(const std::string& cells) {
-  return Blanks(6) + "TIME: DAYS   I" + cells + "I";
-}
+std::string TimeTitle(const std::string& cells) { return Blanks(6) + "TIME: DAYS   I" + cells + "I"; }
 
 using Points = std::vector<std::pair<float, float>>;
 
@@ -143,14 +141,14 @@ TEST(LinePrinterPlot, SnappingToTheNearestLine) {
 
 TEST(LinePrinterPlot, ValueRangeSpansColumns21To121) {
   Plot plot;
-  plot.points = {{10.0f, 0.0f},    {20.0f, 1000.0f}, {30.0f, -100.0f},
-                 {40.0f, 2000.0f}, {50.0f, 4.9f},    {100.0f, 995.0f}};
+  plot.points = {{10.0f, 0.0f},      {20.0f, 1000.0f}, {30.0f, -100.0f},
+                 {40.0f, 2000.0f},   {50.0f, 4.9f},    {100.0f, 995.0f}};
   const Lines lines = plot.Print();
   EXPECT_EQ(PlotLine(lines, 2), Plain(Cells({1})));
   EXPECT_EQ(PlotLine(lines, 2)[20], '*');  // column 21
   EXPECT_EQ(PlotLine(lines, 3), Plain(Cells({101})));
-  EXPECT_EQ(PlotLine(lines, 3)[120], '*');             // column 121
-  EXPECT_EQ(PlotLine(lines, 4), Plain(Cells()));       // below YMIN: not drawn
+  EXPECT_EQ(PlotLine(lines, 3)[120], '*');  // column 121
+  EXPECT_EQ(PlotLine(lines, 4), Plain(Cells()));  // below YMIN: not drawn
   EXPECT_EQ(PlotLine(lines, 5), Plain(Cells({101})));  // above YMAX: limited to cell 101
   EXPECT_EQ(PlotLine(lines, 6), Plain(Cells({1})));    // int(0.49 + 1.5) = 1
   EXPECT_EQ(PlotLine(lines, 11), Scale("   100.0", Cells({101})));  // int(99.5 + 1.5) = 101
@@ -231,13 +229,8 @@ Binned Bin(const Points& points, float DT, size_t limit = 1000) {
 TEST(PlotBinning, TimesSnapToTheNearestMultipleAndRunsAreAveraged) {
   // DT 10: 3 days to 0 (dropped with 0 itself), 7 and 12 to 10 (one point,
   // their average), 15 (halfway) and 24 to 20, 26 to 30.
-  const Binned b = Bin({{0.0f, 900.0f},
-                        {3.0f, 800.0f},
-                        {7.0f, 500.0f},
-                        {12.0f, 300.0f},
-                        {15.0f, 250.0f},
-                        {24.0f, 150.0f},
-                        {26.0f, 40.0f}},
+  const Binned b = Bin({{0.0f, 900.0f}, {3.0f, 800.0f}, {7.0f, 500.0f}, {12.0f, 300.0f},
+                        {15.0f, 250.0f}, {24.0f, 150.0f}, {26.0f, 40.0f}},
                        10.0f);
   EXPECT_EQ(b.points, (Points{{10.0f, 400.0f}, {20.0f, 200.0f}, {30.0f, 40.0f}}));
 }
@@ -278,11 +271,9 @@ TEST(PlotCell, ValuesAcrossTheHundredAndOneCells) {
     int32_t cell;
   };
   const Case cases[] = {
-      {0.0f, 1},     {1000.0f, 101},
-      {500.0f, 51},  {4.9f, 1},
-      {995.0f, 101}, {2000.0f, 101},
-      {-5.0f, 1},    {-5.1f, 0},
-      {-100.0f, 0},  {std::numeric_limits<float>::quiet_NaN(), 0},
+      {0.0f, 1},     {1000.0f, 101}, {500.0f, 51}, {4.9f, 1},   {995.0f, 101},
+      {2000.0f, 101}, {-5.0f, 1},    {-5.1f, 0},   {-100.0f, 0},
+      {std::numeric_limits<float>::quiet_NaN(), 0},
   };
   for (const Case& c : cases) EXPECT_EQ(PlotCell(c.y, 0.0f, 1000.0f), c.cell) << c.y;
   // An injection range below zero: the smallest value in cell 1, zero in 101.

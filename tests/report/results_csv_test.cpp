@@ -60,8 +60,8 @@ TEST(CsvLine, TextThatStartsLikeAFormulaIsQuotedAsText) {
     const char* text;
     const char* cell;
   } cases[] = {
-      {"=1+1", "\"'=1+1\""}, {"+W1", "\"'+W1\""},       {"-W1", "\"'-W1\""}, {"@SUM", "\"'@SUM\""},
-      {"\tW", "\"'\tW\""},   {"=A\"B", "\"'=A\"\"B\""}, {"W-1", "W-1"},      {"W=1", "W=1"},
+      {"=1+1", "\"'=1+1\""}, {"+W1", "\"'+W1\""}, {"-W1", "\"'-W1\""}, {"@SUM", "\"'@SUM\""},
+      {"\tW", "\"'\tW\""},  {"=A\"B", "\"'=A\"\"B\""}, {"W-1", "W-1"},           {"W=1", "W=1"},
   };
   for (const auto& c : cases) {
     CsvLine row;

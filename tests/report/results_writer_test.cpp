@@ -110,11 +110,11 @@ TEST_F(ResultsWriterTest, WellRowsHoldTheWellReportValuesOfEveryCompletedLayer) 
 
   const std::vector<Row> rows = ReadCsv(File("wells.csv"));
   ASSERT_EQ(rows.size(), 6u);  // header, two layers of slot 1, one of slots 2, 3 and 5
-  EXPECT_EQ(rows[0],
-            (Row{"step", "days", "well", "name", "I", "J", "K", "oil rate (STB/D)",
-                 "gas rate (MCF/D)", "water rate (STB/D)", "cumulative oil (MSTB)",
-                 "cumulative gas (MMCF)", "cumulative water (MSTB)", "calculated BHFP (psia)",
-                 "specified BHFP (psia)", "PI (RB/D/psi per 1/cp)"}));
+  EXPECT_EQ(rows[0], (Row{"step", "days", "well", "name", "I", "J", "K", "oil rate (STB/D)",
+                          "gas rate (MCF/D)", "water rate (STB/D)", "cumulative oil (MSTB)",
+                          "cumulative gas (MMCF)", "cumulative water (MSTB)",
+                          "calculated BHFP (psia)", "specified BHFP (psia)",
+                          "PI (RB/D/psi per 1/cp)"}));
   const Row& inj2 = rows[2];
   EXPECT_EQ((Row{inj2[0], inj2[1], inj2[2], inj2[3], inj2[4], inj2[5], inj2[6]}),
             (Row{"3", "12.5", "1", "INJ1", "1", "1", "2"}));
@@ -209,8 +209,7 @@ TEST_F(ResultsWriterTest, HistoryRowsFollowTheStepHistoryAndCatchUpAfterARestart
     const Row& r = rows[static_cast<size_t>(n)];
     ASSERT_EQ(r.size(), 22u);
     EXPECT_EQ(r[0], std::to_string(n));
-    for (int32_t q = HistTime; q < HistoryQuantities; ++q)
-      EXPECT_EQ(F(r[q]), h[q](n)) << n << " " << q;
+    for (int32_t q = HistTime; q < HistoryQuantities; ++q) EXPECT_EQ(F(r[q]), h[q](n)) << n << " " << q;
     const float oil = h[HistOilRate](n), water = h[HistWaterRate](n);
     EXPECT_EQ(F(r[17]), water / (oil + water));
     EXPECT_EQ(F(r[20]), h[HistCumOil](n) / (s->InitialOil * 1000.0f));
@@ -236,8 +235,7 @@ TEST_F(ResultsWriterTest, BlockRowsAtStepZeroAndAtASummaryReportInBlockOrder) {
 
   const std::vector<Row> rows = ReadCsv(File("blocks.csv"));
   ASSERT_EQ(rows.size(), 9u);
-  EXPECT_EQ(rows[0],
-            (Row{"step", "days", "I", "J", "K", "P (psia)", "SO", "SW", "SG", "PBOT (psia)"}));
+  EXPECT_EQ(rows[0], (Row{"step", "days", "I", "J", "K", "P (psia)", "SO", "SW", "SG", "PBOT (psia)"}));
   const char* order[] = {"1,1,1", "2,1,1", "1,1,2", "2,1,2"};
   for (size_t n = 0; n < 8; ++n) {
     const Row& r = rows[n + 1];
@@ -289,15 +287,15 @@ TEST_F(ResultsWriterTest, PlotPageLeavesOutWhatStaysZero) {
   w.CompletedStep(*s);
   ASSERT_TRUE(w.Finish(*s));
   const std::string page = tmp.Read("results/plots.html");
-  EXPECT_EQ(
-      PlotTitles(page),
-      (std::vector<std::string>{"Field production rates", "Producing gas/oil and water/oil ratios",
-                                "Pore-volume weighted average reservoir pressure",
-                                "Field injection rates", "Cumulative production and injection",
-                                "Calculated flowing pressure of the top completed layer",
-                                "Well 1 INJ1: rates of all its completed layers",
-                                "Well 2 P,2: rates of all its completed layers",
-                                "Well 4 FOUR: rates of all its completed layers"}));
+  EXPECT_EQ(PlotTitles(page),
+            (std::vector<std::string>{"Field production rates",
+                                      "Producing gas/oil and water/oil ratios",
+                                      "Pore-volume weighted average reservoir pressure",
+                                      "Field injection rates", "Cumulative production and injection",
+                                      "Calculated flowing pressure of the top completed layer",
+                                      "Well 1 INJ1: rates of all its completed layers",
+                                      "Well 2 P,2: rates of all its completed layers",
+                                      "Well 4 FOUR: rates of all its completed layers"}));
   EXPECT_NE(page.find("QUARLING (RELEASE 1.1) results: RESULTS TEST</h1>"), std::string::npos);
   EXPECT_NE(page.find("3 time steps in the step history, 15.000 days."), std::string::npos);
   // Zero quantities have no line: no water production, WOR, gas injection or aquifer.
@@ -416,7 +414,7 @@ TEST_F(ResultsWriterTest, AFailedWriteIsReportedAndTheResultsStop) {
 TEST_F(ResultsWriterTest, AResultsFileThatIsNotARegularFileIsRefused) {
   struct Case {
     const char* name;
-    bool fifo;  // a FIFO; otherwise a symbolic link to /dev/null
+    bool fifo;           // a FIFO; otherwise a symbolic link to /dev/null
     const char* reason;
   };
   for (const Case& c : {Case{"history.csv", true, "Not a regular file (a FIFO)"},

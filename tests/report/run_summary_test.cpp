@@ -52,9 +52,9 @@ TEST(RunSummary, TitlePageAndTableWithoutPlots) {
   auto s = NewReservoirState();
   std::strcpy(s->RunTitle, "TEST RUN ONE");
   s->HistoryLength = 2;
-  const float entry1[HistoryQuantities] = {1.0f,   10.0f,   1000.0f,  800.0f,   25.5f, 800.0f,
+  const float entry1[HistoryQuantities] = {1.0f,   10.0f,   1000.0f, 800.0f, 25.5f,  800.0f,
                                            0.025f, -250.0f, -1500.0f, 2990.25f, 10.0f, 0.25f,
-                                           8.0f,   -2.5f,   -15.0f,   -1.5f,    -2.0f};
+                                           8.0f,   -2.5f,   -15.0f,  -1.5f,  -2.0f};
   for (int q = 0; q < HistoryQuantities; ++q) s->StepHistory[q](1) = entry1[q];
   s->StepHistory[HistStep](2) = 2.0f;
   s->StepHistory[HistTime](2) = 20.5f;
@@ -82,16 +82,13 @@ TEST(RunSummary, TitlePageAndTableWithoutPlots) {
       Blanks(4) + " TIME STEP" + Blanks(14) + "PRODUCTION" + Blanks(19) + "INJECTION" + Blanks(5) +
           "PV WT AQUIFER INFLUX      CUM PRODUCTION" + Blanks(7) + "CUM INJECTION",
       Blanks(4) + std::string(10, '-') + " " + std::string(37, '-') + " " + std::string(16, '-') +
-          "   AVG  " + std::string(14, '-') + " " + std::string(24, '-') + " " +
-          std::string(15, '-'),
-      Blanks(18) +
-          "OIL     GAS     WATER    GOR   WATER   GAS   WATER    RES   RATE    CUM     OIL" +
+          "   AVG  " + std::string(14, '-') + " " + std::string(24, '-') + " " + std::string(15, '-'),
+      Blanks(18) + "OIL     GAS     WATER    GOR   WATER   GAS   WATER    RES   RATE    CUM     OIL" +
           "     GAS    WATER    GAS    WATER",
       Blanks(41) + "SCF/  /OIL" + Blanks(20) + "PRES",
       Blanks(5) + "NO.  DAYS   STB/D  MSCF/D   STB/D   STB   RATIO  MSCF/D   STB/D   PSIA" +
           "  MSTB/D  MMSTB    MSTB   MMSCF   MSTB    MMSCF   MSTB",
-      Blanks(4) +
-          "---- ----- -------- ------- ------- ------ ----- -------- ------- ------ ------ " +
+      Blanks(4) + "---- ----- -------- ------- ------- ------ ----- -------- ------- ------ ------ " +
           "------- ------- ------- ------- ------- ------- ",
       //  step  days  oil       gas     water   GOR   WOR  gas inj  w inj  pres  aq rate aq cum
       "      1    10.    1000.    800.    25.5   800.   0.0    -250.  -1500.  2990.   -1.5     -2." +
@@ -138,19 +135,9 @@ TEST(RunSummary, PlotLengthFromHistoryOrLinesPerStep) {
 
   const struct {
     int32_t entries, perStep, intervals;
-  } cases[] = {{1, 0, 50},
-               {50, 0, 50},
-               {51, 0, 100},
-               {100, 0, 100},
-               {101, 0, 150},
-               {250, 0, 150},
-               {251, 0, 200},
-               {400, 0, 200},
-               {401, 0, 250},
-               {1000, 0, 250},
-               {37, 3, 111},
-               {37, -2, 50},
-               {1000, 2147483647, 2147483647}};
+  } cases[] = {{1, 0, 50},     {50, 0, 50},   {51, 0, 100},  {100, 0, 100}, {101, 0, 150},
+               {250, 0, 150},  {251, 0, 200}, {400, 0, 200}, {401, 0, 250}, {1000, 0, 250},
+               {37, 3, 111},   {37, -2, 50},  {1000, 2147483647, 2147483647}};
   for (const auto& c : cases) {
     EXPECT_EQ(RunSummaryPlotIntervals(c.entries, c.perStep), c.intervals)
         << c.entries << " entries, " << c.perStep << " lines per step";
@@ -164,12 +151,11 @@ TEST(RunSummary, PlotsInCodeOrderSkippingEmptyQuantities) {
   s->PlotCodes[7] = 2;  // any code of 1 or more asks for the plot
   Lines lines = Print(*s);
   // No gas, water, injection or aquifer: those plots are skipped.
-  EXPECT_EQ(PlotTitles(lines),
-            (std::vector<std::string>{" OIL PROD RATE (STB/D)   ", "PV WT AVG RES P (PSIA)   ",
-                                      " CUM OIL PROD  (MSTB)    "}));
+  EXPECT_EQ(PlotTitles(lines), (std::vector<std::string>{" OIL PROD RATE (STB/D)   ",
+                                                         "PV WT AVG RES P (PSIA)   ",
+                                                         " CUM OIL PROD  (MSTB)    "}));
   // The time axis runs from 0 to the last elapsed time: 50 days, DT = 1.
-  const int oil =
-      FindLine(lines, Blanks(30) + "FIELDWIDE PERFORMANCE RESULTS:  OIL PROD RATE (STB/D)   ");
+  const int oil = FindLine(lines, Blanks(30) + "FIELDWIDE PERFORMANCE RESULTS:  OIL PROD RATE (STB/D)   ");
   EXPECT_EQ(lines[oil + 2 + 1 + 11], Blanks(10) + "    10.0 +" + std::string(100, ' ') + "*+");
 
   // Injection and aquifer influx are negative: plotted from the smallest value to 0.
@@ -179,16 +165,15 @@ TEST(RunSummary, PlotsInCodeOrderSkippingEmptyQuantities) {
   }
   s->PlotCodes[0] = 0;
   lines = Print(*s);
-  EXPECT_EQ(PlotTitles(lines),
-            (std::vector<std::string>{"WATER INJ RATE (STB/D)   ", "PV WT AVG RES P (PSIA)   ",
-                                      "AQ INFLUX CUM  (MMSTB)   ", " CUM OIL PROD  (MSTB)    "}));
-  const int winj =
-      FindLine(lines, Blanks(30) + "FIELDWIDE PERFORMANCE RESULTS: WATER INJ RATE (STB/D)   ");
+  EXPECT_EQ(PlotTitles(lines), (std::vector<std::string>{"WATER INJ RATE (STB/D)   ",
+                                                         "PV WT AVG RES P (PSIA)   ",
+                                                         "AQ INFLUX CUM  (MMSTB)   ",
+                                                         " CUM OIL PROD  (MSTB)    "}));
+  const int winj = FindLine(lines, Blanks(30) + "FIELDWIDE PERFORMANCE RESULTS: WATER INJ RATE (STB/D)   ");
   EXPECT_EQ(lines[winj + 1], "0  " + Blanks(13) + "-500.00" + Blanks(13) + "-400.00" + Blanks(13) +
                                  "-300.00" + Blanks(13) + "-200.00" + Blanks(13) + "-100.00" +
                                  Blanks(16) + "0.00");
-  const int aq =
-      FindLine(lines, Blanks(30) + "FIELDWIDE PERFORMANCE RESULTS: AQ INFLUX CUM  (MMSTB)   ");
+  const int aq = FindLine(lines, Blanks(30) + "FIELDWIDE PERFORMANCE RESULTS: AQ INFLUX CUM  (MMSTB)   ");
   EXPECT_EQ(lines[aq + 1].substr(0, 23), "0  " + Blanks(15) + "-0.50");
 }
 

@@ -54,9 +54,7 @@ class SummaryReportTest : public ::testing::Test {
   SummaryReportMemory memory_;
 };
 
-Lines Heading(const std::string& title) {
-  return {kEmpty, kEmpty, kEmpty, Blanks(14) + title, kEmpty};
-}
+Lines Heading(const std::string& title) { return {kEmpty, kEmpty, kEmpty, Blanks(14) + title, kEmpty}; }
 
 // Layer line, column numbers of a one-group fix(8,d) distribution of two
 // columns, two empty lines.
@@ -65,8 +63,7 @@ Lines LayerHead(int k) {
 }
 
 Lines Closing(const std::string& text) {
-  Lines l = {kEmpty, kEmpty, kEmpty,
-             Blanks(3) + std::string(49, '*') + text + std::string(49, '*')};
+  Lines l = {kEmpty, kEmpty, kEmpty, Blanks(3) + std::string(49, '*') + text + std::string(49, '*')};
   for (int n = 0; n < 6; ++n) l.push_back(kEmpty);
   return l;
 }
@@ -127,8 +124,7 @@ TEST_F(SummaryReportTest, NoCorrectedPressureWithoutPositiveGradient) {
   s_->DATUMDEPTH = 5000.0f;
   for (float gradient : {0.0f, -0.4f}) {
     s_->DATUMGRAD = gradient;
-    EXPECT_EQ(FindLine(Report(1), Blanks(14) + "****** RESERVOIR PRESSURE DISTRIBUTION ******"),
-              -1);
+    EXPECT_EQ(FindLine(Report(1), Blanks(14) + "****** RESERVOIR PRESSURE DISTRIBUTION ******"), -1);
   }
 }
 
@@ -140,10 +136,10 @@ TEST_F(SummaryReportTest, FiguresPageLayout) {
   s.DELT = 10.25f;
   s.AveragePressure = 2987.66f;
   s.PrevAveragePressure = 2995.12f;
-  s.POLD(2, 1, 1) = 3023.0f;  // dP = -12.5
-  s.SO(1, 2, 1) = 0.65625f;   // dSO = -0.03125
+  s.POLD(2, 1, 1) = 3023.0f;   // dP = -12.5
+  s.SO(1, 2, 1) = 0.65625f;    // dSO = -0.03125
   s.SOOLD(1, 2, 1) = 0.6875f;
-  s.SG(1, 1, 1) = 0.015625f;  // a tie: the first block in scan order wins
+  s.SG(1, 1, 1) = 0.015625f;   // a tie: the first block in scan order wins
   s.SG(2, 2, 1) = 0.015625f;
   s.OilBalance = 0.001234f;
   s.GasBalance = -0.5f;
@@ -170,52 +166,41 @@ TEST_F(SummaryReportTest, FiguresPageLayout) {
 
   const std::string stars = Blanks(29) + std::string(69, '*');
   const std::string sides = Blanks(29) + "*" + Blanks(67) + "*";
-  Lines expected = {
+  Lines expected = {kEmpty, kEmpty, stars, sides, sides,
+                    Blanks(29) + "*" + Blanks(14) + "SUMMARY REPORT: QUARLING (RELEASE 1.1)  " +
+                        Blanks(13) + "*",
+                    sides, sides, stars, kEmpty, kEmpty, kEmpty};
+  Append(expected, {
+      kEmpty,
+      " ELAPSED TIME (DAYS)         =   125.50   TIME STEP NUMBER             =    7"
+      "      TIME STEP SIZE (DAYS)         =    10.25",
+      kEmpty,
+      " CURRENT AVG RES PRESSURE    =   2987.7   PREVIOUS AVG RES PRESSURE    =   2995.1"
+      "  PRESSURE DPMAX(  2,  1,  1)   =    -12.5",
+      " OIL DSMAX(  1,  2,  1)      = -0.03125   GAS DSMAX(  1,  1,  1)       =  0.01563"
+      "  WATER DSMAX(  0,  0,  0)      =  0.00000",
+      " OIL MATERIAL BALANCE (%)    = 0.001234   GAS MATERIAL BALANCE (%)     =-0.500000"
+      "  WATER MATERIAL BALANCE (%)    = 0.000000",
+      " CUM. OIL MATERIAL BALANCE(%)= 0.250000   CUM. GAS MATERIAL BALANCE(%) =-0.062500"
+      "  CUM. WATER MATERIAL BALANCE(%)=12.500000",
+      kEmpty,
+      " OIL PRODUCTION RATE (STB/D) =   1234.6   CUM. OIL PRODUCTION (STB)    =0.1568E+06",
+      " GAS PRODUCTION RATE (MSCF/D)=   2469.1   CUM. GAS PRODUCTION (MSCF)   =0.3500E+06",
+      " WATER PRODUCTION RATE(STB/D)=     12.3",
+      Blanks(41) + "CUM. WATER PRODUCTION (STB)  =0.4096E+04",
+      kEmpty,
+      " GAS INJECTION RATE (MSCF/D) =   -500.8   CUM. GAS INJECTION (MSCF)    =-.2500E+05",
+      " WATER INJECTION RATE (STB/D)=*********   CUM. WATER INJECTION (STB)   =-.1500E+07",
+      kEmpty,
+      " PRODUCING WOR (STB/STB)     =    0.125   CUM. WOR (STB/STB)           =    0.063",
+      " PRODUCING GOR (SCF/STB)     =    750.0   CUM. GOR (SCF/STB)           =    812.5",
       kEmpty,
       kEmpty,
-      stars,
-      sides,
-      sides,
-      Blanks(29) + "*" + Blanks(14) + "SUMMARY REPORT: QUARLING (RELEASE 1.1)  " + Blanks(13) + "*",
-      sides,
-      sides,
-      stars,
-      kEmpty,
-      kEmpty,
-      kEmpty};
-  Append(expected,
-         {
-             kEmpty,
-             " ELAPSED TIME (DAYS)         =   125.50   TIME STEP NUMBER             =    7"
-             "      TIME STEP SIZE (DAYS)         =    10.25",
-             kEmpty,
-             " CURRENT AVG RES PRESSURE    =   2987.7   PREVIOUS AVG RES PRESSURE    =   2995.1"
-             "  PRESSURE DPMAX(  2,  1,  1)   =    -12.5",
-             " OIL DSMAX(  1,  2,  1)      = -0.03125   GAS DSMAX(  1,  1,  1)       =  0.01563"
-             "  WATER DSMAX(  0,  0,  0)      =  0.00000",
-             " OIL MATERIAL BALANCE (%)    = 0.001234   GAS MATERIAL BALANCE (%)     =-0.500000"
-             "  WATER MATERIAL BALANCE (%)    = 0.000000",
-             " CUM. OIL MATERIAL BALANCE(%)= 0.250000   CUM. GAS MATERIAL BALANCE(%) =-0.062500"
-             "  CUM. WATER MATERIAL BALANCE(%)=12.500000",
-             kEmpty,
-             " OIL PRODUCTION RATE (STB/D) =   1234.6   CUM. OIL PRODUCTION (STB)    =0.1568E+06",
-             " GAS PRODUCTION RATE (MSCF/D)=   2469.1   CUM. GAS PRODUCTION (MSCF)   =0.3500E+06",
-             " WATER PRODUCTION RATE(STB/D)=     12.3",
-             Blanks(41) + "CUM. WATER PRODUCTION (STB)  =0.4096E+04",
-             kEmpty,
-             " GAS INJECTION RATE (MSCF/D) =   -500.8   CUM. GAS INJECTION (MSCF)    =-.2500E+05",
-             " WATER INJECTION RATE (STB/D)=*********   CUM. WATER INJECTION (STB)   =-.1500E+07",
-             kEmpty,
-             " PRODUCING WOR (STB/STB)     =    0.125   CUM. WOR (STB/STB)           =    0.063",
-             " PRODUCING GOR (SCF/STB)     =    750.0   CUM. GOR (SCF/STB)           =    812.5",
-             kEmpty,
-             kEmpty,
-         });
+  });
   for (int r = 1; r <= 2; ++r) {
-    Append(expected,
-           {" AQUIFER MODEL FOR ROCK REGION   " + std::to_string(r) + ":",
-            " AQUIFER INFLUX RATE (STB/D) =      0.0   CUM. AQUIFER INFLUX (STB)    =0.0000E+00",
-            kEmpty, kEmpty});
+    Append(expected, {" AQUIFER MODEL FOR ROCK REGION   " + std::to_string(r) + ":",
+                      " AQUIFER INFLUX RATE (STB/D) =      0.0   CUM. AQUIFER INFLUX (STB)    =0.0000E+00",
+                      kEmpty, kEmpty});
   }
   expected.push_back("1");
   Append(expected, Closing("  END OF SUMMARY REPORT  "));
@@ -251,8 +236,7 @@ TEST_F(SummaryReportTest, MapCodesSelectDistributionsAndCharacterMaps) {
   s_->MapCodes[0] = 2;   // numbers and map
   s_->MapCodes[3] = -1;  // any value other than 0 and 1 asks for the map
   lines = Report(2);
-  const int corrected =
-      FindLine(lines, Blanks(14) + "****** RESERVOIR PRESSURE DISTRIBUTION ******");
+  const int corrected = FindLine(lines, Blanks(14) + "****** RESERVOIR PRESSURE DISTRIBUTION ******");
   const int pmap = FindLine(lines, "     P  ARRAY PLOT:");
   const int sg = FindLine(lines, Blanks(14) + "*********  GAS SATURATION  *********");
   const int sgmap = FindLine(lines, "     SG ARRAY PLOT:");
@@ -284,32 +268,12 @@ TEST_F(SummaryReportTest, AquiferInfluxInColumnGroupsOfTen) {
   first += Blanks(6) + "10  ";
   const std::string second = Blanks(5) + "      11  " + "      12  ";
   const std::string zero = "0.0000E+00";
-  Lines expected = {Blanks(14) + "***** CUM. AQ INFLUX (STB) DISTRIBUTION *****",
-                    kEmpty,
-                    kEmpty,
-                    " K = 1",
-                    first,
-                    kEmpty,
-                    kEmpty,
+  Lines expected = {Blanks(14) + "***** CUM. AQ INFLUX (STB) DISTRIBUTION *****", kEmpty,
+                    kEmpty, " K = 1", first, kEmpty, kEmpty,
                     "   1 -.1250E+04" + Repeat(zero, 9),
-                    kEmpty,
-                    " K = 2",
-                    first,
-                    kEmpty,
-                    kEmpty,
-                    "   1 " + Repeat(zero, 10),
-                    kEmpty,
-                    " K = 1",
-                    second,
-                    kEmpty,
-                    kEmpty,
-                    "   1 " + Repeat(zero, 2),
-                    kEmpty,
-                    " K = 2",
-                    second,
-                    kEmpty,
-                    kEmpty,
-                    "   1 " + zero + "0.3500E+01",
+                    kEmpty, " K = 2", first, kEmpty, kEmpty, "   1 " + Repeat(zero, 10),
+                    kEmpty, " K = 1", second, kEmpty, kEmpty, "   1 " + Repeat(zero, 2),
+                    kEmpty, " K = 2", second, kEmpty, kEmpty, "   1 " + zero + "0.3500E+01",
                     kEmpty};
   ASSERT_LE(at + expected.size(), lines.size());
   EXPECT_EQ(Lines(lines.begin() + at, lines.begin() + at + expected.size()), expected);

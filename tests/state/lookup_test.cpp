@@ -40,12 +40,12 @@ TEST_F(LookupTest, LinearInterpolatesExtendsBelowAndIsConstantAbove) {
     float x;
     float expected;
   } cases[] = {
-      {500.0f, 1.1f},   // interior interval
-      {1000.0f, 1.2f},  // exactly on an interior entry
-      {2000.0f, 1.3f},  // last entry
-      {2500.0f, 1.3f},  // constant above the table
-      {-500.0f, 0.9f},  // first interval extended below the table
-      {0.0f, 1.0f},     // first entry
+      {500.0f, 1.1f},    // interior interval
+      {1000.0f, 1.2f},   // exactly on an interior entry
+      {2000.0f, 1.3f},   // last entry
+      {2500.0f, 1.3f},   // constant above the table
+      {-500.0f, 0.9f},   // first interval extended below the table
+      {0.0f, 1.0f},      // first entry
   };
   for (const Case& c : cases) {
     EXPECT_EQ(LinearLookup(2, x_, bo_, n_, c.x), c.expected) << "x = " << c.x;
@@ -65,7 +65,7 @@ TEST_F(LookupTest, StepGivesTheValueOfTheIntervalHoldingTheArgument) {
     float x;
     float expected;
   } cases[] = {
-      {500.0f, 0.0002f},  {1000.0f, 0.0002f}, {1500.0f, 0.0001f},
+      {500.0f, 0.0002f}, {1000.0f, 0.0002f}, {1500.0f, 0.0001f},
       {2000.0f, 0.0001f}, {5000.0f, 0.0001f}, {-100.0f, 0.0002f},
   };
   for (const Case& c : cases) {

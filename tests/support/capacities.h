@@ -6,8 +6,8 @@
 
 #include "state/capacities.h"
 
-#define QUARLING_REQUIRE_RELEASED_CAPACITIES()                              \
-  do {                                                                      \
-    if (!::quarling::ReleasedCapacities)                                    \
-      GTEST_SKIP() << "written for the released capacities of the program"; \
+#define QUARLING_REQUIRE_RELEASED_CAPACITIES()                                   \
+  do {                                                                           \
+    if (!::quarling::ReleasedCapacities)                                         \
+      GTEST_SKIP() << "written for the released capacities of the program";    \
   } while (0)

@@ -35,8 +35,8 @@ class TempDir {
  public:
   TempDir() {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/quarling-test-XXXXXX";
+    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
+                          "/quarling-test-XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     if (::mkdtemp(buf.data()) != nullptr) path_ = buf.data();
@@ -64,8 +64,8 @@ class TempDir {
 };
 
 struct RunResult {
-  int status = -1;      // exit status; -1 when the process did not exit normally
-  std::string console;  // standard output and standard error together
+  int status = -1;                   // exit status; -1 when the process did not exit normally
+  std::string console;               // standard output and standard error together
   bool listing_exists = false;
   std::vector<std::string> listing;  // listing lines as written, control character included
 };
@@ -103,8 +103,7 @@ inline RunResult RunExecutable(const TempDir& dir, const std::vector<std::string
   }
   if (pid > 0) {
     int wstatus = 0;
-    if (::waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus))
-      result.status = WEXITSTATUS(wstatus);
+    if (::waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
   }
   result.console = dir.Read(".console.txt");
   std::error_code ec;

@@ -16,9 +16,7 @@
 namespace quarling::testing {
 
 // The lines written to a listing held in memory.
-inline std::vector<std::string> Lines(const std::ostringstream& out) {
-  return SplitLines(out.str());
-}
+inline std::vector<std::string> Lines(const std::ostringstream& out) { return SplitLines(out.str()); }
 
 struct ListingCapture {
   std::ostringstream out;

@@ -45,8 +45,7 @@ inline std::string ValueOutOfRange(const ReservoirState& v) {
   if (v.NX < 1 || v.NX > MaxNX || v.NY < 1 || v.NY > MaxNY || v.NZ < 1 || v.NZ > MaxNZ) {
     return "grid dimensions";
   }
-  if (v.NROCK < 1 || v.NROCK > MaxRegions || v.NPVT < 1 || v.NPVT > MaxRegions)
-    return "region counts";
+  if (v.NROCK < 1 || v.NROCK > MaxRegions || v.NPVT < 1 || v.NPVT > MaxRegions) return "region counts";
   if (v.NWELLMAX < 0 || v.NWELLMAX > MaxWells) return "NWELLMAX";
   for (int32_t r = 1; r <= MaxRegions; ++r) {
     const int32_t counts[] = {v.NSAT(r), v.NOIL(r), v.NWAT(r), v.NGAS(r)};
@@ -64,8 +63,7 @@ inline std::string ValueOutOfRange(const ReservoirState& v) {
       for (int32_t i = 1; i <= v.NX; ++i) {
         if (v.IROCK(i, j, k) < 1 || v.IROCK(i, j, k) > v.NROCK) return Named("IROCK", i, j, k);
         if (v.IPVT(i, j, k) < 1 || v.IPVT(i, j, k) > v.NPVT) return Named("IPVT", i, j, k);
-        if (v.AQCODE(i, j, k) != 0 && v.AQCODE(i, j, k) != v.AQMODEL)
-          return Named("AQCODE", i, j, k);
+        if (v.AQCODE(i, j, k) != 0 && v.AQCODE(i, j, k) != v.AQMODEL) return Named("AQCODE", i, j, k);
         if (v.AQCODE(i, j, k) != 0) aquifer_block = true;
         if (v.PV(i, j, k) < 0.0f) return Named("PV", i, j, k);
       }
@@ -89,38 +87,38 @@ inline std::string ValueOutOfRange(const ReservoirState& v) {
     }
   }
   // Every real a finite number.
-  const BlockArray* blocks[] = {
-      &v.AQPAR1, &v.AQPAR2, &v.AQCOEF,  &v.AQCONST, &v.AQRATE,  &v.AQCUMSTB, &v.AQRATESTB,
-      &v.AQCUM,  &v.AQPREF, &v.AQPINIT, &v.P,       &v.SO,      &v.SW,       &v.SG,
-      &v.POLD,   &v.SOOLD,  &v.SWOLD,   &v.SGOLD,   &v.BOBLOCK, &v.BWBLOCK,  &v.BGBLOCK,
-      &v.PV,     &v.CT,     &v.DEPTH,   &v.PBOT,    &v.PBOTOLD};
+  const BlockArray* blocks[] = {&v.AQPAR1, &v.AQPAR2, &v.AQCOEF, &v.AQCONST, &v.AQRATE,
+                                &v.AQCUMSTB, &v.AQRATESTB, &v.AQCUM, &v.AQPREF, &v.AQPINIT,
+                                &v.P, &v.SO, &v.SW, &v.SG, &v.POLD, &v.SOOLD, &v.SWOLD, &v.SGOLD,
+                                &v.BOBLOCK, &v.BWBLOCK, &v.BGBLOCK, &v.PV, &v.CT, &v.DEPTH,
+                                &v.PBOT, &v.PBOTOLD};
   for (const BlockArray* a : blocks) {
     const std::string bad = FirstNotFinite("block array", *a);
     if (!bad.empty()) return bad;
   }
   const WellLayerArray* layers[] = {&v.LayerCumOil, &v.LayerCumWater, &v.LayerCumGas, &v.QOLAYER,
-                                    &v.QWLAYER,     &v.QGLAYER,       &v.PID,         &v.BHFP,
-                                    &v.BHFPCALC,    &v.MOBO,          &v.MOBW,        &v.MOBG};
+                                    &v.QWLAYER, &v.QGLAYER, &v.PID, &v.BHFP, &v.BHFPCALC,
+                                    &v.MOBO, &v.MOBW, &v.MOBG};
   for (const WellLayerArray* a : layers) {
     const std::string bad = FirstNotFinite("well-layer array", *a);
     if (!bad.empty()) return bad;
   }
-  const RegionTable* tables[] = {&v.SAT, &v.KROW, &v.KRW,   &v.KRG,   &v.KROG,   &v.PCOW,   &v.PCGO,
-                                 &v.POT, &v.MUO,  &v.BO,    &v.DBODP, &v.RSO,    &v.DRSODP, &v.PWT,
-                                 &v.MUW, &v.BW,   &v.DBWDP, &v.RSW,   &v.DRSWDP, &v.PGT,    &v.PSP,
-                                 &v.MUG, &v.BG,   &v.DBGDP, &v.PRT,   &v.CR};
+  const RegionTable* tables[] = {&v.SAT, &v.KROW, &v.KRW, &v.KRG, &v.KROG, &v.PCOW, &v.PCGO,
+                                 &v.POT, &v.MUO, &v.BO, &v.DBODP, &v.RSO, &v.DRSODP, &v.PWT,
+                                 &v.MUW, &v.BW, &v.DBWDP, &v.RSW, &v.DRSWDP, &v.PGT, &v.PSP,
+                                 &v.MUG, &v.BG, &v.DBGDP, &v.PRT, &v.CR};
   for (const RegionTable* a : tables) {
     const std::string bad = FirstNotFinite("table", *a);
     if (!bad.empty()) return bad;
   }
   const RegionVector* regions[] = {&v.AQREGRATE, &v.AQREGCUM, &v.RHOSCO, &v.RHOSCW, &v.RHOSCG,
-                                   &v.VSLOPE,    &v.BSLOPE,   &v.RSLOPE, &v.SWR};
+                                   &v.VSLOPE, &v.BSLOPE, &v.RSLOPE, &v.SWR};
   for (const RegionVector* a : regions) {
     const std::string bad = FirstNotFinite("region vector", *a);
     if (!bad.empty()) return bad;
   }
   const WellVector* wells[] = {&v.GORLIMIT, &v.WORLIMIT, &v.LAYERGOR, &v.LAYERWOR,
-                               &v.QOSPEC,   &v.QGSPEC,   &v.QWSPEC,   &v.QTSPEC};
+                               &v.QOSPEC, &v.QGSPEC, &v.QWSPEC, &v.QTSPEC};
   for (const WellVector* a : wells) {
     const std::string bad = FirstNotFinite("well vector", *a);
     if (!bad.empty()) return bad;
@@ -134,75 +132,24 @@ inline std::string ValueOutOfRange(const ReservoirState& v) {
     if (step < 0.0f || step > static_cast<float>(MaxTimeSteps)) return Named("history step", n);
     if (v.StepHistory[HistTime](n) < 0.0f) return Named("history time", n);
   }
-  const float scalars[] = {v.THRUIN,
-                           v.FACT1,
-                           v.FACT2,
-                           v.OMEGA,
-                           v.TOL,
-                           v.TOL1,
-                           v.WORMAX,
-                           v.GORMAX,
-                           v.PAMIN,
-                           v.PAMAX,
-                           v.CumWaterInjected,
-                           v.CumGasInjected,
-                           v.ETI,
-                           v.PMAX,
-                           v.OilInPlace,
-                           v.OilInPlacePrev,
-                           v.WaterInPlace,
-                           v.WaterInPlacePrev,
-                           v.FreeGasInPlace,
-                           v.GasInPlacePrev,
-                           v.OilBalance,
-                           v.WaterBalance,
-                           v.GasBalance,
-                           v.CumOilBalance,
-                           v.CumWaterBalance,
-                           v.CumGasBalance,
-                           v.InitialOil,
-                           v.InitialWater,
-                           v.InitialGas,
-                           v.InitialSolutionGas,
-                           v.InitialFreeGas,
-                           v.PrevDelt,
-                           v.TotalPoreVolume,
-                           v.StepOilProduced,
-                           v.StepWaterProduced,
-                           v.StepGasProduced,
-                           v.StepWaterInjected,
-                           v.StepGasInjected,
-                           v.PrevAveragePressure,
-                           v.AveragePressure,
-                           v.OilRate,
-                           v.WaterRate,
-                           v.GasRate,
-                           v.WaterInjectionRate,
-                           v.GasInjectionRate,
-                           v.CumOil,
-                           v.CumWater,
-                           v.CumGas,
-                           v.SolutionGasInPlace,
-                           v.GasInPlace,
-                           v.CumWOR,
-                           v.ProducingWOR,
-                           v.CumGOR,
-                           v.ProducingGOR,
-                           v.DSMAX,
-                           v.DPMAX,
-                           v.DATUMDEPTH,
-                           v.DATUMGRAD,
-                           v.MaxSatChange,
-                           v.MaxPresChange};
+  const float scalars[] = {
+      v.THRUIN, v.FACT1, v.FACT2, v.OMEGA, v.TOL, v.TOL1, v.WORMAX, v.GORMAX, v.PAMIN, v.PAMAX,
+      v.CumWaterInjected, v.CumGasInjected, v.ETI, v.PMAX, v.OilInPlace, v.OilInPlacePrev,
+      v.WaterInPlace, v.WaterInPlacePrev, v.FreeGasInPlace, v.GasInPlacePrev, v.OilBalance,
+      v.WaterBalance, v.GasBalance, v.CumOilBalance, v.CumWaterBalance, v.CumGasBalance,
+      v.InitialOil, v.InitialWater, v.InitialGas, v.InitialSolutionGas, v.InitialFreeGas,
+      v.PrevDelt, v.TotalPoreVolume, v.StepOilProduced, v.StepWaterProduced, v.StepGasProduced,
+      v.StepWaterInjected, v.StepGasInjected, v.PrevAveragePressure, v.AveragePressure,
+      v.OilRate, v.WaterRate, v.GasRate, v.WaterInjectionRate, v.GasInjectionRate, v.CumOil,
+      v.CumWater, v.CumGas, v.SolutionGasInPlace, v.GasInPlace, v.CumWOR, v.ProducingWOR,
+      v.CumGOR, v.ProducingGOR, v.DSMAX, v.DPMAX, v.DATUMDEPTH, v.DATUMGRAD, v.MaxSatChange,
+      v.MaxPresChange};
   for (float x : scalars) {
     if (!std::isfinite(x)) return "a scalar is not finite";
   }
-  for (int32_t n = 0; n < FaceXArray::kSize; ++n)
-    if (!(v.TX.data[n] >= 0.0f)) return Named("TX", n);
-  for (int32_t n = 0; n < FaceYArray::kSize; ++n)
-    if (!(v.TY.data[n] >= 0.0f)) return Named("TY", n);
-  for (int32_t n = 0; n < FaceZArray::kSize; ++n)
-    if (!(v.TZ.data[n] >= 0.0f)) return Named("TZ", n);
+  for (int32_t n = 0; n < FaceXArray::kSize; ++n) if (!(v.TX.data[n] >= 0.0f)) return Named("TX", n);
+  for (int32_t n = 0; n < FaceYArray::kSize; ++n) if (!(v.TY.data[n] >= 0.0f)) return Named("TY", n);
+  for (int32_t n = 0; n < FaceZArray::kSize; ++n) if (!(v.TZ.data[n] >= 0.0f)) return Named("TZ", n);
   // Run control, times and sizes.
   if (v.FACT1 < 1.0f || v.FACT2 <= 0.0f || v.FACT2 > 1.0f) return "FACT1 or FACT2";
   if (v.WORMAX < 0.0f || v.GORMAX < 0.0f || v.PAMIN <= 0.0f || v.PAMAX <= v.PAMIN) {
@@ -241,18 +188,15 @@ inline std::string ValueOutOfRange(const ReservoirState& v) {
     }
   }
   for (int32_t r = 1; r <= v.NPVT; ++r) {
-    if (v.RHOSCO(r) <= 0.0f || v.RHOSCW(r) <= 0.0f || v.RHOSCG(r) <= 0.0f)
-      return Named("density", r);
+    if (v.RHOSCO(r) <= 0.0f || v.RHOSCW(r) <= 0.0f || v.RHOSCG(r) <= 0.0f) return Named("density", r);
     for (int32_t n = 1; n <= v.NOIL(r); ++n) {
-      if (v.POT(r, n) < (n == 1 ? 0.0f : v.POT(r, n - 1)) || v.POT(r, n) > v.PMAX)
-        return Named("POT", r, n);
+      if (v.POT(r, n) < (n == 1 ? 0.0f : v.POT(r, n - 1)) || v.POT(r, n) > v.PMAX) return Named("POT", r, n);
       if (!UsableViscosity(v.MUO(r, n)) || !UsableVolumeFactor(v.BO(r, n)) || v.RSO(r, n) < 0.0f) {
         return Named("oil table", r, n);
       }
     }
     for (int32_t n = 1; n <= v.NWAT(r); ++n) {
-      if (v.PWT(r, n) < (n == 1 ? 0.0f : v.PWT(r, n - 1)) || v.PWT(r, n) > v.PMAX)
-        return Named("PWT", r, n);
+      if (v.PWT(r, n) < (n == 1 ? 0.0f : v.PWT(r, n - 1)) || v.PWT(r, n) > v.PMAX) return Named("PWT", r, n);
       if (!UsableViscosity(v.MUW(r, n)) || !UsableVolumeFactor(v.BW(r, n)) || v.RSW(r, n) < 0.0f) {
         return Named("water table", r, n);
       }

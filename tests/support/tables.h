@@ -37,9 +37,7 @@ struct TwoEntryPvt {
 
 inline void SetTwoEntryPvt(ReservoirState& s, int32_t r, const TwoEntryPvt& t) {
   s.NOIL(r) = s.NWAT(r) = s.NGAS(r) = 2;
-  auto set = [&](RegionTable& column, const TwoEntryPvt::Pair& v) {
-    SetColumn(column, r, {v[0], v[1]});
-  };
+  auto set = [&](RegionTable& column, const TwoEntryPvt::Pair& v) { SetColumn(column, r, {v[0], v[1]}); };
   set(s.POT, {0.0f, 5000.0f});
   set(s.BO, t.bo);
   set(s.RSO, t.rso);

@@ -33,9 +33,7 @@ float Value(const std::string& line, int first, int last) {
 
 class ImplicitWaterflood : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    run = new e2e::RunResult(e2e::RunDeck(ReadDeck("implicit_waterflood.dat")));
-  }
+  static void SetUpTestSuite() { run = new e2e::RunResult(e2e::RunDeck(ReadDeck("implicit_waterflood.dat"))); }
   static void TearDownTestSuite() {
     delete run;
     run = nullptr;
@@ -62,8 +60,7 @@ TEST_F(ImplicitWaterflood, RunEndsNormallyWithTheNodeMessages) {
       "BLOCK   5  1  1 CONTAINS THE IMPLICIT PRESSURE SPECIFIED PRODUCING WELL NUMBER     2",
       "BLOCK   3  1  1 CONTAINS THE IMPLICIT PRESSURE SPECIFIED PRODUCING WELL NUMBER     3",
   };
-  for (const char* m : messages)
-    EXPECT_EQ(e2e::LineContaining(run->listing, m), e2e::Columns({{15, m}}));
+  for (const char* m : messages) EXPECT_EQ(e2e::LineContaining(run->listing, m), e2e::Columns({{15, m}}));
 }
 
 // Layer lines: number, name, I J K, then the flowing pressure, which implicit
@@ -84,15 +81,13 @@ TEST_F(ImplicitWaterflood, WellReportShowsTheImplicitRates) {
     EXPECT_EQ(Field(inj, 77, 90), "    0.0  0.000");
 
     // The producer: oil with its solution gas at 300 SCF/STB, no water.
-    EXPECT_EQ(prod.substr(0, 49),
-              e2e::Columns({{5, "    2  PROD    5  1  1     -1.   2500.  0.100"}}));
+    EXPECT_EQ(prod.substr(0, 49), e2e::Columns({{5, "    2  PROD    5  1  1     -1.   2500.  0.100"}}));
     EXPECT_GT(Value(prod, 50, 58), 0.0f);
     EXPECT_EQ(Field(prod, 68, 90), "      0.0  300.0  0.000");
 
     // BHFP above the block pressure: oil and its gas flow back into the
     // reservoir, printed as negative rates.
-    EXPECT_EQ(back.substr(0, 49),
-              e2e::Columns({{5, "    3  BACK    3  1  1     -1.   3200.  0.010"}}));
+    EXPECT_EQ(back.substr(0, 49), e2e::Columns({{5, "    3  BACK    3  1  1     -1.   3200.  0.010"}}));
     EXPECT_LT(Value(back, 50, 58), 0.0f);
     EXPECT_LT(Value(back, 59, 67), 0.0f);
     EXPECT_EQ(Field(back, 68, 90), "      0.0  300.0  0.000");

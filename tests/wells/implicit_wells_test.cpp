@@ -25,6 +25,7 @@ namespace {
 constexpr float kBbl = 5.615f;
 constexpr float kMobo = 0.34f, kMobw = 0.6f, kMobg = 1.0f;
 
+
 class ImplicitWellsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -33,15 +34,9 @@ class ImplicitWellsTest : public ::testing::Test {
     s.NY = 1;
     s.NZ = 2;
     testing::SetStraightLineRock(s, 1);
-    testing::SetTwoEntryPvt(s, 1,
-                            {.bo = {1.0f, 1.5f},
-                             .rso = {0.0f, 100.0f},
-                             .muo = {2.0f, 2.0f},
-                             .bw = {1.0f, 1.0f},
-                             .rsw = {0.0f, 5.0f},
-                             .muw = {0.5f, 0.5f},
-                             .bg = {0.001f, 0.001f},
-                             .mug = {0.02f, 0.02f}});
+    testing::SetTwoEntryPvt(s, 1, {.bo = {1.0f, 1.5f}, .rso = {0.0f, 100.0f}, .muo = {2.0f, 2.0f},
+                                   .bw = {1.0f, 1.0f}, .rsw = {0.0f, 5.0f}, .muw = {0.5f, 0.5f},
+                                   .bg = {0.001f, 0.001f}, .mug = {0.02f, 0.02f}});
     s.P.Fill(2000.0f);
     s.POLD.Fill(2000.0f);
     s.PBOT.Fill(5000.0f);

@@ -35,22 +35,20 @@ TEST(WellCardColumns, AFreeFormatLocationCardIsShownWithItsColumns) {
   const std::vector<std::string> expected = {
       "     -----WELL CARD AT LINE 109 (LOCATION CARD) DOES NOT KEEP TO ITS COLUMNS; THE CARD IS "
       "READ BY COLUMNS:",
-      "          CARD    INJ1 1 1 1 1 2", "          COLUMNS NAME [N][I][J][K][L]"};
+      "          CARD    INJ1 1 1 1 1 2",
+      "          COLUMNS NAME [N][I][J][K][L]"};
   for (size_t n = 0; n < expected.size(); ++n) EXPECT_EQ(r.listing[at + n], expected[n]);
   // Read by its columns as before: well 11 in row 12, outside the grid.
-  EXPECT_GE(
-      e2e::FindLine(r.listing, "     -----WELL LOCATION ERROR FOR WELL   11, I, J =    1   12"), 0);
-  EXPECT_NE(r.console.find("\n     CARD    INJ1 1 1 1 1 2\n     COLUMNS NAME [N][I][J][K][L]\n"),
-            std::string::npos)
-      << r.console;
+  EXPECT_GE(e2e::FindLine(r.listing, "     -----WELL LOCATION ERROR FOR WELL   11, I, J =    1   12"),
+            0);
+  EXPECT_NE(r.console.find("\n     CARD    INJ1 1 1 1 1 2\n     COLUMNS NAME [N][I][J][K][L]\n"), std::string::npos) << r.console;
 }
 
 TEST(TableEntryMessages, TheConsoleCopyNamesTheDeckLineOfTheEntry) {
   // Oil viscosity of entry 4 (deck line 53) not usable.
   const e2e::RunResult r = e2e::RunDeck(WaterfloodWithLine(53, "  1200.0  -0.765   1.252   500.0"));
   EXPECT_EQ(r.status, 1);
-  EXPECT_GE(e2e::FindLine(r.listing, "     -----MUO ERROR FOR PVT REGION    1 AND ENTRY #     4"),
-            0);
+  EXPECT_GE(e2e::FindLine(r.listing, "     -----MUO ERROR FOR PVT REGION    1 AND ENTRY #     4"), 0);
   EXPECT_NE(r.console.find("MUO ERROR FOR PVT REGION 1 AND ENTRY # 4 (DECK LINE 53)\n"),
             std::string::npos)
       << r.console;

@@ -15,6 +15,7 @@
 namespace quarling {
 namespace {
 
+
 std::string Blanks(int n) { return std::string(n, ' '); }
 // A field right-aligned in w columns (fixed-column deck cards).
 std::string R(const std::string& v, int w) { return Blanks(w - static_cast<int>(v.size())) + v; }
@@ -27,8 +28,8 @@ std::string Location(const std::string& name, int n, int i, int j, int top, int 
 // Rate card: name 1-5, number 6-8, kind 9-11, oil 12-21, water 22-31, gas 32-41, total 42-51.
 std::string Rates(const std::string& name, int number, int kind, const std::string& qo,
                   const std::string& qw, const std::string& qg, const std::string& qt) {
-  return name + R(std::to_string(number), 3) + R(std::to_string(kind), 3) + R(qo, 10) + R(qw, 10) +
-         R(qg, 10) + R(qt, 10) + "\n";
+  return name + R(std::to_string(number), 3) + R(std::to_string(kind), 3) + R(qo, 10) +
+         R(qw, 10) + R(qg, 10) + R(qt, 10) + "\n";
 }
 // Back-pressure card: name 1-5, number 6-8, ALIT 9-20, BLIT 21-32.
 std::string BackPressure(const std::string& name, int number, const std::string& a,
@@ -90,11 +91,12 @@ TEST(ReadWellUpdate, PrintsThePageForNewWellsAndRateChanges) {
       "3 1\n"
       "NEW WELLS\n" +
       Location("PROD1", 1, 1, 1, 1, 2) + "1.5 2.5\n1000. 1100.\n" +
-      Rates("PROD1", 1, 1, "100", "", "", "500.0") + Location("GASW ", 4, 3, 2, 2, 0) +
-      "0.75\n500.\n" + Rates("GASW ", 4, -4, "", "", "", "") +
-      BackPressure("GASW ", 4, "123", "150000") + Location("INJ 3", 3, 2, 5, 1, 3) +
-      "3*2.0\n3000. 3100. 3200.\n" + Rates("INJ 3", 3, 2, "", "-250.", "", "") + "RATE CHANGES\n" +
-      Rates("GASW ", 4, -1, "20.", "250.", "", "400.");
+      Rates("PROD1", 1, 1, "100", "", "", "500.0") +
+      Location("GASW ", 4, 3, 2, 2, 0) + "0.75\n500.\n" +
+      Rates("GASW ", 4, -4, "", "", "", "") + BackPressure("GASW ", 4, "123", "150000") +
+      Location("INJ 3", 3, 2, 5, 1, 3) + "3*2.0\n3000. 3100. 3200.\n" +
+      Rates("INJ 3", 3, 2, "", "-250.", "", "") +
+      "RATE CHANGES\n" + Rates("GASW ", 4, -1, "20.", "250.", "", "400.");
   run.Read(group);
   EXPECT_EQ(run.next_line, "NEXT SECTION");
 
@@ -107,25 +109,25 @@ TEST(ReadWellUpdate, PrintsThePageForNewWellsAndRateChanges) {
       " ",
       Blanks(19) + "RESERVOIR CONTAINS THE FOLLOWING RATE NODES:",
       " ",
-      Blanks(2) + " WELL  NO.     NODE   " + Blanks(3) + "  OIL(STBD)" + Blanks(3) + "WATER(RBD)" +
-          Blanks(3) + "GAS(MCFD)" + Blanks(3) + "TOTAL(RBD)" + Blanks(3) + "BHFP(PSIA)" +
-          Blanks(6) + "PID" + Blanks(6) + "ALIT" + Blanks(6) + "BLIT",
-      NodeLine("PROD1", "1", "  1  1  1", "100.00", "0.00", "0.00", "500.00", "1000.00", "1.5000",
-               zero, zero),
-      NodeLine("PROD1", "1", "  1  1  2", "100.00", "0.00", "0.00", "500.00", "1100.00", "2.5000",
-               zero, zero),
+      Blanks(2) + " WELL  NO.     NODE   " + Blanks(3) + "  OIL(STBD)" + Blanks(3) +
+          "WATER(RBD)" + Blanks(3) + "GAS(MCFD)" + Blanks(3) + "TOTAL(RBD)" + Blanks(3) +
+          "BHFP(PSIA)" + Blanks(6) + "PID" + Blanks(6) + "ALIT" + Blanks(6) + "BLIT",
+      NodeLine("PROD1", "1", "  1  1  1", "100.00", "0.00", "0.00", "500.00", "1000.00",
+               "1.5000", zero, zero),
+      NodeLine("PROD1", "1", "  1  1  2", "100.00", "0.00", "0.00", "500.00", "1100.00",
+               "2.5000", zero, zero),
       NodeLine("GASW ", "4", "  3  2  2", "0.00", "0.00", "0.00", "0.00", "500.00", "0.7500",
                "0.123E-02", "0.150E+01"),
-      NodeLine("INJ 3", "3", "  2  5  1", "0.00", "-250.00", "0.00", "0.00", "3000.00", "2.0000",
-               zero, zero),
-      NodeLine("INJ 3", "3", "  2  5  2", "0.00", "-250.00", "0.00", "0.00", "3100.00", "2.0000",
-               zero, zero),
-      NodeLine("INJ 3", "3", "  2  5  3", "0.00", "-250.00", "0.00", "0.00", "3200.00", "2.0000",
-               zero, zero),
+      NodeLine("INJ 3", "3", "  2  5  1", "0.00", "-250.00", "0.00", "0.00", "3000.00",
+               "2.0000", zero, zero),
+      NodeLine("INJ 3", "3", "  2  5  2", "0.00", "-250.00", "0.00", "0.00", "3100.00",
+               "2.0000", zero, zero),
+      NodeLine("INJ 3", "3", "  2  5  3", "0.00", "-250.00", "0.00", "0.00", "3200.00",
+               "2.0000", zero, zero),
       // The rate change keeps the back-pressure coefficients; a kind -1 water
       // field (its maximum oil rate) prints as 0.
-      NodeLine("GASW ", "4", "  3  2  2", "20.00", "0.00", "0.00", "400.00", "500.00", "0.7500",
-               "0.123E-02", "0.150E+01"),
+      NodeLine("GASW ", "4", "  3  2  2", "20.00", "0.00", "0.00", "400.00", "500.00",
+               "0.7500", "0.123E-02", "0.150E+01"),
       " ",
       NodeMessage("  1  1  1", "OIL RATE SPECIFIED PRODUCING WELL", 1),
       NodeMessage("  1  1  1", "OIL RATE SPECIFIED PRODUCING WELL", 1),
@@ -282,10 +284,9 @@ TEST(ReadWellUpdate, LayerInABlockWithoutPoreVolumeIsAWarning) {
   EXPECT_EQ(s.WELLNUM(4), 4);  // the well is stored as read
   ASSERT_GE(run.lines.size(), 2u);
   EXPECT_EQ(run.lines[run.lines.size() - 2], " ");
-  EXPECT_EQ(
-      run.lines.back(),
-      "     -----WELL DEAD  (NUMBER   4) LAYER  2 IS IN A BLOCK WITHOUT PORE VOLUME, IJK =    2"
-      "    3    2: IT WILL NOT FLOW");
+  EXPECT_EQ(run.lines.back(),
+            "     -----WELL DEAD  (NUMBER   4) LAYER  2 IS IN A BLOCK WITHOUT PORE VOLUME, IJK =    2"
+            "    3    2: IT WILL NOT FLOW");
   EXPECT_EQ(run.next_line, "NEXT SECTION");
 }
 

@@ -35,16 +35,10 @@ class WellRatesTest : public ::testing::Test {
     s.NY = 1;
     s.NZ = 2;
     for (int32_t r = 1; r <= 2; ++r) testing::SetStraightLineRock(s, r);
-    testing::SetTwoEntryPvt(s, 1,
-                            {.bo = {1.2f, 1.2f},
-                             .rso = {0.0f, 0.0f},
-                             .muo = {2.0f, 2.0f},
-                             .bw = {1.0f, 1.0f},
-                             .rsw = {0.0f, 0.0f},
-                             .muw = {0.5f, 0.5f},
-                             .bg = {0.001f, 0.001f},
-                             .mug = {0.02f, 0.02f},
-                             .psp = {0.0f, 5.0e8f}});
+    testing::SetTwoEntryPvt(s, 1, {.bo = {1.2f, 1.2f}, .rso = {0.0f, 0.0f}, .muo = {2.0f, 2.0f},
+                                   .bw = {1.0f, 1.0f}, .rsw = {0.0f, 0.0f}, .muw = {0.5f, 0.5f},
+                                   .bg = {0.001f, 0.001f}, .mug = {0.02f, 0.02f},
+                                   .psp = {0.0f, 5.0e8f}});
     s.P.Fill(2000.0f);
     s.POLD.Fill(2000.0f);
     s.PBOT.Fill(5000.0f);
@@ -177,7 +171,8 @@ TEST_F(WellRatesTest, RateInjectorsShareByPidTimesTotalMobility) {
     state->QGSPEC(1) = c.qg;
     Compute();
     const float* rates[3] = {&state->QOLAYER(1, 1), &state->QWLAYER(1, 1), &state->QGLAYER(1, 1)};
-    const float* rates2[3] = {&state->QOLAYER(1, 2), &state->QWLAYER(1, 2), &state->QGLAYER(1, 2)};
+    const float* rates2[3] = {&state->QOLAYER(1, 2), &state->QWLAYER(1, 2),
+                              &state->QGLAYER(1, 2)};
     for (int ph = 0; ph < 3; ++ph) {
       if (ph == c.phase) {
         EXPECT_FLOAT_EQ(*rates[ph], 0.25f * c.per_unit);
@@ -265,7 +260,7 @@ TEST_F(WellRatesTest, ExplicitProducerIsScaledToItsMaximumRates) {
 }
 
 TEST_F(WellRatesTest, GorLimitShutsTheWorstLayer) {
-  SetRso(800.0f / kBbl);                // solution GOR 800 SCF/STB
+  SetRso(800.0f / kBbl);  // solution GOR 800 SCF/STB
   SetSaturations(2, 0.7f, 0.2f, 0.1f);  // free gas: a far higher GOR
   state->GORMAX = 1000.0f;
   AddWell(1, -1, 1, {1.0f, 1.0f}, {1500.0f, 1500.0f});
