@@ -17,6 +17,33 @@ void ReportScheduleError(ReservoirState& s, Listing& listing, const char* text) 
   ReportFatal(s, listing, text).text(" (TIME STEP").integer(s.NSTEP, 5).text(")").end();
 }
 
+// The step sizes and change time of a group just read: false, after a
+// fatal message, when they leave no room for a step.
+bool GroupLeavesRoomForAStep(Listing& listing, ReservoirState& s, bool first) {
+  // A group after step 1 must leave room for a step: the step size is
+  // clamped to the next change time, and a DELT of 0 or below cannot be used.
+  if (!first) {
+    if (s.ChangeTimeCount == 0 && s.StepsToChange <= 0) {
+      ReportScheduleError(s, listing, "RECURRENT DATA ERROR: STEPS TO NEXT CHANGE MUST BE AT LEAST 1");
+      return false;
+    }
+    if (s.NextChangeTime <= s.ETI) {
+      ReportScheduleError(s, listing,
+                          "RECURRENT DATA ERROR: NEXT CHANGE TIME IS NOT LATER THAN THE ELAPSED TIME");
+      return false;
+    }
+  }
+  if (!(s.DeltMax > 0.0f)) {
+    ReportScheduleError(s, listing, "RECURRENT DATA ERROR: LARGEST TIME STEP (DELTMAX) MUST BE GREATER THAN 0");
+    return false;
+  }
+  if (!(s.DeltInit > 0.0f)) {
+    ReportScheduleError(s, listing, "RECURRENT DATA ERROR: INITIAL TIME STEP MUST BE GREATER THAN 0");
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 ScheduleResult ReadRecurrentData(DeckReader& deck, Listing& listing, ReservoirState& s) {
@@ -86,28 +113,8 @@ ScheduleResult ReadRecurrentData(DeckReader& deck, Listing& listing, ReservoirSt
     ReadWellUpdate(deck, listing, s);
     s.SummaryHeaderShown = 0;
   }
-  // A group after step 1 must leave room for a step: the step size is
-  // clamped to the next change time, and a DELT of 0 or below cannot be used.
-  if (!first) {
-    if (s.ChangeTimeCount == 0 && s.StepsToChange <= 0) {
-      ReportScheduleError(s, listing, "RECURRENT DATA ERROR: STEPS TO NEXT CHANGE MUST BE AT LEAST 1");
-      return ScheduleResult::FatalError;
-    }
-    if (s.NextChangeTime <= s.ETI) {
-      ReportScheduleError(s, listing,
-                          "RECURRENT DATA ERROR: NEXT CHANGE TIME IS NOT LATER THAN THE ELAPSED TIME");
-      return ScheduleResult::FatalError;
-    }
-  }
-  if (!(s.DeltMax > 0.0f)) {
-    ReportScheduleError(s, listing, "RECURRENT DATA ERROR: LARGEST TIME STEP (DELTMAX) MUST BE GREATER THAN 0");
-    return ScheduleResult::FatalError;
-  }
-  if (!(s.DeltInit > 0.0f)) {
-    ReportScheduleError(s, listing, "RECURRENT DATA ERROR: INITIAL TIME STEP MUST BE GREATER THAN 0");
-    return ScheduleResult::FatalError;
-  }
-  return ScheduleResult::Continue;
+  return GroupLeavesRoomForAStep(listing, s, first) ? ScheduleResult::Continue
+                                                     : ScheduleResult::FatalError;
 }
 
 void ApplyThroughputRule(const WellReservoir& reservoir, const WellState& wells,
