@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/capacities.h"
 #include "support/deck_builder.h"
 #include "support/e2e.h"
 #include "support/text.h"
@@ -92,6 +93,8 @@ TEST(CommandLine, ForceNeverReplacesTheDeckAResultsFileOrARestartFile) {
 }
 
 TEST(CommandLine, ACapacityMessageTellsHowToBuildLargerCapacities) {
+  // Its decks go past the released capacities (a grid or a step count).
+  QUARLING_REQUIRE_RELEASED_CAPACITIES();
   DeckSpec d;
   d.nx = 14;
   d.recurrent = Group(2, 0, 1, 10.0f, 1.0f, 10.0f);

@@ -10,6 +10,7 @@
 
 #include "driver/end_of_run.h"
 #include "state/state.h"
+#include "support/capacities.h"
 #include "support/deck_builder.h"
 #include "support/e2e.h"
 #include "support/text.h"
@@ -39,6 +40,8 @@ DeckSpec Spec(int nn, float tmax, const std::string& recurrent) {
 }
 
 TEST(RunEndReason, EveryWayARunEndsSaysSoOnOneConsoleLine) {
+  // Its decks go past the released capacities (a grid or a step count).
+  QUARLING_REQUIRE_RELEASED_CAPACITIES();
   struct Case {
     const char* name;
     DeckSpec deck;
