@@ -1,7 +1,10 @@
 #include "driver/console.h"
 
 #include <filesystem>
+#include <string>
 #include <string_view>
+
+#include "state/parallel.h"
 
 namespace quarling {
 
@@ -20,7 +23,8 @@ bool StartsWithDashes(const char* arg) {
 }
 
 bool TakesValue(std::string_view option) {
-  return option == "--results" || option == "--eclipse" || option == "--start";
+  return option == "--results" || option == "--eclipse" || option == "--start" ||
+         option == "--threads";
 }
 
 // A base name must end in a file name: "out/" or "out/.." names a directory.
@@ -50,6 +54,19 @@ bool ParseDate(std::string_view text, int32_t& year, int32_t& month, int32_t& da
   year = y;
   month = m;
   day = d;
+  return true;
+}
+
+// A whole number of threads, 1..MaxWorkerThreads, in decimal digits.
+bool ParseThreadCount(std::string_view text, int32_t& threads) {
+  if (text.empty() || text.size() > 3) return false;
+  int32_t v = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  if (v < 1 || v > MaxWorkerThreads) return false;
+  threads = v;
   return true;
 }
 
@@ -102,6 +119,14 @@ CommandOptions ParseCommandOptions(int argc, char** argv) {
           options.error.empty()) {
         options.error = "--start needs a date YYYY-MM-DD";
       }
+    } else if (arg == "--threads") {
+      const bool has_value = n + 1 < argc && !StartsWithDashes(argv[n + 1]);
+      const std::string count = has_value ? TrimFileName(argv[n + 1]) : std::string();
+      if (has_value) ++n;
+      if (!ParseThreadCount(count, options.threads) && options.error.empty()) {
+        options.error = "--threads needs a number of threads from 1 to " +
+                        std::to_string(MaxWorkerThreads);
+      }
     } else if (options.error.empty()) {
       options.error = "Unknown option '" + std::string(arg) + "'";
     }
@@ -110,8 +135,8 @@ CommandOptions ParseCommandOptions(int argc, char** argv) {
 }
 
 const char* UsageText() {
-  return "Usage: quarling [--force] [--quiet] [--results DIR] [--eclipse BASE [--start YYYY-MM-DD]]\n"
-         "                [DECK [LISTING]]\n"
+  return "Usage: quarling [--force] [--quiet] [--threads N] [--results DIR]\n"
+         "                [--eclipse BASE [--start YYYY-MM-DD]] [DECK [LISTING]]\n"
          "       quarling --check DECK\n"
          "       quarling -h | --help | --version\n"
          "\n"
@@ -123,6 +148,8 @@ const char* UsageText() {
          "  --force        replace an existing listing LISTING (never the deck, a\n"
          "                 restart file or a results file of the run)\n"
          "  --quiet        no progress line on a terminal\n"
+         "  --threads N    share the work of each time step among N threads (default\n"
+         "                 1); the listing and every file are the same for every N\n"
          "  --check        read the whole deck DECK, report every reading error and\n"
          "                 fatal input error with its deck line, and stop (no listing,\n"
          "                 no file; exit status 0 when the deck has none)\n"

@@ -17,6 +17,7 @@ struct CommandOptions {
   bool force = false;    // --force: an existing listing of that name is replaced
   bool quiet = false;    // --quiet: no progress line on a terminal
   bool check = false;    // --check: read the whole deck, report its errors, run nothing
+  int32_t threads = 1;   // --threads N: the threads of the parallel loops
   bool results = false;
   std::string results_dir;
   // --eclipse BASE: the Eclipse-format result files BASE.SMSPEC, .UNSMRY,

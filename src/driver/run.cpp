@@ -25,6 +25,7 @@
 #include "driver/time_step_loop.h"
 #include "report/eclipse_output.h"
 #include "report/results.h"
+#include "state/parallel.h"
 #include "state/state.h"
 
 namespace quarling {
@@ -322,6 +323,7 @@ int RunProgram(int argc, char** argv, std::istream& console_in, std::ostream& co
     }
     return CheckWholeDeck(deck_name, console_out);
   }
+  SetWorkerThreads(options.threads);
   ArgumentQueue args(argc, argv);
   RunFiles files;
   std::optional<ListingReplacement> replacement;

@@ -1,0 +1,150 @@
+#include "state/parallel.h"
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace quarling {
+
+namespace {
+
+// Busy-wait rounds before a thread sleeps: a wavefront group of the line
+// solvers lasts microseconds, far less than a sleep and wake-up.
+constexpr int32_t kSpinRounds = 4000;
+
+inline void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// Waits until value differs from seen: spins, then sleeps on it. sleepers
+// counts the threads asleep so that a writer knows whether to wake them.
+template <class T>
+void AwaitChange(const std::atomic<T>& value, T seen, std::atomic<int32_t>& sleepers) {
+  for (int32_t n = 0; n < kSpinRounds; ++n) {
+    if (value.load(std::memory_order_acquire) != seen) return;
+    Pause();
+  }
+  sleepers.fetch_add(1);
+  value.wait(seen);
+  sleepers.fetch_sub(1);
+}
+
+template <class T>
+void Wake(std::atomic<T>& value, std::atomic<int32_t>& sleepers) {
+  if (sleepers.load() > 0) value.notify_all();
+}
+
+// The workers and the job they share. A job is published by raising
+// `generation`; worker t (1-based; the caller is piece 0) runs piece t and
+// counts `remaining` down; the caller waits for it to reach 0.
+class WorkerPool {
+ public:
+  explicit WorkerPool(int32_t threads) : threads_(threads) {
+    for (int32_t t = 1; t < threads; ++t) workers_.emplace_back([this, t] { Work(t); });
+  }
+
+  ~WorkerPool() {
+    stop_.store(true);
+    generation_.fetch_add(1);
+    generation_.notify_all();
+    for (std::thread& w : workers_) w.join();
+  }
+
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  int32_t threads() const { return threads_; }
+
+  void Run(int32_t begin, int32_t end, int32_t min_piece, parallel_detail::Body body,
+           void* context) {
+    const int64_t length = static_cast<int64_t>(end) - begin;
+    int64_t pieces = min_piece > 0 ? length / min_piece : length;
+    if (pieces > threads_) pieces = threads_;
+    if (pieces < 1) pieces = 1;
+    begin_ = begin;
+    length_ = length;
+    pieces_ = static_cast<int32_t>(pieces);
+    body_ = body;
+    context_ = context;
+    remaining_.store(threads_ - 1);
+    generation_.fetch_add(1);
+    Wake(generation_, sleeping_workers_);
+    RunPiece(0);
+    for (;;) {
+      const int32_t left = remaining_.load(std::memory_order_acquire);
+      if (left == 0) break;
+      AwaitChange(remaining_, left, sleeping_caller_);
+    }
+  }
+
+ private:
+  void RunPiece(int32_t t) const {
+    if (t >= pieces_) return;
+    const int32_t lo = static_cast<int32_t>(begin_ + length_ * t / pieces_);
+    const int32_t hi = static_cast<int32_t>(begin_ + length_ * (t + 1) / pieces_);
+    if (hi > lo) body_(context_, lo, hi);
+  }
+
+  void Work(int32_t t) {
+    uint32_t seen = 0;
+    for (;;) {
+      AwaitChange(generation_, seen, sleeping_workers_);
+      seen = generation_.load(std::memory_order_acquire);
+      if (stop_.load()) return;
+      RunPiece(t);
+      remaining_.fetch_sub(1);
+      Wake(remaining_, sleeping_caller_);
+    }
+  }
+
+  const int32_t threads_;
+  std::vector<std::thread> workers_;
+  std::atomic<uint32_t> generation_{0};
+  std::atomic<int32_t> remaining_{0};
+  std::atomic<int32_t> sleeping_workers_{0};
+  std::atomic<int32_t> sleeping_caller_{0};
+  std::atomic<bool> stop_{false};
+  // The job; written before generation_ is raised, read after it is seen.
+  int64_t begin_ = 0, length_ = 0;
+  int32_t pieces_ = 1;
+  parallel_detail::Body body_ = nullptr;
+  void* context_ = nullptr;
+};
+
+std::unique_ptr<WorkerPool>& Pool() {
+  static std::unique_ptr<WorkerPool> pool;
+  return pool;
+}
+
+int32_t g_threads = 1;
+
+}  // namespace
+
+void SetWorkerThreads(int32_t count) {
+  if (count < 1) count = 1;
+  if (count > MaxWorkerThreads) count = MaxWorkerThreads;
+  if (count == g_threads) return;
+  Pool().reset();
+  g_threads = count;
+  if (count > 1) Pool() = std::make_unique<WorkerPool>(count);
+}
+
+int32_t WorkerThreads() { return g_threads; }
+
+namespace parallel_detail {
+
+void Run(int32_t begin, int32_t end, int32_t min_piece, Body body, void* context) {
+  WorkerPool* pool = Pool().get();
+  if (pool == nullptr) {
+    body(context, begin, end);
+    return;
+  }
+  pool->Run(begin, end, min_piece, body, context);
+}
+
+}  // namespace parallel_detail
+
+}  // namespace quarling

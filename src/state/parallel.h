@@ -1,0 +1,56 @@
+#pragma once
+// Worker threads for the loops whose iterations are independent: the
+// per-block loops of a step and the lines of one wavefront group of the line
+// solvers.
+//
+//   SetWorkerThreads(4);                       // once, at start-up
+//   ParallelFor(0, count, [&](int32_t lo, int32_t hi) {
+//     for (int32_t n = lo; n < hi; ++n) ...    // iteration n writes only its own values
+//   });
+//
+// The range is cut into contiguous pieces, one per thread (the calling thread
+// takes the first); ParallelFor returns when every piece is done. An
+// iteration must write only what no other iteration reads or writes, so each
+// value is computed by the same operations whatever the thread count. A sum
+// over iterations is never taken inside a piece: the loop stores the terms and
+// the caller adds them afterwards in their fixed order. With one thread (the
+// default) the body runs on the calling thread, as one piece.
+#include <cstdint>
+#include <type_traits>
+
+namespace quarling {
+
+// The largest thread count accepted.
+constexpr int32_t MaxWorkerThreads = 64;
+
+// Sets the number of threads (1..MaxWorkerThreads; other values are taken as
+// the nearest of these) and starts or stops workers to match. Not to be called
+// while a ParallelFor runs.
+void SetWorkerThreads(int32_t count);
+
+// The number of threads ParallelFor uses.
+int32_t WorkerThreads();
+
+namespace parallel_detail {
+using Body = void (*)(void* context, int32_t lo, int32_t hi);
+// Runs body(context, lo, hi) on the pieces of [begin, end), none shorter
+// than min_piece unless the range is.
+void Run(int32_t begin, int32_t end, int32_t min_piece, Body body, void* context);
+}  // namespace parallel_detail
+
+// Calls body(lo, hi) on contiguous pieces that together cover [begin, end),
+// each piece at least min_piece long (a short range is not worth a thread).
+template <class F>
+void ParallelFor(int32_t begin, int32_t end, F&& body, int32_t min_piece = 1) {
+  if (end <= begin) return;
+  if (WorkerThreads() == 1 || end - begin < 2 * min_piece) {
+    body(begin, end);
+    return;
+  }
+  using Body = std::remove_reference_t<F>;
+  auto call = [](void* context, int32_t lo, int32_t hi) { (*static_cast<Body*>(context))(lo, hi); };
+  parallel_detail::Run(begin, end, min_piece, call,
+                       const_cast<void*>(static_cast<const void*>(&body)));
+}
+
+}  // namespace quarling
