@@ -6,6 +6,11 @@
 // Every listing prints the capacities of the build, so the golden listings are
 // those of the released build; a build with other capacities skips them.
 //
+// Each deck runs with one, two and seven threads (--threads): the work of a
+// step is shared among them in a way that changes no number, so every run
+// gives the same listing. Seven threads leave most pieces of a small grid
+// uneven, and more than one piece per row of blocks.
+//
 // With QUARLING_GOLDEN_OUT=DIR in the environment the tests write the
 // listings into DIR/examples and DIR/decks instead of comparing; that is how
 // scripts/golden.sh (`make golden`) renews tests/golden/, whose diff is then
@@ -38,6 +43,19 @@ struct GoldenDeck {
 };
 
 void PrintTo(const GoldenDeck& d, std::ostream* os) { *os << d.set << "/" << d.name << ".dat"; }
+
+// A deck and the number of threads it runs with.
+struct GoldenRun {
+  GoldenDeck deck;
+  int32_t threads;
+};
+
+void PrintTo(const GoldenRun& r, std::ostream* os) {
+  PrintTo(r.deck, os);
+  *os << " with " << r.threads << " thread(s)";
+}
+
+constexpr int32_t kThreadCounts[] = {1, 2, 7};
 
 std::string DeckPath(const GoldenDeck& d) {
   return std::string(d.set == "examples" ? QUARLING_EXAMPLES : QUARLING_DECKS) + "/" + d.name +
@@ -74,6 +92,15 @@ std::vector<GoldenDeck> AllDecks() {
   return decks;
 }
 
+// Every deck with every thread count.
+std::vector<GoldenRun> AllRuns() {
+  std::vector<GoldenRun> runs;
+  for (const GoldenDeck& d : AllDecks()) {
+    for (const int32_t threads : kThreadCounts) runs.push_back({d, threads});
+  }
+  return runs;
+}
+
 using testing::ReadFile;
 using testing::SplitLines;
 
@@ -101,13 +128,16 @@ std::string UpdateDirectory() {
   return v != nullptr ? std::string(v) : std::string();
 }
 
-class GoldenListing : public ::testing::TestWithParam<GoldenDeck> {};
+class GoldenListing : public ::testing::TestWithParam<GoldenRun> {};
 
 TEST_P(GoldenListing, EqualsTheKeptListing) {
-  const GoldenDeck& d = GetParam();
+  const GoldenDeck& d = GetParam().deck;
+  const std::string threads = std::to_string(GetParam().threads);
   const std::string update = UpdateDirectory();
   if (!update.empty()) {
     ASSERT_TRUE(ReleasedCapacities) << "golden listings are written by the released build only";
+    // The listings are written once, by the runs with one thread.
+    if (GetParam().threads != 1) return;
   } else {
     QUARLING_REQUIRE_RELEASED_CAPACITIES();
   }
@@ -117,10 +147,11 @@ TEST_P(GoldenListing, EqualsTheKeptListing) {
   if (after != RunsAfter().end()) {
     const GoldenDeck writer{d.set, after->second};
     const e2e::RunResult w =
-        e2e::RunExecutable(dir, {DeckPath(writer), "writer.lst"}, "writer.lst");
+        e2e::RunExecutable(dir, {"--threads", threads, DeckPath(writer), "writer.lst"}, "writer.lst");
     ASSERT_EQ(w.status, 0) << "the deck that writes the restart record: " << w.console;
   }
-  const e2e::RunResult r = e2e::RunExecutable(dir, {DeckPath(d), "listing.lst"});
+  const e2e::RunResult r =
+      e2e::RunExecutable(dir, {"--threads", threads, DeckPath(d), "listing.lst"});
   ASSERT_TRUE(dir.Exists("listing.lst")) << r.console;
   const std::string listing = dir.Read("listing.lst");
 
@@ -138,14 +169,16 @@ TEST_P(GoldenListing, EqualsTheKeptListing) {
       << GoldenPath(d) << " is missing: run `make golden` and commit the new listing";
   const std::string golden = ReadFile(GoldenPath(d));
   EXPECT_TRUE(listing == golden)
-      << d.set << "/" << d.name << ".dat: the listing differs from " << GoldenPath(d) << "\n"
+      << d.set << "/" << d.name << ".dat with " << threads
+      << " thread(s): the listing differs from " << GoldenPath(d) << "\n"
       << FirstDifference(golden, listing)
       << "\nIf the change is intended, run `make golden` and review `git diff tests/golden`.";
 }
 
-INSTANTIATE_TEST_SUITE_P(Decks, GoldenListing, ::testing::ValuesIn(AllDecks()),
-                         [](const ::testing::TestParamInfo<GoldenDeck>& info) {
-                           return info.param.set + "_" + info.param.name;
+INSTANTIATE_TEST_SUITE_P(Decks, GoldenListing, ::testing::ValuesIn(AllRuns()),
+                         [](const ::testing::TestParamInfo<GoldenRun>& info) {
+                           return info.param.deck.set + "_" + info.param.deck.name + "_threads" +
+                                  std::to_string(info.param.threads);
                          });
 
 // No golden listing without its deck, and a restart run only after a deck
