@@ -4,7 +4,7 @@ JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 EXAMPLE ?= examples/waterflood.dat
 LISTING ?= $(BUILD)/waterflood.lst
 
-.PHONY: all deps build run test golden bench clean
+.PHONY: all deps build run test golden bench cost-table clean
 
 all: build
 
@@ -31,20 +31,25 @@ test: build
 golden: build
 	@scripts/golden.sh $(BUILD)
 
-bench:
+bench: deps
 	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DQUARLING_BENCH=ON >/dev/null
 	cmake --build $(BUILD)-bench -j $(JOBS)
 	@for b in $(BUILD)-bench/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 	@echo "Full-capacity run (13 x 10 x 4, three phases, four wells, 1000 steps):"
 	@rm -f $(BUILD)-bench/bench_full_capacity.lst
-	@/usr/bin/time -f "  wall %e s, peak memory %M KB" $(BUILD)-bench/quarling \
+	@/usr/bin/time -f "  wall %e s, peak memory %M KB" $(BUILD)-bench/quarling --quiet \
 	  tests/decks/bench_full_capacity.dat $(BUILD)-bench/bench_full_capacity.lst < /dev/null > /dev/null
+	@scripts/bench_large.sh $(BUILD)-bench-large 1 2 4 8
+
+# The README's table of the cost against the grid and the thread count.
+cost-table: build
+	@scripts/cost_table.sh $(BUILD) $(BUILD)-bench-large 1 2 4 8
 
 # Every build directory made here, by .ci/run (build-asan, build-large) and by
 # fuzz/run.sh (FUZZ_BUILD, build-fuzz unless given).
 FUZZ_BUILD ?= build-fuzz
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench build-asan build-large $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-bench-large build-asan build-large $(FUZZ_BUILD)
 
 # Fuzzing (clang with libFuzzer): each fuzz target runs FUZZ_SECONDS seconds.
 FUZZ_SECONDS ?= 60

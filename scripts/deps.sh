@@ -17,6 +17,8 @@ packages=(
   libopm-common-bin
   # Dask distributed: runs the members of an ensemble study (build/quarling-ensemble).
   python3-distributed
+  # Google Benchmark: the kernel benchmarks of `make bench`.
+  libbenchmark-dev
 )
 
 missing=()
