@@ -270,7 +270,7 @@ std::unique_ptr<ResultsWriter> OpenResults(const CommandOptions& options, const 
 std::unique_ptr<EclipseWriter> OpenEclipse(const CommandOptions& options, const RunFiles& files,
                                            std::ostream& console) {
   if (!options.eclipse) return nullptr;
-  auto eclipse = std::make_unique<EclipseWriter>(
+  std::unique_ptr<EclipseWriter> eclipse = CreateEclipseWriter(
       options.eclipse_base,
       EclipseWriter::Date{options.start_year, options.start_month, options.start_day}, console);
   eclipse->ProtectFile(files.deck_name, "input data file");

@@ -25,8 +25,6 @@
 #include <ostream>
 #include <string>
 
-#include "report/eclipse_quantities.h"
-#include "report/output_files.h"
 #include "state/state.h"
 
 namespace quarling {
@@ -38,68 +36,54 @@ class EclipseWriter {
     int32_t year = 2000, month = 1, day = 1;
   };
 
-  // BASE may hold a directory; failures are reported on `console`.
-  EclipseWriter(std::string base, Date start, std::ostream& console);
-  ~EclipseWriter();
-  EclipseWriter(const EclipseWriter&) = delete;
-  EclipseWriter& operator=(const EclipseWriter&) = delete;
+  virtual ~EclipseWriter();
 
   // A file of the run (the deck, the listing) that no Eclipse file may
   // replace and that BASE may not name; the restart files named in the run
   // head are added on their own.
-  void ProtectFile(const std::string& path, const char* role);
+  virtual void ProtectFile(const std::string& path, const char* role) = 0;
   // Checks BASE against the protected files and creates its directory when
   // missing. False, after a console message, when it cannot be used; the run
   // then goes on without Eclipse files.
-  bool Open();
+  virtual bool Open() = 0;
 
   // Before the first step: the grid and static arrays (a run that starts from
   // the deck; a restart run has no block sizes), and the files of an earlier
   // run of the same BASE that this run replaces are removed.
-  void Start(const ReservoirState& s);
+  virtual void Start(const ReservoirState& s) = 0;
   // Step 0, after the initial-arrays report: restart arrays and the day-0
   // summary row.
-  void InitialState(const ReservoirState& s);
+  virtual void InitialState(const ReservoirState& s) = 0;
   // After the well bookkeeping of step NSTEP: the wells' rates of the step.
-  void WellStep(const ReservoirState& s);
+  virtual void WellStep(const ReservoirState& s) = 0;
   // After a periodic summary report: the restart arrays at the end of NSTEP.
-  void SummaryReport(const ReservoirState& s);
+  virtual void SummaryReport(const ReservoirState& s) = 0;
   // After the time-step summary line: the summary row of step NSTEP.
-  void CompletedStep(const ReservoirState& s);
+  virtual void CompletedStep(const ReservoirState& s) = 0;
   // End of the run: writes BASE.SMSPEC and BASE.UNSMRY and checks every file
   // with the library's reader. False when any file could not be written
   // completely (the run must then not report success).
-  bool Finish(const ReservoirState& s);
+  virtual bool Finish(const ReservoirState& s) = 0;
 
-  bool Ok() const { return ok_; }
+  virtual bool Ok() const = 0;
   // BASE.<extension>, as the library names it.
-  std::string FileName(const char* extension) const;
-
-  // The summary rows and the restart bookkeeping (defined in the source).
-  struct Store;
-
- private:
-  bool EnsureStarted(const ReservoirState& s);
-  bool CheckNotProtected(const std::string& path);
-  bool CanCreate(const std::string& path);
-  bool BuildActiveMap(const ReservoirState& s);
-  void WriteGrid(const ReservoirState& s);
-  void WriteInit(const ReservoirState& s);
-  // The restart arrays of time step `step` as report step `report`.
-  void WriteRestart(const ReservoirState& s, int32_t step, int32_t report);
-  void AddRow(const ReservoirState& s, int32_t seq, bool initial);
-  void WriteSummary(const ReservoirState& s);
-  bool CheckFile(const std::string& path);
-  void Fail(const std::string& message);
-
-  std::string base_, directory_, name_;
-  Date start_;
-  std::ostream* console_;
-  bool opened_ = false, started_ = false, finishing_ = false, ok_ = true;
-  bool restart_written_ = false;  // BASE.UNRST holds a report
-  RunFileGuard guard_;
-  std::unique_ptr<Store> store_;
-  SummaryWellNames names_;
+  virtual std::string FileName(const char* extension) const = 0;
 };
+
+// The writer of the files of BASE (BASE may hold a directory; failures are
+// reported on `console`). The writer lives in a module of its own,
+// libquarling_eclipse.so beside the executable, loaded only by a run that
+// asks for the files: opm-common and the libraries it brings are large, and
+// loading them would add milliseconds to every run. A module that cannot be
+// loaded gives a writer that says so on the console at Open() and fails.
+std::unique_ptr<EclipseWriter> CreateEclipseWriter(std::string base, EclipseWriter::Date start,
+                                                   std::ostream& console);
+
+// The module's entry point (extern "C", named kEclipseModuleEntry): a new
+// writer, owned by the caller.
+using CreateEclipseWriterFunction = EclipseWriter* (*)(const char* base, int32_t year,
+                                                       int32_t month, int32_t day,
+                                                       std::ostream* console);
+inline constexpr const char* kEclipseModuleEntry = "QuarlingCreateEclipseWriter";
 
 }  // namespace quarling

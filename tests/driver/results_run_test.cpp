@@ -420,7 +420,10 @@ TEST(ResultsOptions, HelpVersionAndOptionsThatCannotBeUsed) {
   e2e::TempDir dir;
   const e2e::RunResult help = e2e::RunExecutable(dir, {"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.console.rfind("Usage: quarling [--force] [--quiet] [--results DIR] [--eclipse BASE [--start YYYY-MM-DD]]\n", 0), 0u)
+  EXPECT_EQ(help.console.rfind("Usage: quarling [--force] [--quiet] [--threads N] [--results DIR]\n"
+                                "                [--eclipse BASE [--start YYYY-MM-DD]] [DECK [LISTING]]\n",
+                                0),
+            0u)
       << help.console;
   EXPECT_NE(help.console.find("  --results DIR  "), std::string::npos);
   EXPECT_EQ(help.console.find("ENTER INPUT DATA FILE NAME"), std::string::npos);
@@ -437,6 +440,11 @@ TEST(ResultsOptions, HelpVersionAndOptionsThatCannotBeUsed) {
       {{"--results"}, "--results needs the name of a directory"},
       {{"--results", "--help", "deck.dat", "x.lst"}, "--results needs the name of a directory"},
       {{"--result", "out", "deck.dat", "x.lst"}, "Unknown option '--result'"},
+      {{"--threads", "0", "deck.dat", "x.lst"}, "--threads needs a number of threads from 1 to 64"},
+      {{"--threads", "65", "deck.dat", "x.lst"}, "--threads needs a number of threads from 1 to 64"},
+      {{"--threads", "2x", "deck.dat", "x.lst"}, "--threads needs a number of threads from 1 to 64"},
+      {{"--threads", "deck.dat"}, "--threads needs a number of threads from 1 to 64"},
+      {{"deck.dat", "x.lst", "--threads"}, "--threads needs a number of threads from 1 to 64"},
   };
   for (const Bad& b : bad) {
     const e2e::RunResult r = e2e::RunExecutable(dir, b.args);
