@@ -38,8 +38,9 @@ struct LineArrays {
   float x[MaxLineLength + 1];  // solution
 };
 
-// Lines a line SOR sweep solves side by side.
-inline constexpr int32_t LineGroupSize = 4;
+// Lines a line SOR sweep solves side by side, at most: one lane of a vector
+// each. A group of up to 4 lines takes 4 lanes, a larger one 8.
+inline constexpr int32_t LineGroupSize = 8;
 
 // One line of a sweep: the element number of its first block and the offsets
 // to the two neighbours along each off-line axis (0 at the ends of an axis,
@@ -49,18 +50,50 @@ struct LineRef {
   int32_t down1, up1, down2, up2;
 };
 
+// The values a group keeps per position along its lines, each a row of as
+// many floats as the group has lanes: the coefficients (the diagonal and the
+// upper coefficient until the first iteration turns them into the eliminated
+// diagonal w and the ratio u), the pressures before the iteration and the
+// eliminated right-hand side.
+enum LineField : int32_t {
+  LineLower,   // a, coefficient of the previous block on the line
+  LinePivot,   // d, then w
+  LineRatio,   // c, coefficient of the next block, then u
+  LineRhs,     // B
+  LineLower1,  // coefficients of the off-line neighbours, first axis
+  LineUpper1,
+  LineLower2,  // and second axis
+  LineUpper2,
+  LineOld,     // q, the pressure before the iteration
+  LineElim,    // g
+  LineFields
+};
+
 struct LineGroup {
-  int32_t count;
+  int32_t count;  // lines
+  int32_t width;  // lanes, 4 or 8; lanes past count are padding
+  int32_t rows;   // first float of the group's rows in LineSorWork::rows
   LineRef line[LineGroupSize];
 };
 
-// A line SOR call's sweep order of the lines in groups, and the eliminated
-// right-hand sides g and old pressures q of the group being solved.
+// The diagonals (lines with the same sum of outer and middle index) of a
+// sweep: no more than the outer and middle extents together.
+inline constexpr int32_t MaxLineDiagonals = 2 * MaxLineLength;
+// Lanes of all groups together, per position: a group's width is at most 4
+// times its lines, and the lines hold the grid's blocks once.
+inline constexpr int32_t MaxLineLanes = 4 * MaxBlocks;
+
+// A line SOR call's sweep order of the lines in groups, diagonal by
+// diagonal, the rows of every group (positions one after another, each
+// position LineFields rows of the group's width) and each group's largest
+// change of the iteration.
 struct LineSorWork {
   int32_t groups;
+  int32_t diagonals;
+  int32_t diagonal_first[MaxLineDiagonals + 1];  // first group of each diagonal
   LineGroup group[MaxLines];
-  float g[LineGroupSize][MaxLineLength];
-  float q[LineGroupSize][MaxLineLength];
+  float change[MaxLines];
+  float rows[MaxLineLanes * LineFields];
 };
 
 struct WorkspaceState {
