@@ -155,7 +155,14 @@ void BM_LSORXSweep(benchmark::State& st) {
   SetWorkerThreads(1);
   st.SetLabel(std::to_string(st.range(0)) + " thread(s)");
 }
-BENCHMARK(BM_LSORXSweep)->UseManualTime()->Unit(benchmark::kMicrosecond)->Arg(1)->Arg(2)->Arg(4)->Arg(8);
+BENCHMARK(BM_LSORXSweep)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(20)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8);
 
 }  // namespace
 }  // namespace quarling

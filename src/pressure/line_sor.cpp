@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <thread>
 #include <utility>
 
 #include "pressure/line_elimination.h"
@@ -19,6 +21,9 @@ namespace {
 constexpr int32_t Stride(int32_t axis) {
   return axis == AxisX ? 1 : axis == AxisY ? BlockArray::kDim1 : BlockArray::kDim1 * BlockArray::kDim2;
 }
+
+// Blocks below which a sweep runs on the calling thread alone.
+constexpr int32_t kMinParallelBlocks = 256;
 
 // Orientation of one line solver: the axis along the lines, the axes of the
 // outer and middle loops over the lines, and the two off-line couplings in
@@ -41,45 +46,60 @@ using LinesZ = Orientation<AxisZ, AxisX, AxisY, AxisY, AxisX>;
 // themselves, once the lines with a smaller a + b are done. A sweep runs the
 // diagonals by increasing a + b and the lines of one diagonal in groups, up
 // to LineGroupSize of them side by side in the lanes of vectors; every
-// number, and so the iterate, is the one the loop order gives. With several
-// threads a diagonal is cut into at least as many groups as there are
-// threads (or lines), which then run at the same time. The groups are kept in
-// the state's work storage (LineSorWork).
+// number, and so the iterate, is the one the loop order gives.
+//
+// With several threads the outer index is cut into pieces, one a thread. A
+// piece runs its diagonals in order; before diagonal d it waits until the
+// piece before it (the lines a-1 next to its first ones) has finished
+// diagonal d-1. Then the lines a-1 of diagonal d-1 it reads are updated, and
+// the lines a-1 of diagonal d-1 that read its own lines of diagonal d as left
+// by the previous iteration are done; the piece after it waits in turn for
+// it. The pieces follow each other one diagonal apart, without a barrier
+// between diagonals. The groups are kept in the state's work storage
+// (LineSorWork).
 template <class O>
 void BuildSchedule(const PressureSystem& system, int32_t threads, LineSorWork& schedule) {
   const int32_t outer = system.Extent(O::outer), middle = system.Extent(O::middle);
   const int32_t m = system.Extent(O::line);
+  // Grids of few blocks are swept by the calling thread alone: the hand-over
+  // between threads costs more than their lines.
+  int32_t pieces = std::min(threads, outer);
+  if (outer * middle * m < kMinParallelBlocks) pieces = 1;
+  schedule.pieces = pieces;
   schedule.groups = 0;
-  schedule.diagonals = 0;
   int32_t rows = 0;
-  for (int32_t diagonal = 2; diagonal <= outer + middle; ++diagonal) {
-    const int32_t a_first = std::max(1, diagonal - middle);
-    const int32_t lines = std::min(outer, diagonal - 1) - a_first + 1;
-    int32_t groups = (lines + LineGroupSize - 1) / LineGroupSize;
-    if (threads > 1) groups = std::max(groups, std::min(lines, threads));
-    schedule.diagonal_first[schedule.diagonals++] = schedule.groups;
-    for (int32_t n = 0; n < groups; ++n) {
-      LineGroup& g = schedule.group[schedule.groups++];
-      const int32_t lo = lines * n / groups, hi = lines * (n + 1) / groups;
-      g.count = hi - lo;
-      g.width = g.count <= 4 ? 4 : 8;
-      g.rows = rows;
-      rows += g.width * LineFields * m;
-      for (int32_t line = 0; line < g.count; ++line) {
-        int32_t idx[3];
-        idx[O::line] = 1;
-        idx[O::outer] = a_first + lo + line;
-        idx[O::middle] = diagonal - idx[O::outer];
-        LineRef& ref = g.line[line];
-        ref.first = BlockArray::Index(idx[0], idx[1], idx[2]);
-        ref.down1 = idx[O::off1] == 1 ? 0 : Stride(O::off1);
-        ref.up1 = idx[O::off1] == system.Extent(O::off1) ? 0 : Stride(O::off1);
-        ref.down2 = idx[O::off2] == 1 ? 0 : Stride(O::off2);
-        ref.up2 = idx[O::off2] == system.Extent(O::off2) ? 0 : Stride(O::off2);
+  for (int32_t t = 0; t < pieces; ++t) {
+    schedule.piece_first[t] = schedule.groups;
+    const int32_t a_lo = 1 + outer * t / pieces, a_hi = outer * (t + 1) / pieces;
+    for (int32_t diagonal = a_lo + 1; diagonal <= a_hi + middle; ++diagonal) {
+      const int32_t a_first = std::max(a_lo, diagonal - middle);
+      const int32_t lines = std::min(a_hi, diagonal - 1) - a_first + 1;
+      if (lines < 1) continue;
+      const int32_t groups = (lines + LineGroupSize - 1) / LineGroupSize;
+      for (int32_t n = 0; n < groups; ++n) {
+        LineGroup& g = schedule.group[schedule.groups++];
+        const int32_t lo = lines * n / groups, hi = lines * (n + 1) / groups;
+        g.count = hi - lo;
+        g.width = 4 * ((g.count + 3) / 4);
+        g.diagonal = diagonal;
+        g.rows = rows;
+        rows += g.width * LineFields * m;
+        for (int32_t line = 0; line < g.count; ++line) {
+          int32_t idx[3];
+          idx[O::line] = 1;
+          idx[O::outer] = a_first + lo + line;
+          idx[O::middle] = diagonal - idx[O::outer];
+          LineRef& ref = g.line[line];
+          ref.first = BlockArray::Index(idx[0], idx[1], idx[2]);
+          ref.down1 = idx[O::off1] == 1 ? 0 : Stride(O::off1);
+          ref.up1 = idx[O::off1] == system.Extent(O::off1) ? 0 : Stride(O::off1);
+          ref.down2 = idx[O::off2] == 1 ? 0 : Stride(O::off2);
+          ref.up2 = idx[O::off2] == system.Extent(O::off2) ? 0 : Stride(O::off2);
+        }
       }
     }
   }
-  schedule.diagonal_first[schedule.diagonals] = schedule.groups;
+  schedule.piece_first[pieces] = schedule.groups;
 }
 
 // H vectors of four floats side by side, one lane per line of a group: the
@@ -98,17 +118,17 @@ struct Lanes {
   [[gnu::always_inline]] float operator[](int32_t lane) const { return v[lane / 4][lane % 4]; }
 
   [[gnu::always_inline]] void Load(const float* from) {
-#pragma GCC unroll 2
+#pragma GCC unroll 4
     for (int32_t h = 0; h < H; ++h) std::memcpy(&v[h], from + 4 * h, sizeof(Float4));
   }
   [[gnu::always_inline]] void Store(float* to) const {
-#pragma GCC unroll 2
+#pragma GCC unroll 4
     for (int32_t h = 0; h < H; ++h) std::memcpy(to + 4 * h, &v[h], sizeof(Float4));
   }
 
   // The lanes' p[at[lane] + shift], built in registers.
   [[gnu::always_inline]] void Gather(const float* p, const int32_t* at, int32_t shift) {
-#pragma GCC unroll 2
+#pragma GCC unroll 4
     for (int32_t h = 0; h < H; ++h) {
       const int32_t* const a = at + 4 * h;
       v[h] = Float4{p[a[0] + shift], p[a[1] + shift], p[a[2] + shift], p[a[3] + shift]};
@@ -118,7 +138,7 @@ struct Lanes {
   // Each lane becomes change's lane (its sign bit cleared: the absolute
   // value) where that exceeds this one's; a NaN never does.
   [[gnu::always_inline]] void RaiseToAbs(const Lanes& change) {
-#pragma GCC unroll 2
+#pragma GCC unroll 4
     for (int32_t h = 0; h < H; ++h) {
       const Bits4 magnitude = reinterpret_cast<Bits4>(change.v[h]) & 0x7fffffff;
       const Bits4 larger = reinterpret_cast<Float4>(magnitude) > v[h];
@@ -140,13 +160,13 @@ struct Lanes {
   [[gnu::always_inline]] inline Lanes<H> operator op(const Lanes<H>& a,          \
                                                      const Lanes<H>& b) {        \
     Lanes<H> r;                                                                  \
-    _Pragma("GCC unroll 2") for (int32_t h = 0; h < H; ++h) r.v[h] = a.v[h] op b.v[h]; \
+    _Pragma("GCC unroll 4") for (int32_t h = 0; h < H; ++h) r.v[h] = a.v[h] op b.v[h]; \
     return r;                                                                    \
   }                                                                              \
   template <int32_t H>                                                           \
   [[gnu::always_inline]] inline Lanes<H> operator op(float a, const Lanes<H>& b) { \
     Lanes<H> r;                                                                  \
-    _Pragma("GCC unroll 2") for (int32_t h = 0; h < H; ++h) r.v[h] = a op b.v[h]; \
+    _Pragma("GCC unroll 4") for (int32_t h = 0; h < H; ++h) r.v[h] = a op b.v[h]; \
     return r;                                                                    \
   }
 QUARLING_LANE_OPERATOR(+)
@@ -161,11 +181,11 @@ QUARLING_LANE_OPERATOR(/)
 template <class O, int32_t W>
 inline void FillRow(const PressureSystem& system, const LineGroup& group, int32_t l, float* row) {
   constexpr int32_t step = Stride(O::line);
-  const float* const field[LineOld] = {
+  const float* const field[LineFields] = {
       system.Lower(O::line).data, system.Diagonal().data,    system.Upper(O::line).data,
       system.RightHandSide().data, system.Lower(O::off1).data, system.Upper(O::off1).data,
       system.Lower(O::off2).data,  system.Upper(O::off2).data};
-  for (int32_t f = 0; f < LineOld; ++f) {
+  for (int32_t f = 0; f < LineFields; ++f) {
     for (int32_t n = 0; n < W; ++n) {
       row[f * W + n] = n < group.count ? field[f][group.line[n].first + l * step]
                                        : (f == LinePivot ? 1.0f : 0.0f);
@@ -184,7 +204,7 @@ inline void FillRow(const PressureSystem& system, const LineGroup& group, int32_
 // scalar elimination in their order, so each line's numbers are the same.
 template <class O, bool Couple1, bool Couple2, bool Factor, int32_t H>
 bool SweepGroup(const PressureSystem& system, float* p, const LineGroup& group, float* rows,
-                int32_t m, float omega, float omega1, float& dmax) {
+                LineScratch& scratch, int32_t m, float omega, float omega1, float& dmax) {
   using V = Lanes<H>;
   constexpr int32_t W = V::kWidth;
   constexpr int32_t step = Stride(O::line);
@@ -240,8 +260,8 @@ bool SweepGroup(const PressureSystem& system, float* p, const LineGroup& group, 
       }
     }
     const V g = l == 0 ? r / w : (r - a * g_prev) / w;
-    g.Store(row + LineElim * W);
-    q.Store(row + LineOld * W);
+    g.Store(scratch.g + l * W);
+    q.Store(scratch.q + l * W);
     g_prev = g;
   }
   V x = g_prev;
@@ -250,12 +270,12 @@ bool SweepGroup(const PressureSystem& system, float* p, const LineGroup& group, 
     const float* const row = rows + l * stride;
     if (l < m - 1) {
       V g, u;
-      g.Load(row + LineElim * W);
+      g.Load(scratch.g + l * W);
       u.Load(row + LineRatio * W);
       x = g - u * x;
     }
     V q;
-    q.Load(row + LineOld * W);
+    q.Load(scratch.q + l * W);
     const V updated = omega * x + omega1 * q;
     const int32_t at = l * step;
     for (int32_t n = 0; n < group.count; ++n) p[first[n] + at] = updated[n];
@@ -268,29 +288,45 @@ bool SweepGroup(const PressureSystem& system, float* p, const LineGroup& group, 
   return true;
 }
 
-// Sweeps groups [lo, hi) in order, each group's largest change to
-// work.change; false at a zero pivot.
-template <class O, bool Couple1, bool Couple2, bool Factor>
-bool SweepGroups(const PressureSystem& system, float* p, LineSorWork& work, int32_t lo,
-                 int32_t hi, int32_t m, float omega, float omega1) {
-  static_assert(LineGroupSize == 8, "one case per width");
-  for (int32_t n = lo; n < hi; ++n) {
+// The groups of one piece, each one's largest change to work.change;
+// false at a zero pivot.
+template <class O, bool Couple1, bool Couple2, bool Factor, class Wait>
+bool SweepPiece(const PressureSystem& system, float* p, LineSorWork& work, int32_t piece,
+                int32_t m, float omega, float omega1, Wait&& wait) {
+  static_assert(LineGroupSize == 16, "one case per width");
+  LineScratch& scratch = work.scratch[piece];
+  for (int32_t n = work.piece_first[piece]; n < work.piece_first[piece + 1]; ++n) {
     const LineGroup& g = work.group[n];
+    wait(g.diagonal);
     float* const rows = work.rows + g.rows;
-    const bool ok =
-        g.width == 4
-            ? SweepGroup<O, Couple1, Couple2, Factor, 1>(system, p, g, rows, m, omega, omega1,
-                                                         work.change[n])
-            : SweepGroup<O, Couple1, Couple2, Factor, 2>(system, p, g, rows, m, omega, omega1,
-                                                         work.change[n]);
+    float& change = work.change[n];
+    bool ok;
+    switch (g.width) {
+      case 4: ok = SweepGroup<O, Couple1, Couple2, Factor, 1>(system, p, g, rows, scratch, m, omega, omega1, change); break;
+      case 8: ok = SweepGroup<O, Couple1, Couple2, Factor, 2>(system, p, g, rows, scratch, m, omega, omega1, change); break;
+      case 12: ok = SweepGroup<O, Couple1, Couple2, Factor, 3>(system, p, g, rows, scratch, m, omega, omega1, change); break;
+      default: ok = SweepGroup<O, Couple1, Couple2, Factor, 4>(system, p, g, rows, scratch, m, omega, omega1, change); break;
+    }
     if (!ok) return false;
   }
   return true;
 }
 
-// Blocks below which a diagonal runs on the calling thread: waking the
-// workers costs more than the sweep of so few blocks.
-constexpr int32_t kMinParallelBlocks = 512;
+// How far each piece has come: every diagonal up to `done` finished. On a
+// cache line of its own, as the neighbouring pieces poll it.
+struct alignas(64) PieceProgress {
+  std::atomic<int32_t> done{0};
+};
+
+// Waits until value reaches at least target: spins, then yields the core.
+inline void AwaitAtLeast(const std::atomic<int32_t>& value, int32_t target) {
+  for (int32_t n = 0; value.load(std::memory_order_acquire) < target; ++n) {
+    if (n >= 4000) std::this_thread::yield();
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+}
 
 // One iteration over all lines; false at a zero pivot (first iteration only).
 // dmax, the largest change of all groups, is the same whatever the order the
@@ -299,30 +335,33 @@ template <class O, bool Couple1, bool Couple2, bool Factor>
 bool Sweep(const PressureSystem& system, float* p, LineSorWork& work, int32_t m, float omega,
            float omega1, float& dmax) {
   dmax = 0.0f;
-  if (WorkerThreads() == 1) {
-    if (!SweepGroups<O, Couple1, Couple2, Factor>(system, p, work, 0, work.groups, m, omega,
-                                                  omega1)) {
+  if (work.pieces == 1) {
+    if (!SweepPiece<O, Couple1, Couple2, Factor>(system, p, work, 0, m, omega, omega1,
+                                                 [](int32_t) {})) {
       return false;
     }
   } else {
+    // One piece a thread (the pieces never outnumber the threads, so they
+    // all run at once); a piece waits only for the one before it, so they
+    // also finish when run one after another in order.
+    PieceProgress progress[MaxWorkerThreads];
     std::atomic<bool> failed{false};
-    for (int32_t d = 0; d < work.diagonals; ++d) {
-      const int32_t lo = work.diagonal_first[d], hi = work.diagonal_first[d + 1];
-      const auto piece = [&](int32_t from, int32_t to) {
-        if (!SweepGroups<O, Couple1, Couple2, Factor>(system, p, work, from, to, m, omega,
-                                                      omega1)) {
+    constexpr int32_t kAll = std::numeric_limits<int32_t>::max();
+    ParallelFor(0, work.pieces, [&](int32_t lo, int32_t hi) {
+      for (int32_t t = lo; t < hi; ++t) {
+        const auto wait = [&](int32_t diagonal) {
+          // Everything before this diagonal is done here.
+          progress[t].done.store(diagonal - 1, std::memory_order_release);
+          if (t > 0) AwaitAtLeast(progress[t - 1].done, diagonal - 1);
+        };
+        if (!SweepPiece<O, Couple1, Couple2, Factor>(system, p, work, t, m, omega, omega1,
+                                                     wait)) {
           failed.store(true, std::memory_order_relaxed);
         }
-      };
-      int32_t lines = 0;
-      for (int32_t n = lo; n < hi; ++n) lines += work.group[n].count;
-      if (lines * m < kMinParallelBlocks) {
-        piece(lo, hi);
-      } else {
-        ParallelFor(lo, hi, piece);
+        progress[t].done.store(kAll, std::memory_order_release);
       }
-      if (failed.load(std::memory_order_relaxed)) return false;
-    }
+    });
+    if (failed.load(std::memory_order_relaxed)) return false;
   }
   for (int32_t n = 0; n < work.groups; ++n) {
     if (work.change[n] > dmax) dmax = work.change[n];
