@@ -359,7 +359,7 @@ inline void ForEachBlock(const PressureSystem& system, Visit&& visit) {
 // (each thread a contiguous run of (J, K) rows, I in order within a row), for
 // loops where a visit writes only its own block's values. A piece holds at
 // least kMinPieceBlocks blocks: fewer are not worth waking a thread for.
-inline constexpr int32_t kMinPieceBlocks = 2048;
+inline constexpr int32_t kMinPieceBlocks = 128;
 
 template <class Visit>
 inline void ForEachBlockInParallel(const PressureSystem& system, Visit&& visit) {
