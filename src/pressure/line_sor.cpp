@@ -221,6 +221,18 @@ bool SweepGroup(const PressureSystem& system, float* p, const LineGroup& group, 
     below2[n] = line.first - line.down2;
     above2[n] = line.first + line.up2;
   }
+  // The second off-line axis is the outer one: the first and last lines'
+  // neighbours along it may belong to the pieces of other threads, which
+  // have just written them. Their cache lines are asked for at once, not one
+  // by one as the elimination reaches them.
+  if (Couple2) {
+    constexpr int32_t kFloatsPerCacheLine = 16;
+    constexpr int32_t positions = step == 1 ? kFloatsPerCacheLine : 1;
+    for (int32_t l = 0; l < m; l += positions) {
+      __builtin_prefetch(p + below2[0] + l * step);
+      __builtin_prefetch(p + above2[group.count - 1] + l * step);
+    }
+  }
   V g_prev{}, u_prev{};
   for (int32_t l = 0; l < m; ++l) {
     float* const row = rows + l * stride;
@@ -278,7 +290,12 @@ bool SweepGroup(const PressureSystem& system, float* p, const LineGroup& group, 
     q.Load(scratch.q + l * W);
     const V updated = omega * x + omega1 * q;
     const int32_t at = l * step;
-    for (int32_t n = 0; n < group.count; ++n) p[first[n] + at] = updated[n];
+    // (Written out lane by lane: each test keeps its outcome for the whole
+    // group.)
+#pragma GCC unroll 16
+    for (int32_t n = 0; n < W; ++n) {
+      if (n < group.count) p[first[n] + at] = updated[n];
+    }
     largest.RaiseToAbs(updated - q);
   }
   dmax = 0.0f;
