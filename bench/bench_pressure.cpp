@@ -44,23 +44,7 @@ void FillFullTables(ReservoirState& s) {
 std::unique_ptr<ReservoirState> MakeBenchState(bool full_tables) {
   auto s = testing::MakeState(MaxNX, MaxNY, MaxNZ);
   if (full_tables) FillFullTables(*s);
-  s->KR3P(1) = 1;
-  for (int32_t k = 1; k <= MaxNZ; ++k) {
-    for (int32_t j = 1; j <= MaxNY; ++j) {
-      for (int32_t i = 1; i <= MaxNX; ++i) {
-        const float f = static_cast<float>(i + 3 * j + 7 * k);
-        s->P(i, j, k) = 1800.0f + 9.0f * f;
-        s->POLD(i, j, k) = s->P(i, j, k) + 2.0f;
-        s->PBOT(i, j, k) = 2100.0f;  // some blocks undersaturated, some saturated
-        const float sw = 0.2f + 0.01f * static_cast<float>(i + j);
-        const float sg = k <= 2 ? 0.01f * static_cast<float>(i) : 0.0f;
-        s->SW(i, j, k) = sw;
-        s->SG(i, j, k) = sg;
-        s->SO(i, j, k) = 1.0f - sw - sg;
-        s->DEPTH(i, j, k) += 2.0f * static_cast<float>(i) - static_cast<float>(j);
-      }
-    }
-  }
+  testing::FillVariedBlocks(*s);
   for (int32_t k = 1; k <= MaxNZ; ++k) {
     s->QOBLOCK(1, 1, k) = 400.0f;
     s->QGBLOCK(1, 1, k) = 50000.0f;

@@ -241,22 +241,18 @@ bool SweepGroup(const PressureSystem& system, float* p, const LineGroup& group, 
     V q, r;
     q.Gather(p, first, at);
     r.Load(row + LineRhs * W);
-    if (Couple1) {
+    // r - P(below) * lower - P(above) * upper along one off-line axis.
+    const auto couple = [&](const int32_t* below_at, const int32_t* above_at,
+                             int32_t lower) __attribute__((always_inline)) {
       V below, above, lo, up;
-      below.Gather(p, below1, at);
-      above.Gather(p, above1, at);
-      lo.Load(row + LineLower1 * W);
-      up.Load(row + LineUpper1 * W);
+      below.Gather(p, below_at, at);
+      above.Gather(p, above_at, at);
+      lo.Load(row + lower * W);
+      up.Load(row + (lower + 1) * W);
       r = (r - below * lo) - above * up;
-    }
-    if (Couple2) {
-      V below, above, lo, up;
-      below.Gather(p, below2, at);
-      above.Gather(p, above2, at);
-      lo.Load(row + LineLower2 * W);
-      up.Load(row + LineUpper2 * W);
-      r = (r - below * lo) - above * up;
-    }
+    };
+    if (Couple1) couple(below1, above1, LineLower1);
+    if (Couple2) couple(below2, above2, LineLower2);
     V w, a;
     w.Load(row + LinePivot * W);
     a.Load(row + LineLower * W);

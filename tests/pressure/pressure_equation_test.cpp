@@ -407,23 +407,7 @@ TEST(AssemblePressureEquation, BlockDumpOfEveryActiveBlock) {
 // a block without pore volume.
 TEST(AssemblePressureEquation, WorkerThreadsGiveTheSameSystem) {
   auto start = testing::MakeState(13, 10, 4);
-  start->KR3P(1) = 1;
-  for (int32_t k = 1; k <= 4; ++k) {
-    for (int32_t j = 1; j <= 10; ++j) {
-      for (int32_t i = 1; i <= 13; ++i) {
-        const float f = static_cast<float>(i + 3 * j + 7 * k);
-        start->P(i, j, k) = 1800.0f + 9.0f * f;
-        start->POLD(i, j, k) = start->P(i, j, k) + 2.0f;
-        start->PBOT(i, j, k) = 2100.0f;
-        const float sw = 0.2f + 0.01f * static_cast<float>(i + j);
-        const float sg = k <= 2 ? 0.01f * static_cast<float>(i) : 0.0f;
-        start->SW(i, j, k) = sw;
-        start->SG(i, j, k) = sg;
-        start->SO(i, j, k) = 1.0f - sw - sg;
-        start->DEPTH(i, j, k) += 2.0f * static_cast<float>(i) - static_cast<float>(j);
-      }
-    }
-  }
+  testing::FillVariedBlocks(*start);
   start->PV(5, 4, 2) = 0.0f;
   start->QOBLOCK(1, 1, 1) = 400.0f;
   start->QGBLOCK(1, 1, 2) = 50000.0f;
