@@ -4,11 +4,13 @@
 
 #include <chrono>
 #include <sstream>
+#include <string>
 
 #include "deck/listing.h"
 #include "pressure/pressure_equation.h"
 #include "pressure/pressure_fixture.h"
 #include "pressure/pressure_solver.h"
+#include "state/parallel.h"
 
 namespace quarling {
 namespace {
@@ -42,23 +44,7 @@ void FillFullTables(ReservoirState& s) {
 std::unique_ptr<ReservoirState> MakeBenchState(bool full_tables) {
   auto s = testing::MakeState(MaxNX, MaxNY, MaxNZ);
   if (full_tables) FillFullTables(*s);
-  s->KR3P(1) = 1;
-  for (int32_t k = 1; k <= MaxNZ; ++k) {
-    for (int32_t j = 1; j <= MaxNY; ++j) {
-      for (int32_t i = 1; i <= MaxNX; ++i) {
-        const float f = static_cast<float>(i + 3 * j + 7 * k);
-        s->P(i, j, k) = 1800.0f + 9.0f * f;
-        s->POLD(i, j, k) = s->P(i, j, k) + 2.0f;
-        s->PBOT(i, j, k) = 2100.0f;  // some blocks undersaturated, some saturated
-        const float sw = 0.2f + 0.01f * static_cast<float>(i + j);
-        const float sg = k <= 2 ? 0.01f * static_cast<float>(i) : 0.0f;
-        s->SW(i, j, k) = sw;
-        s->SG(i, j, k) = sg;
-        s->SO(i, j, k) = 1.0f - sw - sg;
-        s->DEPTH(i, j, k) += 2.0f * static_cast<float>(i) - static_cast<float>(j);
-      }
-    }
-  }
+  testing::FillVariedBlocks(*s);
   for (int32_t k = 1; k <= MaxNZ; ++k) {
     s->QOBLOCK(1, 1, k) = 400.0f;
     s->QGBLOCK(1, 1, k) = 50000.0f;
@@ -85,6 +71,7 @@ int32_t SolveXLines(ReservoirState& s, float tol, int32_t miter) {
 }
 
 void BM_AssemblePressureEquation(benchmark::State& st) {
+  SetWorkerThreads(static_cast<int32_t>(st.range(1)));
   auto s = MakeBenchState(st.range(0) != 0);
   std::ostringstream out;
   Listing listing(out);
@@ -92,9 +79,17 @@ void BM_AssemblePressureEquation(benchmark::State& st) {
     AssembleOnce(*s, listing);
     benchmark::DoNotOptimize(s->E.data[0]);
   }
-  st.SetLabel(st.range(0) != 0 ? "25-entry tables" : "6- and 8-entry tables");
+  SetWorkerThreads(1);
+  st.SetLabel(std::string(st.range(0) != 0 ? "25-entry tables" : "6- and 8-entry tables") + ", " +
+              std::to_string(st.range(1)) + " thread(s)");
 }
-BENCHMARK(BM_AssemblePressureEquation)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AssemblePressureEquation)
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({1, 2})
+    ->Args({1, 4})
+    ->Args({1, 8})
+    ->Unit(benchmark::kMicrosecond);
 
 // The same state with two-point upstream weighting: up to four more reads and
 // a few comparisons per phase and face.
@@ -127,6 +122,7 @@ BENCHMARK(BM_LSORXFirstSweep)->Unit(benchmark::kMicrosecond);
 // A later sweep, with the factors in hand: the time of a 21-iteration call
 // less that of a 1-iteration call, divided by 20.
 void BM_LSORXSweep(benchmark::State& st) {
+  SetWorkerThreads(static_cast<int32_t>(st.range(0)));
   auto s = MakeBenchState(false);
   std::ostringstream out;
   Listing listing(out);
@@ -140,8 +136,17 @@ void BM_LSORXSweep(benchmark::State& st) {
     const double extra = std::chrono::duration<double>((t1 - t0) - (t2 - t1)).count();
     st.SetIterationTime(extra > 0.0 ? extra / 20.0 : 0.0);
   }
+  SetWorkerThreads(1);
+  st.SetLabel(std::to_string(st.range(0)) + " thread(s)");
 }
-BENCHMARK(BM_LSORXSweep)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LSORXSweep)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(20)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8);
 
 }  // namespace
 }  // namespace quarling

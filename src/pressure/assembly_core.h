@@ -17,6 +17,7 @@
 #include "state/divide.h"
 #include "state/fluid.h"
 #include "state/lookup.h"
+#include "state/parallel.h"
 #include "state/region.h"
 #include "state/relperm.h"
 
@@ -354,6 +355,28 @@ inline void ForEachBlock(const PressureSystem& system, Visit&& visit) {
   }
 }
 
+// The same visits, shared out among the worker threads by rows of the grid
+// (each thread a contiguous run of (J, K) rows, I in order within a row), for
+// loops where a visit writes only its own block's values. A piece holds at
+// least kMinPieceBlocks blocks: fewer are not worth waking a thread for.
+inline constexpr int32_t kMinPieceBlocks = 128;
+
+template <class Visit>
+inline void ForEachBlockInParallel(const PressureSystem& system, Visit&& visit) {
+  const int32_t NX = system.NX(), NY = system.NY();
+  const int32_t rows = NY * system.NZ();
+  const int32_t min_rows = NX > 0 ? (kMinPieceBlocks + NX - 1) / NX : 1;
+  ParallelFor(
+      0, rows,
+      [&](int32_t lo, int32_t hi) {
+        for (int32_t row = lo; row < hi; ++row) {
+          const int32_t j = row % NY + 1, k = row / NY + 1;
+          for (int32_t i = 1; i <= NX; ++i) visit(i, j, k, BlockArray::Index(i, j, k));
+        }
+      },
+      min_rows);
+}
+
 // Pass 2: the per-block values of every active block, then the face terms of
 // every active block, with the block dump when DEBUGDENSAT is not 0.
 template <class Upstream>
@@ -362,10 +385,10 @@ void AssembleFaces(const Upstream& upstream, const AssemblyState& st, PressureSy
   const GridState& grid = st.grid;
   const WellState& wells = st.wells;
   BlockValues* const values = st.work.AssemblyValues.data;
-  ForEachBlock(system, [&](int32_t, int32_t, int32_t, int32_t c) {
+  ForEachBlockInParallel(system, [&](int32_t, int32_t, int32_t, int32_t c) {
     if (grid.PV.data[c] > 0.0f) EvaluateBlockValues(st, c, values[c]);
   });
-  ForEachBlock(system, [&](int32_t i, int32_t j, int32_t k, int32_t c) {
+  const auto faces = [&](int32_t i, int32_t j, int32_t k, int32_t c) {
     if (!(grid.PV.data[c] > 0.0f)) return;
     BlockFaces t;
     EvaluateBlockFaces(st, system, upstream, values, step.GRAVCONV, i, j, k, t);
@@ -373,7 +396,13 @@ void AssembleFaces(const Upstream& upstream, const AssemblyState& st, PressureSy
     const BlockSums sums = SumBlockFaces(values[c], t, qo, qw, qg);
     StoreBlockFaces(st.flow, system, i, j, k, t, sums);
     if (step.DEBUGDENSAT != 0) PrintBlockDump(listing, values[c], i, j, k, t, sums, qo, qw, qg);
-  });
+  };
+  // The block dump prints block by block in the grid order.
+  if (step.DEBUGDENSAT != 0) {
+    ForEachBlock(system, faces);
+  } else {
+    ForEachBlockInParallel(system, faces);
+  }
 }
 
 template <class Upstream>
@@ -383,7 +412,7 @@ void AssembleWithUpstream(const Upstream& upstream, const AssemblyState& st,
   FlowState& flow = st.flow;
 
   // Pass 1: relative permeabilities and capillary pressures of every block.
-  ForEachBlock(system, [&](int32_t, int32_t, int32_t, int32_t c) {
+  ForEachBlockInParallel(system, [&](int32_t, int32_t, int32_t, int32_t c) {
     if (grid.PV.data[c] > 0.0f) {
       EvaluateSaturationFunctions(st, c);
     } else {
@@ -400,7 +429,7 @@ void AssembleWithUpstream(const Upstream& upstream, const AssemblyState& st,
   const BlockArray& AN = system.Coefficient(FaceNorth);
   const BlockArray& AT = system.Coefficient(FaceTop);
   const BlockArray& AB = system.Coefficient(FaceBottom);
-  ForEachBlock(system, [&](int32_t, int32_t, int32_t, int32_t e) {
+  ForEachBlockInParallel(system, [&](int32_t, int32_t, int32_t, int32_t e) {
     const float asum =
         AB.data[e] + (AN.data[e] + AT.data[e]) + (AW.data[e] + AE.data[e] + AS.data[e]);
     const float accum = grid.PV.data[e] * flow.CT.data[e] * step.RDELT;
@@ -415,7 +444,7 @@ void AssembleWithUpstream(const Upstream& upstream, const AssemblyState& st,
   if (st.tables.REPRS == 2) AddRedissolutionVoid(st.blocks, step.RDELT, system);
 
   // Pass 4: a block without pore volume keeps its old pressure.
-  ForEachBlock(system, [&](int32_t, int32_t, int32_t, int32_t e) {
+  ForEachBlockInParallel(system, [&](int32_t, int32_t, int32_t, int32_t e) {
     if (!(grid.PV.data[e] > 0.0f)) system.SetFixedPressureRow(e, st.blocks.POLD.data[e]);
   });
 

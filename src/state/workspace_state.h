@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "state/arrays.h"
+#include "state/parallel.h"
 
 namespace quarling {
 
@@ -38,8 +39,9 @@ struct LineArrays {
   float x[MaxLineLength + 1];  // solution
 };
 
-// Lines a line SOR sweep solves side by side.
-inline constexpr int32_t LineGroupSize = 4;
+// Lines a line SOR sweep solves side by side, at most: one lane of a vector
+// each, in vectors of 4 lanes (up to 4 vectors side by side).
+inline constexpr int32_t LineGroupSize = 16;
 
 // One line of a sweep: the element number of its first block and the offsets
 // to the two neighbours along each off-line axis (0 at the ends of an axis,
@@ -49,18 +51,55 @@ struct LineRef {
   int32_t down1, up1, down2, up2;
 };
 
+// The values a group keeps per position along its lines, each a row of as
+// many floats as the group has lanes: the coefficients, the diagonal and the
+// upper coefficient until the first iteration turns them into the eliminated
+// diagonal w and the ratio u.
+enum LineField : int32_t {
+  LineLower,   // a, coefficient of the previous block on the line
+  LinePivot,   // d, then w
+  LineRatio,   // c, coefficient of the next block, then u
+  LineRhs,     // B
+  LineLower1,  // coefficients of the off-line neighbours, first axis
+  LineUpper1,
+  LineLower2,  // and second axis
+  LineUpper2,
+  LineFields
+};
+
 struct LineGroup {
-  int32_t count;
+  int32_t count;     // lines
+  int32_t width;     // lanes: count rounded up to a multiple of 4; the rest are padding
+  int32_t diagonal;  // the lines' sum of outer and middle index
+  int32_t rows;      // first float of the group's rows in LineSorWork::rows
   LineRef line[LineGroupSize];
 };
 
-// A line SOR call's sweep order of the lines in groups, and the eliminated
-// right-hand sides g and old pressures q of the group being solved.
+// Lanes of all groups together, per position: a group's width is at most 4
+// times its lines, and the lines hold the grid's blocks once.
+inline constexpr int32_t MaxLineLanes = 4 * MaxBlocks;
+
+// What one thread's sweep of a group writes along the way: the pressures
+// before the iteration q and the eliminated right-hand side g, per position
+// and lane.
+struct LineScratch {
+  float q[MaxLineLength * LineGroupSize];
+  float g[MaxLineLength * LineGroupSize];
+};
+
+// A line SOR call's sweep order of the lines in groups: the groups of each
+// piece (a range of the outer index, one thread's share) in diagonal order,
+// the pieces one after another; the rows of every group (positions one after
+// another, each position LineFields rows of the group's width), each group's
+// largest change of the iteration, and each thread's scratch.
 struct LineSorWork {
   int32_t groups;
+  int32_t pieces;
+  int32_t piece_first[MaxWorkerThreads + 1];  // first group of each piece
   LineGroup group[MaxLines];
-  float g[LineGroupSize][MaxLineLength];
-  float q[LineGroupSize][MaxLineLength];
+  float change[MaxLines];
+  float rows[MaxLineLanes * LineFields];
+  LineScratch scratch[MaxWorkerThreads];
 };
 
 struct WorkspaceState {

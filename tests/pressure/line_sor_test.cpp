@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "pressure/pressure_solver.h"
+#include "state/parallel.h"
 #include "pressure_fixture.h"
 #include "solver_system.h"
 
@@ -329,6 +331,84 @@ TEST(LineSor, FirstZeroPivotInTheLoopOrderIsReported) {
   EXPECT_EQ(run.zero_pivot_block.i, 1);
   EXPECT_EQ(run.zero_pivot_block.j, 3);
   EXPECT_EQ(run.zero_pivot_block.k, 1);
+}
+
+// With worker threads the lines of a diagonal are shared out, each thread a
+// diagonal behind the one before it: the iterate, the count and the report
+// are those of one thread, to the last bit. Grids of several groups and
+// pieces along every orientation, with inactive blocks, a zero pivot, and an
+// iteration limit that stops mid-way.
+TEST(LineSor, WorkerThreadsGiveTheSameIterateAndReport) {
+  struct Case {
+    const char* name;
+    int32_t nx, ny, nz;
+    bool inactive, zero_pivot;
+    float tol;
+    int32_t miter;
+  };
+  const Case cases[] = {
+      {"full grid", 13, 10, 4, false, false, 1.0e-4f, 200},
+      {"inactive blocks", 13, 10, 4, true, false, 1.0e-4f, 200},
+      {"iteration limit", 12, 9, 3, true, false, 1.0e-9f, 7},
+      {"zero pivot", 13, 10, 4, false, true, 1.0e-4f, 200},
+      {"flat grid", 13, 10, 1, true, false, 1.0e-4f, 200},
+  };
+  struct Threads {
+    ~Threads() { SetWorkerThreads(1); }
+  } restore;
+  for (const Case& c : cases) {
+    for (int32_t n = 0; n < 3; ++n) {
+      auto start = NewReservoirState();
+      BuildKnownSystem(*start, c.nx, c.ny, c.nz);
+      if (c.inactive) {
+        testing::MakeInactiveRow(*start, 2, 3, 1, 1555.0f);
+        testing::MakeInactiveRow(*start, 7, 5, c.nz, 1444.0f);
+      }
+      if (c.zero_pivot) {
+        // Two zero rows cut off from their neighbours, in different pieces.
+        for (const BlockIndex b : {BlockIndex{9, 7, 3}, BlockIndex{3, 2, 2}}) {
+          start->E(b.i, b.j, b.k) = 0.0f;
+          start->AW(b.i, b.j, b.k) = start->AE(b.i, b.j, b.k) = 0.0f;
+          start->AS(b.i, b.j, b.k) = start->AN(b.i, b.j, b.k) = 0.0f;
+          start->AT(b.i, b.j, b.k) = start->AB(b.i, b.j, b.k) = 0.0f;
+        }
+      }
+      SetWorkerThreads(1);
+      auto one = NewReservoirState();
+      *one = *start;
+      const SolverReport expected = Solve(kSolvers[n], *one, 1.4f, c.tol, 0.05f, c.miter);
+      if (c.zero_pivot) {
+        ASSERT_EQ(expected.status, SolveStatus::ZeroPivot) << kSolvers[n].name;
+      } else {
+        ASSERT_GT(expected.iterations, 2) << c.name << " " << kSolvers[n].name;
+      }
+      for (const int32_t threads : {2, 7}) {
+        SetWorkerThreads(threads);
+        auto s = NewReservoirState();
+        *s = *start;
+        const SolverReport run = Solve(kSolvers[n], *s, 1.4f, c.tol, 0.05f, c.miter);
+        const std::string what = std::string(c.name) + ", " + kSolvers[n].name + ", " +
+                                 std::to_string(threads) + " threads";
+        EXPECT_EQ(run.status, expected.status) << what;
+        EXPECT_EQ(run.iterations, expected.iterations) << what;
+        EXPECT_EQ(run.largest_change, expected.largest_change) << what;
+        EXPECT_EQ(run.change_ratio, expected.change_ratio) << what;
+        EXPECT_EQ(run.rho, expected.rho) << what;
+        EXPECT_EQ(run.omega, expected.omega) << what;
+        EXPECT_EQ(run.zero_pivot_block.i, expected.zero_pivot_block.i) << what;
+        EXPECT_EQ(run.zero_pivot_block.j, expected.zero_pivot_block.j) << what;
+        EXPECT_EQ(run.zero_pivot_block.k, expected.zero_pivot_block.k) << what;
+        for (int32_t e = 0; e < BlockArray::kSize; ++e) {
+          ASSERT_EQ(s->P.data[e], one->P.data[e]) << what << ", element " << e;
+        }
+        if (c.zero_pivot) {
+          for (int32_t e = 0; e < BlockArray::kSize; ++e) {
+            ASSERT_EQ(s->P.data[e], start->P.data[e]) << what << ", element " << e;
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

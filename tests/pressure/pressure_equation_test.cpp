@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <sstream>
 
 #include "deck/listing.h"
 #include "pressure/pressure_solver.h"
 #include "pressure_fixture.h"
 #include "state/lookup.h"
+#include "state/parallel.h"
 #include "state/relperm.h"
 
 namespace quarling {
@@ -396,6 +398,49 @@ TEST(AssemblePressureEquation, BlockDumpOfEveryActiveBlock) {
   EXPECT_EQ(lines[16], "   2  1  1" + e(s->TMOW(2, 1, 1)) + zero + zero + zero + zero + zero +
                            e(s->BOBLOCK(2, 1, 1)) +
                            e(UndersaturatedLookup(1, 2000.0f, 0.0f, s->POT, s->RSO, 6, 2050.0f)));
+}
+
+// With worker threads each block's terms are computed by the same
+// operations: every coefficient and every value left for the saturation
+// update is the one-thread value, to the last bit, for both weightings, on a
+// three-phase grid with varied pressures, saturations and depths, wells and
+// a block without pore volume.
+TEST(AssemblePressureEquation, WorkerThreadsGiveTheSameSystem) {
+  auto start = testing::MakeState(13, 10, 4);
+  testing::FillVariedBlocks(*start);
+  start->PV(5, 4, 2) = 0.0f;
+  start->QOBLOCK(1, 1, 1) = 400.0f;
+  start->QGBLOCK(1, 1, 2) = 50000.0f;
+  start->QWBLOCK(13, 10, 4) = -900.0f;
+  const AssemblyStep step{.RDELT = 0.5f, .GRAVCONV = 0.00347222225f, .NSTEP = 2, .NN = 100};
+  struct Threads {
+    ~Threads() { SetWorkerThreads(1); }
+  } restore;
+  for (const auto weighting : {testing::Weighting::SinglePoint, testing::Weighting::TwoPoint}) {
+    std::ostringstream out;
+    Listing listing(out);
+    SetWorkerThreads(1);
+    auto one = NewReservoirState();
+    *one = *start;
+    testing::AssembleState(*one, listing, step, weighting);
+    for (const int32_t threads : {2, 7}) {
+      SetWorkerThreads(threads);
+      auto s = NewReservoirState();
+      *s = *start;
+      testing::AssembleState(*s, listing, step, weighting);
+      EXPECT_EQ(std::memcmp(static_cast<const FlowState*>(s.get()),
+                            static_cast<const FlowState*>(one.get()), sizeof(FlowState)),
+                0)
+          << threads << " threads";
+      EXPECT_EQ(s->E(5, 4, 2), -1.0f);
+      for (int32_t n = 0; n < BlockArray::kSize; ++n) {
+        ASSERT_EQ(s->E.data[n], one->E.data[n]) << threads << " threads, element " << n;
+        ASSERT_EQ(s->B.data[n], one->B.data[n]) << threads << " threads, element " << n;
+        ASSERT_EQ(s->AE.data[n], one->AE.data[n]) << threads << " threads, element " << n;
+      }
+    }
+    EXPECT_TRUE(out.str().empty());
+  }
 }
 
 }  // namespace

@@ -105,6 +105,30 @@ inline std::unique_ptr<ReservoirState> MakeState(int32_t nx, int32_t ny, int32_t
   return s;
 }
 
+// Three-phase blocks of varied state on the state's grid: pressures rising
+// with I, J and K, some blocks undersaturated, some saturated, water
+// saturations rising with I + J, free gas in the top two layers, and depths
+// that tilt along I and J.
+inline void FillVariedBlocks(ReservoirState& s) {
+  s.KR3P(1) = 1;
+  for (int32_t k = 1; k <= s.NZ; ++k) {
+    for (int32_t j = 1; j <= s.NY; ++j) {
+      for (int32_t i = 1; i <= s.NX; ++i) {
+        const float f = static_cast<float>(i + 3 * j + 7 * k);
+        s.P(i, j, k) = 1800.0f + 9.0f * f;
+        s.POLD(i, j, k) = s.P(i, j, k) + 2.0f;
+        s.PBOT(i, j, k) = 2100.0f;
+        const float sw = 0.2f + 0.01f * static_cast<float>(i + j);
+        const float sg = k <= 2 ? 0.01f * static_cast<float>(i) : 0.0f;
+        s.SW(i, j, k) = sw;
+        s.SG(i, j, k) = sg;
+        s.SO(i, j, k) = 1.0f - sw - sg;
+        s.DEPTH(i, j, k) += 2.0f * static_cast<float>(i) - static_cast<float>(j);
+      }
+    }
+  }
+}
+
 inline int32_t CountLinesContaining(const std::vector<std::string>& lines, const std::string& text) {
   int32_t n = 0;
   for (const auto& l : lines) {
