@@ -354,9 +354,9 @@ bool Sweep(const PressureSystem& system, float* p, LineSorWork& work, int32_t m,
       return false;
     }
   } else {
-    // One piece a thread (the pieces never outnumber the threads, so they
-    // all run at once); a piece waits only for the one before it, so they
-    // also finish when run one after another in order.
+    // One piece a thread; a piece waits only for the one before it, which is
+    // running or done (on fewer processors than threads a thread runs its
+    // pieces one after another in increasing order).
     PieceProgress progress[MaxWorkerThreads];
     std::atomic<bool> failed{false};
     constexpr int32_t kAll = std::numeric_limits<int32_t>::max();

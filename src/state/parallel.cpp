@@ -1,5 +1,8 @@
 #include "state/parallel.h"
 
+#include <sched.h>
+
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -37,13 +40,32 @@ void Wake(std::atomic<T>& value, std::atomic<int32_t>& sleepers) {
   if (sleepers.load() > 0) value.notify_all();
 }
 
-// The workers and the job they share. A job is published by raising
-// `generation`; worker t (1-based; the caller is piece 0) runs piece t and
-// counts `remaining` down; the caller waits for it to reach 0.
+// The processors this program may run on.
+int32_t AvailableProcessors() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+    const int count = CPU_COUNT(&set);
+    if (count >= 1) return count;
+  }
+  const unsigned hardware = std::thread::hardware_concurrency();
+  return hardware >= 1 ? static_cast<int32_t>(hardware) : 1;
+}
+
+// The workers and the job they share. A job of `threads` pieces runs on
+// `runners` threads, the caller and runners - 1 workers, never more than the
+// processors available: a thread that waits for another (the caller for the
+// job's end, a line solver's piece for the piece before it) spins a while,
+// and on a shared processor it would hold up the very thread it waits for.
+// Runner r runs pieces r, r + runners, ... in increasing order, so a piece
+// that waits for the piece before it always finds it done or running. The
+// cut of the range into pieces depends on the thread count only. A job is
+// published by raising `generation`; each worker counts `remaining` down when
+// its pieces are done, and the caller waits for it to reach 0.
 class WorkerPool {
  public:
-  explicit WorkerPool(int32_t threads) : threads_(threads) {
-    for (int32_t t = 1; t < threads; ++t) workers_.emplace_back([this, t] { Work(t); });
+  explicit WorkerPool(int32_t threads)
+      : threads_(threads), runners_(std::min(threads, AvailableProcessors())) {
+    for (int32_t r = 1; r < runners_; ++r) workers_.emplace_back([this, r] { Work(r); });
   }
 
   ~WorkerPool() {
@@ -69,10 +91,10 @@ class WorkerPool {
     pieces_ = static_cast<int32_t>(pieces);
     body_ = body;
     context_ = context;
-    remaining_.store(threads_ - 1);
+    remaining_.store(runners_ - 1);
     generation_.fetch_add(1);
     Wake(generation_, sleeping_workers_);
-    RunPiece(0);
+    RunPieces(0);
     for (;;) {
       const int32_t left = remaining_.load(std::memory_order_acquire);
       if (left == 0) break;
@@ -81,11 +103,12 @@ class WorkerPool {
   }
 
  private:
-  void RunPiece(int32_t t) const {
-    if (t >= pieces_) return;
-    const int32_t lo = static_cast<int32_t>(begin_ + length_ * t / pieces_);
-    const int32_t hi = static_cast<int32_t>(begin_ + length_ * (t + 1) / pieces_);
-    if (hi > lo) body_(context_, lo, hi);
+  void RunPieces(int32_t runner) const {
+    for (int32_t t = runner; t < pieces_; t += runners_) {
+      const int32_t lo = static_cast<int32_t>(begin_ + length_ * t / pieces_);
+      const int32_t hi = static_cast<int32_t>(begin_ + length_ * (t + 1) / pieces_);
+      if (hi > lo) body_(context_, lo, hi);
+    }
   }
 
   void Work(int32_t t) {
@@ -94,13 +117,14 @@ class WorkerPool {
       AwaitChange(generation_, seen, sleeping_workers_);
       seen = generation_.load(std::memory_order_acquire);
       if (stop_.load()) return;
-      RunPiece(t);
+      RunPieces(t);
       remaining_.fetch_sub(1);
       Wake(remaining_, sleeping_caller_);
     }
   }
 
   const int32_t threads_;
+  const int32_t runners_;
   std::vector<std::thread> workers_;
   std::atomic<uint32_t> generation_{0};
   std::atomic<int32_t> remaining_{0};

@@ -9,7 +9,11 @@
 //   });
 //
 // The range is cut into contiguous pieces, one per thread (the calling thread
-// takes the first); ParallelFor returns when every piece is done. An
+// takes the first); ParallelFor returns when every piece is done. The pieces
+// depend on the thread count only; on a machine with fewer processors than
+// threads they are shared among as many threads as there are processors,
+// each running its pieces in increasing order, so a piece that waits for the
+// one before it is never held up by it. An
 // iteration must write only what no other iteration reads or writes, so each
 // value is computed by the same operations whatever the thread count. A sum
 // over iterations is never taken inside a piece: the loop stores the terms and
