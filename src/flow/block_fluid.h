@@ -7,6 +7,7 @@
 
 #include "state/block_state.h"
 #include "state/divide.h"
+#include "state/flow_work_state.h"
 #include "state/fluid.h"
 #include "state/table_state.h"
 
@@ -45,14 +46,29 @@ struct VolumeSums {
   float solution_gas = 0.0f;  // PV * (RSO * SO / BO + RSW * SW / BW)
 };
 
+// One block's shares of the volume sums: pore volume pv, saturations so, sw,
+// sg and the given properties.
+inline VolumeTerms VolumeTermsOf(float pv, float so, float sw, float sg, const BlockFluid& f) {
+  VolumeTerms t;
+  t.oil = DivideOrZero(pv * so, f.bo);
+  t.water = DivideOrZero(pv * sw, f.bw);
+  t.free_gas = DivideOrZero(pv * sg, f.bg);
+  t.solution_gas = pv * (DivideOrZero(f.rso * so, f.bo) + DivideOrZero(f.rsw * sw, f.bw));
+  return t;
+}
+
+inline void AddVolumeTerms(VolumeSums& sums, const VolumeTerms& t) {
+  sums.oil += t.oil;
+  sums.water += t.water;
+  sums.free_gas += t.free_gas;
+  sums.solution_gas += t.solution_gas;
+}
+
 // Adds one block of pore volume pv and saturations so, sw, sg to the sums,
 // with the given properties.
 inline void AccumulateVolumes(VolumeSums& sums, float pv, float so, float sw, float sg,
                               const BlockFluid& f) {
-  sums.oil += DivideOrZero(pv * so, f.bo);
-  sums.water += DivideOrZero(pv * sw, f.bw);
-  sums.free_gas += DivideOrZero(pv * sg, f.bg);
-  sums.solution_gas += pv * (DivideOrZero(f.rso * so, f.bo) + DivideOrZero(f.rsw * sw, f.bw));
+  AddVolumeTerms(sums, VolumeTermsOf(pv, so, sw, sg, f));
 }
 
 }  // namespace quarling

@@ -23,7 +23,8 @@ void UpdateBubblePoint(const TableState& t, BlockState& b, int32_t i, int32_t j,
 }
 
 void UpdateAllBubblePoints(const GridState& grid, const TableState& tables, BlockState& blocks) {
-  ForBlocksIJK(grid,
+  // A block's bubble point reads its own values only.
+  ParallelForBlocks(grid,
                [&](int32_t i, int32_t j, int32_t k) { UpdateBubblePoint(tables, blocks, i, j, k); });
 }
 
@@ -193,9 +194,15 @@ bool RedissolveBlockGas(const TableState& t, const GridState& g, BlockState& b, 
 
 VolumeSums RedissolveAllBlocks(const GridState& grid, const TableState& tables,
                                BlockState& blocks, FlowState& flow) {
+  return RedissolveAllBlocks(grid, tables, blocks, flow, nullptr);
+}
+
+VolumeSums RedissolveAllBlocks(const GridState& grid, const TableState& tables,
+                               BlockState& blocks, FlowState& flow, FlowWorkState* work) {
   // Last step's terms have been used by its assemblies.
   for (float& v : blocks.VOID.data) v = 0.0f;
-  ForBlocksIJK(grid, [&](int32_t i, int32_t j, int32_t k) {
+  // A block's flash reads and writes its own values only.
+  ParallelForBlocks(grid, [&](int32_t i, int32_t j, int32_t k) {
     if (!(grid.PV(i, j, k) > 0.0f)) return;
     if (blocks.P(i, j, k) < blocks.PBOT(i, j, k)) {
       blocks.PBOT(i, j, k) = blocks.P(i, j, k);
@@ -203,12 +210,19 @@ VolumeSums RedissolveAllBlocks(const GridState& grid, const TableState& tables,
     }
     RedissolveBlockGas(tables, grid, blocks, flow, i, j, k);
   });
-  VolumeSums sums;
-  ForBlocksIJK(grid, [&](int32_t i, int32_t j, int32_t k) {
+  auto terms_of = [&](int32_t i, int32_t j, int32_t k) {
     const BlockFluid fluid = EvaluateBlockFluid(tables, blocks, i, j, k);
-    AccumulateVolumes(sums, grid.PV(i, j, k), blocks.SO(i, j, k), blocks.SW(i, j, k),
-                      blocks.SG(i, j, k), fluid);
-  });
+    return VolumeTermsOf(grid.PV(i, j, k), blocks.SO(i, j, k), blocks.SW(i, j, k),
+                         blocks.SG(i, j, k), fluid);
+  };
+  VolumeSums sums;
+  if (work == nullptr) {
+    ForBlocksIJK(grid, [&](int32_t i, int32_t j, int32_t k) { AddVolumeTerms(sums, terms_of(i, j, k)); });
+    return sums;
+  }
+  VolumeTermArray& terms = work->VolumeTerms;
+  ParallelForBlocks(grid, [&](int32_t i, int32_t j, int32_t k) { terms(i, j, k) = terms_of(i, j, k); });
+  ForBlocksIJK(grid, [&](int32_t i, int32_t j, int32_t k) { AddVolumeTerms(sums, terms(i, j, k)); });
   return sums;
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "state/arrays.h"
+#include "state/flow_work_state.h"
 
 namespace quarling {
 
@@ -72,6 +73,7 @@ struct WorkspaceState {
   BlockValueArray AssemblyValues;
   LineSorWork LineSor;
   LineArrays Line;  // the direct solver's line, the zero-pivot search of line SOR
+  FlowWorkState FlowWork;  // the flow routines' per-block terms and fluid records
 };
 
 }  // namespace quarling
