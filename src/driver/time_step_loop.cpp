@@ -62,7 +62,7 @@ void ReportInitialState(Listing& L, ReservoirState& s, RunFiles& files) {
 void UpdateStageSaturations(Listing& L, ReservoirState& s) {
   const ExplicitUpdateInputs inputs{s, s, s, s, s, s.DELT};
   s.TotalPoreVolume = UpdateSaturations(inputs, s, s.DEBUGDENSAT != 0 ? &L : nullptr, &s.FlowWork);
-  WeightStage(s, s, StageWeight(s.StageIndex, s.StageCount), s);
+  WeightStage(s, s, StageWeight(s.StageIndex, s.StageCount), s, &s.FlowWork);
 }
 
 // Steps 8 to 16: the saturation stages of a step (one in IMPES): well rates,
@@ -137,7 +137,7 @@ void PrintDensityDump(Listing& L, const GridState& g, const BlockState& b) {
 // new elapsed time, field rates, cumulatives and balances.
 void CompleteStep(Listing& L, ReservoirState& s, RunFiles& files) {
   ApplyGasDisappearance(s, s);
-  if (s.REPRS == 0) UpdateAllBubblePoints(s, s, s);
+  if (s.REPRS == 0) UpdateAllBubblePoints(s, s, s, &s.FlowWork);
   // Re-dissolution changes the saturations: the in-place sums follow it.
   if (s.REPRS == 2) StoreVolumeSums(RedissolveAllBlocks(s, s, s, s, &s.FlowWork), s);
   UpdateInPlace(s);

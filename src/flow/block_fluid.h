@@ -9,6 +9,7 @@
 #include "state/divide.h"
 #include "state/flow_work_state.h"
 #include "state/fluid.h"
+#include "state/fluid_records.h"
 #include "state/table_state.h"
 
 namespace quarling {
@@ -31,6 +32,36 @@ inline float RockCompressibility(const PvtTables& pvt, int32_t r, float p) {
 // and from them the phase compressibilities, and the rock compressibility.
 BlockFluid EvaluateBlockFluid(const TableState& tables, const BlockState& blocks, int32_t i,
                               int32_t j, int32_t k);
+// The same with BW and BG at P given (as NewLevelRecord holds them).
+BlockFluid EvaluateBlockFluid(const TableState& tables, const BlockState& blocks, int32_t i,
+                              int32_t j, int32_t k, float bw, float bg);
+
+// CR at POLD and BW, BG at P of block element e in PVT region r, from the
+// block's record when its inputs match (records may be nullptr); a new
+// record otherwise.
+inline NewLevelRecord ReadNewLevel(const PvtTables& pvt, FluidRecordState* records, int32_t e,
+                                   int32_t r, float p, float pold) {
+  auto read = [&]() {
+    NewLevelRecord n;
+    n.cr_old = RockCompressibility(pvt, r, pold);
+    const Fluid at_p = pvt.at<FluidPart::Bw | FluidPart::Bg>(p, r, 0.0f);
+    n.bw = at_p.bw;
+    n.bg = at_p.bg;
+    return n;
+  };
+  if (records == nullptr || records->generation == 0) return read();
+  NewLevelRecord& rec = records->new_level.data[e];
+  const uint32_t p_bits = FloatBits(p), pold_bits = FloatBits(pold);
+  if (rec.p != p_bits || rec.pold != pold_bits || rec.region != r ||
+      rec.generation != records->generation) {
+    rec = read();
+    rec.p = p_bits;
+    rec.pold = pold_bits;
+    rec.region = r;
+    rec.generation = records->generation;
+  }
+  return rec;
+}
 
 // CT = SO * CO + SW * CW + SG * CG + CR with the block's current saturations.
 inline float TotalCompressibility(const BlockState& blocks, int32_t i, int32_t j, int32_t k,

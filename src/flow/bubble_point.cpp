@@ -8,24 +8,57 @@
 
 namespace quarling {
 
-void UpdateBubblePoint(const TableState& t, BlockState& b, int32_t i, int32_t j, int32_t k) {
-  const int32_t r = t.IPVT(i, j, k);
-  const float p = b.P(i, j, k);
-  const float pb = b.PBOT(i, j, k);
-  const float pt = p < pb ? p : pb;
+namespace {
+
+// The bubble point of oil saturation so with free gas sg at pressure pt in
+// region r.
+float BubblePointFrom(const TableState& t, int32_t r, float pt, float so, float sg) {
   const PvtTables pvt(t);
   const Fluid at_pt = pvt.atSaturated<FluidPart::Bo | FluidPart::Rso | FluidPart::Bg>(pt, r);
   float drs = 0.0f;
-  const float so = b.SO(i, j, k);
   // The solution gas-oil ratio the block's free gas would add if dissolved.
-  if (so > 0.0f) drs = DivideOrZero(b.SG(i, j, k) * at_pt.bo, at_pt.bg * so);
-  b.PBOT(i, j, k) = pvt.bubblePoint(at_pt.rso + drs, r);
+  if (so > 0.0f) drs = DivideOrZero(sg * at_pt.bo, at_pt.bg * so);
+  return pvt.bubblePoint(at_pt.rso + drs, r);
+}
+
+}  // namespace
+
+void UpdateBubblePoint(const TableState& t, BlockState& b, int32_t i, int32_t j, int32_t k) {
+  UpdateBubblePoint(nullptr, t, b, i, j, k);
+}
+
+void UpdateBubblePoint(FluidRecordState* records, const TableState& t, BlockState& b, int32_t i,
+                       int32_t j, int32_t k) {
+  const int32_t e = BlockArray::Index(i, j, k);
+  const int32_t r = t.IPVT.data[e];
+  const float p = b.P.data[e];
+  const float pb = b.PBOT.data[e];
+  const float pt = p < pb ? p : pb;
+  const float so = b.SO.data[e], sg = b.SG.data[e];
+  if (records == nullptr || records->generation == 0) {
+    b.PBOT.data[e] = BubblePointFrom(t, r, pt, so, sg);
+    return;
+  }
+  BubblePointRecord& rec = records->bubble_point.data[e];
+  const uint32_t pt_bits = FloatBits(pt), so_bits = FloatBits(so), sg_bits = FloatBits(sg);
+  if (rec.pt != pt_bits || rec.so != so_bits || rec.sg != sg_bits || rec.region != r ||
+      rec.generation != records->generation) {
+    rec = {pt_bits, so_bits, sg_bits, r, records->generation, BubblePointFrom(t, r, pt, so, sg)};
+  }
+  b.PBOT.data[e] = rec.pbot;
 }
 
 void UpdateAllBubblePoints(const GridState& grid, const TableState& tables, BlockState& blocks) {
+  UpdateAllBubblePoints(grid, tables, blocks, nullptr);
+}
+
+void UpdateAllBubblePoints(const GridState& grid, const TableState& tables, BlockState& blocks,
+                           FlowWorkState* work) {
+  FluidRecordState* records = SyncedRecords(tables, work != nullptr ? &work->Records : nullptr);
   // A block's bubble point reads its own values only.
-  ParallelForBlocks(grid,
-               [&](int32_t i, int32_t j, int32_t k) { UpdateBubblePoint(tables, blocks, i, j, k); });
+  ParallelForBlocks(grid, [&](int32_t i, int32_t j, int32_t k) {
+    UpdateBubblePoint(records, tables, blocks, i, j, k);
+  });
 }
 
 namespace {

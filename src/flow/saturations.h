@@ -44,6 +44,9 @@ float StageWeight(int32_t k, int32_t n);
 // block; right after its weighting each block's bubble point is updated when
 // REPRS is 0. The blocks are independent (on the worker threads).
 void WeightStage(const GridState& grid, const TableState& tables, float weight, BlockState& blocks);
+// The same with the bubble points through the records of `work`.
+void WeightStage(const GridState& grid, const TableState& tables, float weight, BlockState& blocks,
+                 FlowWorkState* work);
 
 // After an accepted step, for every block (independent, on the worker
 // threads: the neighbours' SGOLD is only read): SG = 0 and SO = 1 - SW

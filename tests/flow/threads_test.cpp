@@ -1,7 +1,9 @@
-// The flow routines on worker threads: the saturation update, stage
-// weighting with bubble points, property update, gas disappearance, bubble
-// points and re-dissolution give, bit for bit, the blocks and sums of one
-// thread, whatever the thread count.
+// The flow routines on worker threads and through the blocks' records of
+// repeated table reads: the saturation update, stage weighting with bubble
+// points, property update, gas disappearance, bubble points and
+// re-dissolution give, bit for bit, the blocks and sums of the single loops
+// without records, whatever the thread count, and a record never outlives
+// the tables or region it was read from.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -89,10 +91,10 @@ Results RunFlowRoutines(ReservoirState& s, bool with_work) {
   Results r;
   s.REPRS = 0;
   r.pore_volume = UpdateSaturations({s, s, s, s, s, 0.5f}, s, nullptr, work);
-  WeightStage(s, s, 0.6f, s);
+  WeightStage(s, s, 0.6f, s, work);
   r.properties = UpdateProperties(s, s, s, s, nullptr, work);
   ApplyGasDisappearance(s, s);
-  UpdateAllBubblePoints(s, s, s);
+  UpdateAllBubblePoints(s, s, s, work);
   s.REPRS = 2;
   r.redissolved = RedissolveAllBlocks(s, s, s, s, work);
   return r;
@@ -142,6 +144,69 @@ TEST_F(FlowThreads, EveryThreadCountGivesTheNumbersOfTheSingleLoop) {
       EXPECT_EQ(std::memcmp(&((*s).*a.array), &((*reference).*a.array), sizeof(BlockArray)), 0)
           << a.name;
     }
+  }
+}
+
+bool SameArrays(const BlockArray& a, const BlockArray& b) {
+  return std::memcmp(&a, &b, sizeof(BlockArray)) == 0;
+}
+
+TEST_F(FlowThreads, ARecordIsReadAgainWhenTheTablesOrTheRegionChange) {
+  struct Case {
+    const char* label;
+    void (*change)(ReservoirState&);
+  } cases[] = {
+      {"water and gas tables", [](ReservoirState& s) {
+         testing::SetColumn(s.BW, 1, {1.05f, 0.97f});
+         testing::SetColumn(s.BG, 1, {0.011f, 0.0012f});
+         testing::SetColumn(s.BW, 2, {1.07f, 0.95f});
+         testing::SetColumn(s.BG, 2, {0.021f, 0.0009f});
+       }},
+      {"rock compressibility", [](ReservoirState& s) {
+         testing::SetColumn(s.CR, 1, {2.0e-5f, 2.0e-5f});
+         testing::SetColumn(s.CR, 2, {4.0e-6f, 7.0e-6f});
+       }},
+      {"oil table", [](ReservoirState& s) {
+         testing::SetColumn(s.RSO, 1, {0.0f, 450.0f});
+         testing::SetColumn(s.RSO, 2, {15.0f, 650.0f});
+       }},
+      {"regions", [](ReservoirState& s) {
+         for (int32_t& r : s.IPVT.data) r = 3 - r;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    // Records filled from the first tables, then the same pressures,
+    // saturations and bubble points read with the changed ones.
+    auto with_records = MixedState();
+    auto plain = MixedState();
+    FlowWorkState* work = &with_records->FlowWork;
+    UpdateSaturations({*with_records, *with_records, *with_records, *with_records, *with_records,
+                       0.5f},
+                      *with_records, nullptr, work);
+    UpdateProperties(*with_records, *with_records, *with_records, *with_records, nullptr, work);
+    UpdateAllBubblePoints(*with_records, *with_records, *with_records, work);
+    // The state as before those calls, the records kept.
+    const auto records = std::make_unique<FluidRecordState>(work->Records);
+    *with_records = *MixedState();
+    work->Records = *records;
+    c.change(*with_records);
+    c.change(*plain);
+    const float pv = UpdateSaturations(
+        {*with_records, *with_records, *with_records, *with_records, *with_records, 0.5f},
+        *with_records, nullptr, work);
+    const float pv_plain = UpdateSaturations({*plain, *plain, *plain, *plain, *plain, 0.5f}, *plain,
+                                             nullptr);
+    EXPECT_TRUE(SameBits(pv, pv_plain));
+    const VolumeSums sums =
+        UpdateProperties(*with_records, *with_records, *with_records, *with_records, nullptr, work);
+    EXPECT_TRUE(SameSums(sums, UpdateProperties(*plain, *plain, *plain, *plain, nullptr)));
+    UpdateAllBubblePoints(*with_records, *with_records, *with_records, work);
+    UpdateAllBubblePoints(*plain, *plain, *plain);
+    EXPECT_TRUE(SameArrays(with_records->SO, plain->SO));
+    EXPECT_TRUE(SameArrays(with_records->PV, plain->PV));
+    EXPECT_TRUE(SameArrays(with_records->CT, plain->CT));
+    EXPECT_TRUE(SameArrays(with_records->PBOT, plain->PBOT));
   }
 }
 
