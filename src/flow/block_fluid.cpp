@@ -30,12 +30,17 @@ BlockFluid EvaluateBlockFluid(const TableState& t, const BlockState& b, int32_t 
 }
 
 BlockFluid EvaluateBlockFluid(const TableState& t, const BlockState& b, int32_t i, int32_t j,
-                              int32_t k, float bw, float bg) {
+                              int32_t k, NewLevelRecord& level) {
   using F = FluidPart;
-  Fluid pvt = PvtTables(t).at<F::Bo | F::Ratios | F::Slopes | F::RockCr>(
-      b.P(i, j, k), t.IPVT(i, j, k), b.PBOT(i, j, k));
-  pvt.bw = bw;
-  pvt.bg = bg;
+  const PvtTables tables(t);
+  const float p = b.P(i, j, k);
+  const int32_t r = t.IPVT(i, j, k);
+  Fluid pvt = tables.at<F::Ratios | F::Slopes | F::RockCr>(p, r, b.PBOT(i, j, k));
+  pvt.bo = RecordedBo(level, tables, p, r, b.PBOT(i, j, k));
+  pvt.bw = level.bw;
+  pvt.bg = level.bg;
+  level.cr_p = pvt.cr;
+  level.has |= NewLevelRecord::kHasCrAtP;
   return BlockFluidFrom(pvt);
 }
 

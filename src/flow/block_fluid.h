@@ -32,35 +32,42 @@ inline float RockCompressibility(const PvtTables& pvt, int32_t r, float p) {
 // and from them the phase compressibilities, and the rock compressibility.
 BlockFluid EvaluateBlockFluid(const TableState& tables, const BlockState& blocks, int32_t i,
                               int32_t j, int32_t k);
-// The same with BW and BG at P given (as NewLevelRecord holds them).
+// The same with BW, BG (and BO when it holds it for the block's PBOT) from
+// the block's record `level` for its P, POLD and region; the rock
+// compressibility at P goes into the record.
 BlockFluid EvaluateBlockFluid(const TableState& tables, const BlockState& blocks, int32_t i,
-                              int32_t j, int32_t k, float bw, float bg);
+                              int32_t j, int32_t k, NewLevelRecord& level);
 
-// CR at POLD and BW, BG at P of block element e in PVT region r, from the
-// block's record when its inputs match (records may be nullptr); a new
-// record otherwise.
-inline NewLevelRecord ReadNewLevel(const PvtTables& pvt, FluidRecordState* records, int32_t e,
-                                   int32_t r, float p, float pold) {
-  auto read = [&]() {
-    NewLevelRecord n;
-    n.cr_old = RockCompressibility(pvt, r, pold);
-    const Fluid at_p = pvt.at<FluidPart::Bw | FluidPart::Bg>(p, r, 0.0f);
-    n.bw = at_p.bw;
-    n.bg = at_p.bg;
-    return n;
-  };
-  if (records == nullptr || records->generation == 0) return read();
-  NewLevelRecord& rec = records->new_level.data[e];
+// The record of block element e in PVT region r at pressure p with old
+// pressure pold: the block's own when its inputs match (the rock
+// compressibility at POLD taken from the last one when that was read at P =
+// POLD), otherwise filled anew, in `local` when there are no records
+// (records nullptr or not synchronised).
+inline NewLevelRecord& ReadNewLevel(const PvtTables& pvt, FluidRecordState* records, int32_t e,
+                                    int32_t r, float p, float pold, NewLevelRecord& local) {
+  const uint32_t generation = records != nullptr ? records->generation : 0;
+  NewLevelRecord& rec = generation != 0 ? records->new_level.data[e] : local;
   const uint32_t p_bits = FloatBits(p), pold_bits = FloatBits(pold);
-  if (rec.p != p_bits || rec.pold != pold_bits || rec.region != r ||
-      rec.generation != records->generation) {
-    rec = read();
-    rec.p = p_bits;
-    rec.pold = pold_bits;
-    rec.region = r;
-    rec.generation = records->generation;
+  if (generation != 0 && rec.p == p_bits && rec.pold == pold_bits && rec.region == r &&
+      rec.generation == generation) {
+    return rec;
   }
+  const bool cr_at_pold = generation != 0 && (rec.has & NewLevelRecord::kHasCrAtP) != 0 &&
+                          rec.p == pold_bits && rec.region == r && rec.generation == generation;
+  const float cr_old = cr_at_pold ? rec.cr_p : RockCompressibility(pvt, r, pold);
+  const Fluid at_p = pvt.at<FluidPart::Bw | FluidPart::Bg>(p, r, 0.0f);
+  rec = {p_bits, pold_bits, r, generation, cr_old, at_p.bw, at_p.bg, 0u, 0u, 0.0f, 0.0f};
   return rec;
+}
+
+// BO at the record's P and region for bubble point pbot, kept in the record.
+inline float RecordedBo(NewLevelRecord& rec, const PvtTables& pvt, float p, int32_t r, float pbot) {
+  const uint32_t bits = FloatBits(pbot);
+  if ((rec.has & NewLevelRecord::kHasBo) != 0 && rec.pbot == bits) return rec.bo;
+  rec.bo = pvt.at<FluidPart::Bo>(p, r, pbot).bo;
+  rec.pbot = bits;
+  rec.has |= NewLevelRecord::kHasBo;
+  return rec.bo;
 }
 
 // CT = SO * CO + SW * CW + SG * CG + CR with the block's current saturations.

@@ -13,10 +13,11 @@ VolumeTerms UpdateBlockProperties(const TableState& t, const PvtTables& pvt,
                                   FluidRecordState* records, const BlockState& b, GridState& g,
                                   FlowState& f, int32_t i, int32_t j, int32_t k, Listing* dump) {
   const int32_t e = BlockArray::Index(i, j, k);
-  const NewLevelRecord level = ReadNewLevel(pvt, records, e, t.IPVT.data[e], b.P.data[e],
-                                            b.POLD.data[e]);
+  NewLevelRecord local;
+  NewLevelRecord& level =
+      ReadNewLevel(pvt, records, e, t.IPVT.data[e], b.P.data[e], b.POLD.data[e], local);
   const float cr_old = level.cr_old;
-  const BlockFluid fluid = EvaluateBlockFluid(t, b, i, j, k, level.bw, level.bg);
+  const BlockFluid fluid = EvaluateBlockFluid(t, b, i, j, k, level);
   g.PV(i, j, k) = g.PV(i, j, k) * (1.0f + cr_old * (b.P(i, j, k) - b.POLD(i, j, k)));
   f.BOBLOCK(i, j, k) = fluid.bo;
   f.BWBLOCK(i, j, k) = fluid.bw;

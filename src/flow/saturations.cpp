@@ -104,10 +104,6 @@ void UpdateBlock(const ExplicitUpdateInputs& in, BlockState& b, int32_t i, int32
   b.SG(i, j, k) = sg;
 }
 
-}  // namespace
-
-namespace {
-
 // The new level of block (i, j, k) and its update (none without pore
 // volume), with its dump lines first when `dump` is given. Returns the new
 // pore volume.
@@ -118,10 +114,11 @@ float UpdateBlockAtNewLevel(const ExplicitUpdateInputs& in, const PvtTables& pvt
   const int32_t r = in.tables.IPVT.data[e];
   const float p = b.P.data[e];
   const float pold = b.POLD.data[e];
-  const NewLevelRecord level = ReadNewLevel(pvt, records, e, r, p, pold);
+  NewLevelRecord local;
+  NewLevelRecord& level = ReadNewLevel(pvt, records, e, r, p, pold, local);
   const float cr = level.cr_old;
   NewLevel n;
-  n.bo = pvt.at<FluidPart::Bo>(p, r, b.PBOT.data[e]).bo;
+  n.bo = RecordedBo(level, pvt, p, r, b.PBOT.data[e]);
   n.bw = level.bw;
   n.bg = level.bg;
   n.vp = in.grid.PV(i, j, k) * (1.0f + cr * (p - pold));

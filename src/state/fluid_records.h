@@ -2,9 +2,11 @@
 // Per-block records of table reads a step repeats with the same inputs.
 //
 // A block's bubble point is updated twice in an accepted step (after the
-// stage weighting and after the gas disappearance), and its pore volume and
-// water and gas volume factors at the new pressure are read by the
-// saturation update of every stage and again by the property update. Each
+// stage weighting and after the gas disappearance); its rock compressibility
+// at the old pressure and its volume factors at the new pressure are read by
+// the saturation update of every stage and again by the property update,
+// which also reads the rock compressibility at the new pressure that the
+// next step reads at its old pressure. Each
 // record holds the result of one such read together with exactly what it
 // was computed from: the bit patterns of its arguments, the block's PVT
 // region and the generation of the tables. A later read whose inputs match
@@ -38,12 +40,18 @@ struct BubblePointRecord {
 };
 
 // The rock compressibility at POLD and the water and gas volume factors at
-// P of a block in its region.
+// P of a block in its region; with them, as `has` says, BO at P for the
+// bubble point of bit pattern pbot, and the rock compressibility at P (the
+// next step's POLD).
 struct NewLevelRecord {
+  static constexpr uint32_t kHasBo = 1u << 0;
+  static constexpr uint32_t kHasCrAtP = 1u << 1;
   uint32_t p, pold;
   int32_t region;
   uint32_t generation;
   float cr_old, bw, bg;
+  uint32_t pbot, has;
+  float bo, cr_p;
 };
 
 // The table columns those reads use.

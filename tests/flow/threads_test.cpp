@@ -84,6 +84,8 @@ std::unique_ptr<ReservoirState> MixedState() {
 struct Results {
   float pore_volume;
   VolumeSums properties, redissolved;
+  float next_pore_volume;
+  VolumeSums next_properties;
 };
 
 Results RunFlowRoutines(ReservoirState& s, bool with_work) {
@@ -97,6 +99,16 @@ Results RunFlowRoutines(ReservoirState& s, bool with_work) {
   UpdateAllBubblePoints(s, s, s, work);
   s.REPRS = 2;
   r.redissolved = RedissolveAllBlocks(s, s, s, s, work);
+  // The next step: the new level becomes the old one (but for a few blocks,
+  // as after a restart), most pressures move.
+  s.POLD = s.P;
+  for (int32_t e = 0; e < BlockArray::kSize; ++e) {
+    if (e % 3 != 0) s.P.data[e] = s.P.data[e] + 25.0f;
+    if (e % 5 == 0) s.POLD.data[e] = s.POLD.data[e] - 300.0f;
+  }
+  s.REPRS = 0;
+  r.next_pore_volume = UpdateSaturations({s, s, s, s, s, 0.5f}, s, nullptr, work);
+  r.next_properties = UpdateProperties(s, s, s, s, nullptr, work);
   return r;
 }
 
@@ -130,6 +142,8 @@ TEST_F(FlowThreads, EveryThreadCountGivesTheNumbersOfTheSingleLoop) {
     EXPECT_TRUE(SameBits(got.pore_volume, expected.pore_volume));
     EXPECT_TRUE(SameSums(got.properties, expected.properties));
     EXPECT_TRUE(SameSums(got.redissolved, expected.redissolved));
+    EXPECT_TRUE(SameBits(got.next_pore_volume, expected.next_pore_volume));
+    EXPECT_TRUE(SameSums(got.next_properties, expected.next_properties));
     const struct {
       const char* name;
       const BlockArray ReservoirState::* array;
