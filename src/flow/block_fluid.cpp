@@ -24,7 +24,7 @@ BlockFluid BlockFluidFrom(const Fluid& pvt) {
 BlockFluid EvaluateBlockFluid(const TableState& t, const BlockState& b, int32_t i, int32_t j,
                               int32_t k) {
   using F = FluidPart;
-  const Fluid pvt = PvtTables(t).at<F::Volumes | F::Ratios | F::Slopes | F::RockCr>(
+  const Fluid pvt = PvtTables(t, PressureSearch::Sorted).at<F::Volumes | F::Ratios | F::Slopes | F::RockCr>(
       b.P(i, j, k), t.IPVT(i, j, k), b.PBOT(i, j, k));
   return BlockFluidFrom(pvt);
 }
@@ -32,7 +32,7 @@ BlockFluid EvaluateBlockFluid(const TableState& t, const BlockState& b, int32_t 
 BlockFluid EvaluateBlockFluid(const TableState& t, const BlockState& b, int32_t i, int32_t j,
                               int32_t k, NewLevelRecord& level) {
   using F = FluidPart;
-  const PvtTables tables(t);
+  const PvtTables tables(t, PressureSearch::Sorted);
   const float p = b.P(i, j, k);
   const int32_t r = t.IPVT(i, j, k);
   Fluid pvt = tables.at<F::Ratios | F::Slopes | F::RockCr>(p, r, b.PBOT(i, j, k));

@@ -13,7 +13,7 @@ namespace {
 // The bubble point of oil saturation so with free gas sg at pressure pt in
 // region r.
 float BubblePointFrom(const TableState& t, int32_t r, float pt, float so, float sg) {
-  const PvtTables pvt(t);
+  const PvtTables pvt(t, PressureSearch::Sorted);
   const Fluid at_pt = pvt.atSaturated<FluidPart::Bo | FluidPart::Rso | FluidPart::Bg>(pt, r);
   float drs = 0.0f;
   // The solution gas-oil ratio the block's free gas would add if dissolved.
@@ -192,7 +192,7 @@ bool RedissolveBlockGas(const TableState& t, const GridState& g, BlockState& b, 
   const float so = b.SO(i, j, k), sw = b.SW(i, j, k), sg = b.SG(i, j, k);
   if (!(pv > 0.0f) || !(so > 0.0f) || !(sg > 0.0f) || !(p > pbot) || sw >= 1.0f) return false;
   const int32_t r = t.IPVT(i, j, k);
-  const PvtTables pvt(t);
+  const PvtTables pvt(t, PressureSearch::Sorted);
   const Fluid at_p = pvt.at<F::Bo | F::Rso | F::Bw | F::Rsw | F::Bg | F::RockCr>(p, r, pbot);
   if (!(at_p.bo > 0.0f) || !(at_p.bw > 0.0f) || !(at_p.bg > 0.0f)) return false;
   const float n = pv * so / at_p.bo;

@@ -40,7 +40,7 @@ VolumeSums UpdateProperties(const TableState& t, const BlockState& b, GridState&
 
 VolumeSums UpdateProperties(const TableState& t, const BlockState& b, GridState& g, FlowState& f,
                             Listing* dump, FlowWorkState* work) {
-  const PvtTables pvt(t);
+  const PvtTables pvt(t, PressureSearch::Sorted);
   FluidRecordState* records = SyncedRecords(t, work != nullptr ? &work->Records : nullptr);
   VolumeSums sums;
   if (dump != nullptr || work == nullptr) {

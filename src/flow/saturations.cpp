@@ -138,7 +138,7 @@ float UpdateSaturations(const ExplicitUpdateInputs& inputs, BlockState& b, Listi
                         FlowWorkState* work) {
   // A copy of its own: no store to a block array can change what it holds.
   const ExplicitUpdateInputs in = inputs;
-  const PvtTables pvt(in.tables);
+  const PvtTables pvt(in.tables, PressureSearch::Sorted);
   FluidRecordState* records = SyncedRecords(in.tables, work != nullptr ? &work->Records : nullptr);
   float total_pore_volume = 0.0f;
   if (dump != nullptr || work == nullptr || WorkerThreads() == 1) {
