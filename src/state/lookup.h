@@ -35,6 +35,18 @@ inline bool UsableTable(int32_t ireg, int32_t& n) {
   if (n > MaxTableEntries) n = MaxTableEntries;
   return true;
 }
+
+// Y at x in the interval (X(i-1), X(i)), i >= 2; an interval of zero width
+// gives Y(i-1).
+inline float Interpolate(int32_t ireg, const RegionTable& x, const RegionTable& y, int32_t i,
+                         float arg) {
+  const double x0 = x(ireg, i - 1);
+  const double y0 = y(ireg, i - 1);
+  const double width = static_cast<double>(x(ireg, i)) - x0;
+  if (width == 0.0) return y(ireg, i - 1);
+  const double value = (static_cast<double>(y(ireg, i)) - y0) * (static_cast<double>(arg) - x0) / width + y0;
+  return static_cast<float>(value);
+}
 }  // namespace lookup_detail
 
 // Step lookup for the slope tables (DBODP, DRSODP over POT; DBWDP, DRSWDP over
@@ -62,15 +74,7 @@ inline float LinearLookup(int32_t ireg, const RegionTable& x, const RegionTable&
   if (!lookup_detail::UsableTable(ireg, n)) return 0.0f;
   if (arg >= x(ireg, n)) return y(ireg, n);
   for (int32_t i = 2; i <= n; ++i) {
-    const float xi = x(ireg, i);
-    if (xi > arg) {
-      const double x0 = x(ireg, i - 1);
-      const double y0 = y(ireg, i - 1);
-      const double width = static_cast<double>(xi) - x0;
-      if (width == 0.0) return y(ireg, i - 1);
-      const double value = (static_cast<double>(y(ireg, i)) - y0) * (static_cast<double>(arg) - x0) / width + y0;
-      return static_cast<float>(value);
-    }
+    if (x(ireg, i) > arg) return lookup_detail::Interpolate(ireg, x, y, i, arg);
   }
   return y(ireg, n);
 }
@@ -114,13 +118,7 @@ inline float SortedLinearLookup(int32_t ireg, const RegionTable& x, const Region
   if (!lookup_detail::UsableTable(ireg, n)) return 0.0f;
   if (!(arg < x(ireg, n)) || n < 2) return y(ireg, n);
   const int32_t i = lookup_detail::FirstAbove(ireg, x, n, [arg](float xi) { return xi > arg; });
-  const float xi = x(ireg, i);
-  const double x0 = x(ireg, i - 1);
-  const double y0 = y(ireg, i - 1);
-  const double width = static_cast<double>(xi) - x0;
-  if (width == 0.0) return y(ireg, i - 1);
-  const double value = (static_cast<double>(y(ireg, i)) - y0) * (static_cast<double>(arg) - x0) / width + y0;
-  return static_cast<float>(value);
+  return lookup_detail::Interpolate(ireg, x, y, i, arg);
 }
 
 // A saturated-oil property at pressure p (psia) of a block whose bubble-point
