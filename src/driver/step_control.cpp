@@ -122,7 +122,7 @@ void ApplyThroughputRule(const WellReservoir& reservoir, const WellState& wells,
   const GridState& grid = reservoir.grid;
   const BlockState& b = reservoir.blocks;
   s.THROUGHPUT.Fill(0.0f);
-  const PvtTables pvt(reservoir.tables);
+  const PvtTables pvt(reservoir.tables, PressureSearch::Sorted);
   WellLayers layers;
   for (int32_t w = 1; w <= wells.NWELLMAX; ++w) {
     const int32_t n = wells.WELLNUM(w);

@@ -61,8 +61,8 @@ void ReportInitialState(Listing& L, ReservoirState& s, RunFiles& files) {
 // stage weighting with the bubble points.
 void UpdateStageSaturations(Listing& L, ReservoirState& s) {
   const ExplicitUpdateInputs inputs{s, s, s, s, s, s.DELT};
-  s.TotalPoreVolume = UpdateSaturations(inputs, s, s.DEBUGDENSAT != 0 ? &L : nullptr);
-  WeightStage(s, s, StageWeight(s.StageIndex, s.StageCount), s);
+  s.TotalPoreVolume = UpdateSaturations(inputs, s, s.DEBUGDENSAT != 0 ? &L : nullptr, &s.FlowWork);
+  WeightStage(s, s, StageWeight(s.StageIndex, s.StageCount), s, &s.FlowWork);
 }
 
 // Steps 8 to 16: the saturation stages of a step (one in IMPES): well rates,
@@ -92,7 +92,7 @@ bool RunStages(Listing& L, ReservoirState& s) {
 // the new pressures, and the volume sums of the fluids in place.
 void UpdateBlockProperties(Listing& L, ReservoirState& s) {
   Listing* dump = s.NSTEP == s.NextCompDebugStep ? &L : nullptr;
-  StoreVolumeSums(UpdateProperties(s, s, s, s, dump), s);
+  StoreVolumeSums(UpdateProperties(s, s, s, s, dump, &s.FlowWork), s);
 }
 
 // Step 18: false (after its fatal message) when a pressure or saturation is
@@ -137,9 +137,9 @@ void PrintDensityDump(Listing& L, const GridState& g, const BlockState& b) {
 // new elapsed time, field rates, cumulatives and balances.
 void CompleteStep(Listing& L, ReservoirState& s, RunFiles& files) {
   ApplyGasDisappearance(s, s);
-  if (s.REPRS == 0) UpdateAllBubblePoints(s, s, s);
+  if (s.REPRS == 0) UpdateAllBubblePoints(s, s, s, &s.FlowWork);
   // Re-dissolution changes the saturations: the in-place sums follow it.
-  if (s.REPRS == 2) StoreVolumeSums(RedissolveAllBlocks(s, s, s, s), s);
+  if (s.REPRS == 2) StoreVolumeSums(RedissolveAllBlocks(s, s, s, s, &s.FlowWork), s);
   UpdateInPlace(s);
   if (s.DEBUGDENSAT != 0) PrintDensityDump(L, s, s);
   if (s.AQMODEL != 0) AccumulateAquiferInflux(s, s.NSTEP);

@@ -7,7 +7,9 @@
 
 #include "state/block_state.h"
 #include "state/divide.h"
+#include "state/flow_work_state.h"
 #include "state/fluid.h"
+#include "state/fluid_records.h"
 #include "state/table_state.h"
 
 namespace quarling {
@@ -30,6 +32,43 @@ inline float RockCompressibility(const PvtTables& pvt, int32_t r, float p) {
 // and from them the phase compressibilities, and the rock compressibility.
 BlockFluid EvaluateBlockFluid(const TableState& tables, const BlockState& blocks, int32_t i,
                               int32_t j, int32_t k);
+// The same with BW, BG (and BO when it holds it for the block's PBOT) from
+// the block's record `level` for its P, POLD and region; the rock
+// compressibility at P goes into the record.
+BlockFluid EvaluateBlockFluid(const TableState& tables, const BlockState& blocks, int32_t i,
+                              int32_t j, int32_t k, NewLevelRecord& level);
+
+// The record of block element e in PVT region r at pressure p with old
+// pressure pold: the block's own when its inputs match (the rock
+// compressibility at POLD taken from the last one when that was read at P =
+// POLD), otherwise filled anew, in `local` when there are no records
+// (records nullptr or not synchronised).
+inline NewLevelRecord& ReadNewLevel(const PvtTables& pvt, FluidRecordState* records, int32_t e,
+                                    int32_t r, float p, float pold, NewLevelRecord& local) {
+  const uint32_t generation = records != nullptr ? records->generation : 0;
+  NewLevelRecord& rec = generation != 0 ? records->new_level.data[e] : local;
+  const uint32_t p_bits = FloatBits(p), pold_bits = FloatBits(pold);
+  if (generation != 0 && rec.p == p_bits && rec.pold == pold_bits && rec.region == r &&
+      rec.generation == generation) {
+    return rec;
+  }
+  const bool cr_at_pold = generation != 0 && (rec.has & NewLevelRecord::kHasCrAtP) != 0 &&
+                          rec.p == pold_bits && rec.region == r && rec.generation == generation;
+  const float cr_old = cr_at_pold ? rec.cr_p : RockCompressibility(pvt, r, pold);
+  const Fluid at_p = pvt.at<FluidPart::Bw | FluidPart::Bg>(p, r, 0.0f);
+  rec = {p_bits, pold_bits, r, generation, cr_old, at_p.bw, at_p.bg, 0u, 0u, 0.0f, 0.0f};
+  return rec;
+}
+
+// BO at the record's P and region for bubble point pbot, kept in the record.
+inline float RecordedBo(NewLevelRecord& rec, const PvtTables& pvt, float p, int32_t r, float pbot) {
+  const uint32_t bits = FloatBits(pbot);
+  if ((rec.has & NewLevelRecord::kHasBo) != 0 && rec.pbot == bits) return rec.bo;
+  rec.bo = pvt.at<FluidPart::Bo>(p, r, pbot).bo;
+  rec.pbot = bits;
+  rec.has |= NewLevelRecord::kHasBo;
+  return rec.bo;
+}
 
 // CT = SO * CO + SW * CW + SG * CG + CR with the block's current saturations.
 inline float TotalCompressibility(const BlockState& blocks, int32_t i, int32_t j, int32_t k,
@@ -45,14 +84,29 @@ struct VolumeSums {
   float solution_gas = 0.0f;  // PV * (RSO * SO / BO + RSW * SW / BW)
 };
 
+// One block's shares of the volume sums: pore volume pv, saturations so, sw,
+// sg and the given properties.
+inline VolumeTerms VolumeTermsOf(float pv, float so, float sw, float sg, const BlockFluid& f) {
+  VolumeTerms t;
+  t.oil = DivideOrZero(pv * so, f.bo);
+  t.water = DivideOrZero(pv * sw, f.bw);
+  t.free_gas = DivideOrZero(pv * sg, f.bg);
+  t.solution_gas = pv * (DivideOrZero(f.rso * so, f.bo) + DivideOrZero(f.rsw * sw, f.bw));
+  return t;
+}
+
+inline void AddVolumeTerms(VolumeSums& sums, const VolumeTerms& t) {
+  sums.oil += t.oil;
+  sums.water += t.water;
+  sums.free_gas += t.free_gas;
+  sums.solution_gas += t.solution_gas;
+}
+
 // Adds one block of pore volume pv and saturations so, sw, sg to the sums,
 // with the given properties.
 inline void AccumulateVolumes(VolumeSums& sums, float pv, float so, float sw, float sg,
                               const BlockFluid& f) {
-  sums.oil += DivideOrZero(pv * so, f.bo);
-  sums.water += DivideOrZero(pv * sw, f.bw);
-  sums.free_gas += DivideOrZero(pv * sg, f.bg);
-  sums.solution_gas += pv * (DivideOrZero(f.rso * so, f.bo) + DivideOrZero(f.rsw * sw, f.bw));
+  AddVolumeTerms(sums, VolumeTermsOf(pv, so, sw, sg, f));
 }
 
 }  // namespace quarling

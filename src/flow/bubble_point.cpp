@@ -8,23 +8,57 @@
 
 namespace quarling {
 
-void UpdateBubblePoint(const TableState& t, BlockState& b, int32_t i, int32_t j, int32_t k) {
-  const int32_t r = t.IPVT(i, j, k);
-  const float p = b.P(i, j, k);
-  const float pb = b.PBOT(i, j, k);
-  const float pt = p < pb ? p : pb;
-  const PvtTables pvt(t);
+namespace {
+
+// The bubble point of oil saturation so with free gas sg at pressure pt in
+// region r.
+float BubblePointFrom(const TableState& t, int32_t r, float pt, float so, float sg) {
+  const PvtTables pvt(t, PressureSearch::Sorted);
   const Fluid at_pt = pvt.atSaturated<FluidPart::Bo | FluidPart::Rso | FluidPart::Bg>(pt, r);
   float drs = 0.0f;
-  const float so = b.SO(i, j, k);
   // The solution gas-oil ratio the block's free gas would add if dissolved.
-  if (so > 0.0f) drs = DivideOrZero(b.SG(i, j, k) * at_pt.bo, at_pt.bg * so);
-  b.PBOT(i, j, k) = pvt.bubblePoint(at_pt.rso + drs, r);
+  if (so > 0.0f) drs = DivideOrZero(sg * at_pt.bo, at_pt.bg * so);
+  return pvt.bubblePoint(at_pt.rso + drs, r);
+}
+
+}  // namespace
+
+void UpdateBubblePoint(const TableState& t, BlockState& b, int32_t i, int32_t j, int32_t k) {
+  UpdateBubblePoint(nullptr, t, b, i, j, k);
+}
+
+void UpdateBubblePoint(FluidRecordState* records, const TableState& t, BlockState& b, int32_t i,
+                       int32_t j, int32_t k) {
+  const int32_t e = BlockArray::Index(i, j, k);
+  const int32_t r = t.IPVT.data[e];
+  const float p = b.P.data[e];
+  const float pb = b.PBOT.data[e];
+  const float pt = p < pb ? p : pb;
+  const float so = b.SO.data[e], sg = b.SG.data[e];
+  if (records == nullptr || records->generation == 0) {
+    b.PBOT.data[e] = BubblePointFrom(t, r, pt, so, sg);
+    return;
+  }
+  BubblePointRecord& rec = records->bubble_point.data[e];
+  const uint32_t pt_bits = FloatBits(pt), so_bits = FloatBits(so), sg_bits = FloatBits(sg);
+  if (rec.pt != pt_bits || rec.so != so_bits || rec.sg != sg_bits || rec.region != r ||
+      rec.generation != records->generation) {
+    rec = {pt_bits, so_bits, sg_bits, r, records->generation, BubblePointFrom(t, r, pt, so, sg)};
+  }
+  b.PBOT.data[e] = rec.pbot;
 }
 
 void UpdateAllBubblePoints(const GridState& grid, const TableState& tables, BlockState& blocks) {
-  ForBlocksIJK(grid,
-               [&](int32_t i, int32_t j, int32_t k) { UpdateBubblePoint(tables, blocks, i, j, k); });
+  UpdateAllBubblePoints(grid, tables, blocks, nullptr);
+}
+
+void UpdateAllBubblePoints(const GridState& grid, const TableState& tables, BlockState& blocks,
+                           FlowWorkState* work) {
+  FluidRecordState* records = SyncedRecords(tables, work != nullptr ? &work->Records : nullptr);
+  // A block's bubble point reads its own values only.
+  ParallelForBlocks(grid, [&](int32_t i, int32_t j, int32_t k) {
+    UpdateBubblePoint(records, tables, blocks, i, j, k);
+  });
 }
 
 namespace {
@@ -158,7 +192,7 @@ bool RedissolveBlockGas(const TableState& t, const GridState& g, BlockState& b, 
   const float so = b.SO(i, j, k), sw = b.SW(i, j, k), sg = b.SG(i, j, k);
   if (!(pv > 0.0f) || !(so > 0.0f) || !(sg > 0.0f) || !(p > pbot) || sw >= 1.0f) return false;
   const int32_t r = t.IPVT(i, j, k);
-  const PvtTables pvt(t);
+  const PvtTables pvt(t, PressureSearch::Sorted);
   const Fluid at_p = pvt.at<F::Bo | F::Rso | F::Bw | F::Rsw | F::Bg | F::RockCr>(p, r, pbot);
   if (!(at_p.bo > 0.0f) || !(at_p.bw > 0.0f) || !(at_p.bg > 0.0f)) return false;
   const float n = pv * so / at_p.bo;
@@ -193,9 +227,15 @@ bool RedissolveBlockGas(const TableState& t, const GridState& g, BlockState& b, 
 
 VolumeSums RedissolveAllBlocks(const GridState& grid, const TableState& tables,
                                BlockState& blocks, FlowState& flow) {
+  return RedissolveAllBlocks(grid, tables, blocks, flow, nullptr);
+}
+
+VolumeSums RedissolveAllBlocks(const GridState& grid, const TableState& tables,
+                               BlockState& blocks, FlowState& flow, FlowWorkState* work) {
   // Last step's terms have been used by its assemblies.
   for (float& v : blocks.VOID.data) v = 0.0f;
-  ForBlocksIJK(grid, [&](int32_t i, int32_t j, int32_t k) {
+  // A block's flash reads and writes its own values only.
+  ParallelForBlocks(grid, [&](int32_t i, int32_t j, int32_t k) {
     if (!(grid.PV(i, j, k) > 0.0f)) return;
     if (blocks.P(i, j, k) < blocks.PBOT(i, j, k)) {
       blocks.PBOT(i, j, k) = blocks.P(i, j, k);
@@ -203,12 +243,19 @@ VolumeSums RedissolveAllBlocks(const GridState& grid, const TableState& tables,
     }
     RedissolveBlockGas(tables, grid, blocks, flow, i, j, k);
   });
-  VolumeSums sums;
-  ForBlocksIJK(grid, [&](int32_t i, int32_t j, int32_t k) {
+  auto terms_of = [&](int32_t i, int32_t j, int32_t k) {
     const BlockFluid fluid = EvaluateBlockFluid(tables, blocks, i, j, k);
-    AccumulateVolumes(sums, grid.PV(i, j, k), blocks.SO(i, j, k), blocks.SW(i, j, k),
-                      blocks.SG(i, j, k), fluid);
-  });
+    return VolumeTermsOf(grid.PV(i, j, k), blocks.SO(i, j, k), blocks.SW(i, j, k),
+                         blocks.SG(i, j, k), fluid);
+  };
+  VolumeSums sums;
+  if (work == nullptr) {
+    ForBlocksIJK(grid, [&](int32_t i, int32_t j, int32_t k) { AddVolumeTerms(sums, terms_of(i, j, k)); });
+    return sums;
+  }
+  VolumeTermArray& terms = work->VolumeTerms;
+  ParallelForBlocks(grid, [&](int32_t i, int32_t j, int32_t k) { terms(i, j, k) = terms_of(i, j, k); });
+  ForBlocksIJK(grid, [&](int32_t i, int32_t j, int32_t k) { AddVolumeTerms(sums, terms(i, j, k)); });
   return sums;
 }
 

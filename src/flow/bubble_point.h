@@ -15,6 +15,7 @@
 #include "flow/block_fluid.h"
 #include "state/block_state.h"
 #include "state/flow_state.h"
+#include "state/flow_work_state.h"
 #include "state/grid_state.h"
 #include "state/table_state.h"
 
@@ -24,9 +25,15 @@ namespace quarling {
 // min(P, PBOT); SG is not changed.
 void UpdateBubblePoint(const TableState& tables, BlockState& blocks, int32_t i, int32_t j,
                        int32_t k);
+// The same through the block's bubble-point record (none: nullptr).
+void UpdateBubblePoint(FluidRecordState* records, const TableState& tables, BlockState& blocks,
+                       int32_t i, int32_t j, int32_t k);
 
-// Every block, I outermost, then J, then K.
+// Every block (independent: on the worker threads).
 void UpdateAllBubblePoints(const GridState& grid, const TableState& tables, BlockState& blocks);
+// The same through the records of `work`.
+void UpdateAllBubblePoints(const GridState& grid, const TableState& tables, BlockState& blocks,
+                           FlowWorkState* work);
 
 // The flash of one block at pressure P (REPRS 2). On success PBOT, SO, SG,
 // BOBLOCK, CT and VOID of the block are set; SW and P stay. False (the block
@@ -36,10 +43,15 @@ bool RedissolveBlockGas(const TableState& tables, const GridState& grid, BlockSt
                         FlowState& flow, int32_t i, int32_t j, int32_t k);
 
 // REPRS 2 at acceptance: VOID = 0 everywhere, then every block with pore
-// volume, I outermost, then J, then K: a block below its bubble point takes
+// volume (independent of the others): a block below its bubble point takes
 // PBOT = P; a block with oil, free gas and P above PBOT is flashed. Returns the
-// volume sums of the fluids in place of every block after the flash.
+// volume sums of the fluids in place of every block after the flash, added I
+// outermost, then J, then K.
 VolumeSums RedissolveAllBlocks(const GridState& grid, const TableState& tables,
                                BlockState& blocks, FlowState& flow);
+// The same on the worker threads, the shares of the sums kept in `work` and
+// added in the order above.
+VolumeSums RedissolveAllBlocks(const GridState& grid, const TableState& tables,
+                               BlockState& blocks, FlowState& flow, FlowWorkState* work);
 
 }  // namespace quarling

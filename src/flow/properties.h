@@ -17,5 +17,9 @@ namespace quarling {
 // of every block (CR, CO, RSO, CW, RSW, CG) goes there.
 VolumeSums UpdateProperties(const TableState& tables, const BlockState& blocks, GridState& grid,
                             FlowState& flow, Listing* dump);
+// The same, the blocks updated on the worker threads (without `dump`) with
+// their shares kept in `work` and summed in the order above.
+VolumeSums UpdateProperties(const TableState& tables, const BlockState& blocks, GridState& grid,
+                            FlowState& flow, Listing* dump, FlowWorkState* work);
 
 }  // namespace quarling

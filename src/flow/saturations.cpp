@@ -104,30 +104,55 @@ void UpdateBlock(const ExplicitUpdateInputs& in, BlockState& b, int32_t i, int32
   b.SG(i, j, k) = sg;
 }
 
+// The new level of block (i, j, k) and its update (none without pore
+// volume), with its dump lines first when `dump` is given. Returns the new
+// pore volume.
+float UpdateBlockAtNewLevel(const ExplicitUpdateInputs& in, const PvtTables& pvt,
+                            FluidRecordState* records, BlockState& b, int32_t i, int32_t j,
+                            int32_t k, Listing* dump) {
+  const int32_t e = BlockArray::Index(i, j, k);
+  const int32_t r = in.tables.IPVT.data[e];
+  const float p = b.P.data[e];
+  const float pold = b.POLD.data[e];
+  NewLevelRecord local;
+  NewLevelRecord& level = ReadNewLevel(pvt, records, e, r, p, pold, local);
+  const float cr = level.cr_old;
+  NewLevel n;
+  n.bo = RecordedBo(level, pvt, p, r, b.PBOT.data[e]);
+  n.bw = level.bw;
+  n.bg = level.bg;
+  n.vp = in.grid.PV(i, j, k) * (1.0f + cr * (p - pold));
+  const BlockFlows flows = FlowsInto(in, b.P, i, j, k);
+  if (dump != nullptr) PrintBlockDump(*dump, in, b, i, j, k, n, flows);
+  if (n.vp != 0.0f) UpdateBlock(in, b, i, j, k, n, flows);
+  return n.vp;
+}
+
 }  // namespace
 
 float UpdateSaturations(const ExplicitUpdateInputs& inputs, BlockState& b, Listing* dump) {
+  return UpdateSaturations(inputs, b, dump, nullptr);
+}
+
+float UpdateSaturations(const ExplicitUpdateInputs& inputs, BlockState& b, Listing* dump,
+                        FlowWorkState* work) {
   // A copy of its own: no store to a block array can change what it holds.
   const ExplicitUpdateInputs in = inputs;
-  const PvtTables pvt(in.tables);
+  const PvtTables pvt(in.tables, PressureSearch::Sorted);
+  FluidRecordState* records = SyncedRecords(in.tables, work != nullptr ? &work->Records : nullptr);
   float total_pore_volume = 0.0f;
-  ForBlocksKJI(in.grid, [&](int32_t i, int32_t j, int32_t k) {
-    const int32_t r = in.tables.IPVT(i, j, k);
-    const float p = b.P(i, j, k);
-    const float pold = b.POLD(i, j, k);
-    const float cr = RockCompressibility(pvt, r, pold);
-    const Fluid at_p = pvt.at<FluidPart::Volumes>(p, r, b.PBOT(i, j, k));
-    NewLevel n;
-    n.bo = at_p.bo;
-    n.bw = at_p.bw;
-    n.bg = at_p.bg;
-    n.vp = in.grid.PV(i, j, k) * (1.0f + cr * (p - pold));
-    total_pore_volume += n.vp;
-    const BlockFlows flows = FlowsInto(in, b.P, i, j, k);
-    if (dump != nullptr) PrintBlockDump(*dump, in, b, i, j, k, n, flows);
-    if (n.vp == 0.0f) return;  // a block without pore volume keeps its saturations
-    UpdateBlock(in, b, i, j, k, n, flows);
+  if (dump != nullptr || work == nullptr || WorkerThreads() == 1) {
+    ForBlocksKJI(in.grid, [&](int32_t i, int32_t j, int32_t k) {
+      total_pore_volume += UpdateBlockAtNewLevel(in, pvt, records, b, i, j, k, dump);
+    });
+    return total_pore_volume;
+  }
+  // A block reads its neighbours' pressures only, which no block writes.
+  BlockArray& vp = work->PoreVolumeTerms;
+  ParallelForBlocks(in.grid, [&](int32_t i, int32_t j, int32_t k) {
+    vp(i, j, k) = UpdateBlockAtNewLevel(in, pvt, records, b, i, j, k, nullptr);
   });
+  ForBlocksKJI(in.grid, [&](int32_t i, int32_t j, int32_t k) { total_pore_volume += vp(i, j, k); });
   return total_pore_volume;
 }
 
@@ -137,17 +162,27 @@ float StageWeight(int32_t k, int32_t n) {
 }
 
 void WeightStage(const GridState& grid, const TableState& tables, float w, BlockState& b) {
-  ForBlocksIJK(grid, [&](int32_t i, int32_t j, int32_t k) {
+  WeightStage(grid, tables, w, b, nullptr);
+}
+
+void WeightStage(const GridState& grid, const TableState& tables, float w, BlockState& b,
+                 FlowWorkState* work) {
+  FluidRecordState* records = SyncedRecords(tables, work != nullptr ? &work->Records : nullptr);
+  // Each block reads and writes its own values only: any block order gives
+  // the same numbers.
+  ParallelForBlocks(grid, [&](int32_t i, int32_t j, int32_t k) {
     b.SO(i, j, k) = b.SOOLD(i, j, k) + w * (b.SO(i, j, k) - b.SOOLD(i, j, k));
     b.SW(i, j, k) = b.SWOLD(i, j, k) + w * (b.SW(i, j, k) - b.SWOLD(i, j, k));
     b.SG(i, j, k) = b.SGOLD(i, j, k) + w * (b.SG(i, j, k) - b.SGOLD(i, j, k));
-    if (tables.REPRS == 0) UpdateBubblePoint(tables, b, i, j, k);
+    if (tables.REPRS == 0) UpdateBubblePoint(records, tables, b, i, j, k);
   });
 }
 
 void ApplyGasDisappearance(const GridState& g, BlockState& b) {
   const float trace = 0.0001f;
-  ForBlocksIJK(g, [&](int32_t i, int32_t j, int32_t k) {
+  // The neighbours' SGOLD is read, never written: any block order gives the
+  // same numbers.
+  ParallelForBlocks(g, [&](int32_t i, int32_t j, int32_t k) {
     if (!(b.SO(i, j, k) > 0.0f)) return;
     const float p = b.P(i, j, k);
     if (p > b.POLD(i, j, k) || p < b.PBOT(i, j, k)) return;

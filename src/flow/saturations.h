@@ -7,6 +7,7 @@
 #include "state/aquifer_state.h"
 #include "state/block_state.h"
 #include "state/flow_state.h"
+#include "state/flow_work_state.h"
 #include "state/grid_state.h"
 #include "state/table_state.h"
 #include "state/well_state.h"
@@ -30,17 +31,25 @@ struct ExplicitUpdateInputs {
 // volume at the new pressures. With `dump`, the density and saturation lines
 // of every block go there.
 float UpdateSaturations(const ExplicitUpdateInputs& in, BlockState& blocks, Listing* dump);
+// The same, the blocks updated on the worker threads (without `dump`) with
+// their pore volumes kept in `work` and summed in the order above.
+float UpdateSaturations(const ExplicitUpdateInputs& in, BlockState& blocks, Listing* dump,
+                        FlowWorkState* work);
 
 // Stage weights W(k, n) of the stabilised formulation: the weight of stage k
 // when a step has n stages (0 for k > n); the last stage always has weight 1.
 float StageWeight(int32_t k, int32_t n);
 
 // SO = SOOLD + weight * (SO - SOOLD), and the same for SW and SG, for every
-// block (I outermost, then J, then K); right after its weighting each block's
-// bubble point is updated when REPRS is 0.
+// block; right after its weighting each block's bubble point is updated when
+// REPRS is 0. The blocks are independent (on the worker threads).
 void WeightStage(const GridState& grid, const TableState& tables, float weight, BlockState& blocks);
+// The same with the bubble points through the records of `work`.
+void WeightStage(const GridState& grid, const TableState& tables, float weight, BlockState& blocks,
+                 FlowWorkState* work);
 
-// After an accepted step (I outermost, then J, then K): SG = 0 and SO = 1 - SW
+// After an accepted step, for every block (independent, on the worker
+// threads: the neighbours' SGOLD is only read): SG = 0 and SO = 1 - SW
 // in a block with oil whose pressure did not rise and is not below its bubble
 // point, and whose existing neighbours all had SGOLD of at most 0.0001.
 void ApplyGasDisappearance(const GridState& grid, BlockState& blocks);

@@ -143,7 +143,7 @@ inline void EvaluateBlockValues(const AssemblyState& st, int32_t c, BlockValues&
   const TableState& t = st.tables;
   const int32_t v = t.IPVT.data[c];
   const float p = st.blocks.P.data[c];
-  const Fluid fluid = PvtTables(t).at<F::Rso | F::Muo | F::Rsw | F::Muw | F::Mug>(
+  const Fluid fluid = PvtTables(t, PressureSearch::Sorted).at<F::Rso | F::Muo | F::Rsw | F::Muw | F::Mug>(
       p, v, st.blocks.PBOT.data[c]);
   const float rhosco = RegionEntry(t.RHOSCO, v);
   const float rhoscw = RegionEntry(t.RHOSCW, v);

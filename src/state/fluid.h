@@ -63,10 +63,19 @@ struct Fluid {
   float psp = 0.0f;                   // psia2/cp
 };
 
+// How the evaluator finds a pressure in the tables: by the walk of
+// LinearLookup and StepLookup, or, for tables whose pressure columns are
+// known to be finite and never decreasing (every table of a run that has
+// reached its time steps: the table section and the restart checks refuse
+// any other), by the bisection of SortedLinearLookup and SortedStepLookup,
+// which gives the same numbers.
+enum class PressureSearch { Walk, Sorted };
+
 // A view of the PVT tables of a TableState.
 class PvtTables {
  public:
-  explicit PvtTables(const TableState& tables) : t_(tables) {}
+  explicit PvtTables(const TableState& tables, PressureSearch search = PressureSearch::Walk)
+      : t_(tables), sorted_(search == PressureSearch::Sorted) {}
 
   // Properties at pressure p of a block in PVT region `region` whose
   // bubble-point pressure is pbot.
@@ -101,38 +110,51 @@ class PvtTables {
     if constexpr (Wants<Parts, F::Bo>) f.bo = Oil<Saturated>(r, pb, t_.BSLOPE(r), t_.BO, noil, p);
     if constexpr (Wants<Parts, F::Rso>) f.rso = Oil<Saturated>(r, pb, t_.RSLOPE(r), t_.RSO, noil, p);
     if constexpr (Wants<Parts, F::Muo>) f.muo = Oil<Saturated>(r, pb, t_.VSLOPE(r), t_.MUO, noil, p);
-    if constexpr (Wants<Parts, F::Bw>) f.bw = LinearLookup(r, t_.PWT, t_.BW, nwat, p);
-    if constexpr (Wants<Parts, F::Rsw>) f.rsw = LinearLookup(r, t_.PWT, t_.RSW, nwat, p);
-    if constexpr (Wants<Parts, F::Muw>) f.muw = LinearLookup(r, t_.PWT, t_.MUW, nwat, p);
-    if constexpr (Wants<Parts, F::Bg>) f.bg = LinearLookup(r, t_.PGT, t_.BG, ngas, p);
-    if constexpr (Wants<Parts, F::Mug>) f.mug = LinearLookup(r, t_.PGT, t_.MUG, ngas, p);
+    if constexpr (Wants<Parts, F::Bw>) f.bw = Linear(r, t_.PWT, t_.BW, nwat, p);
+    if constexpr (Wants<Parts, F::Rsw>) f.rsw = Linear(r, t_.PWT, t_.RSW, nwat, p);
+    if constexpr (Wants<Parts, F::Muw>) f.muw = Linear(r, t_.PWT, t_.MUW, nwat, p);
+    if constexpr (Wants<Parts, F::Bg>) f.bg = Linear(r, t_.PGT, t_.BG, ngas, p);
+    if constexpr (Wants<Parts, F::Mug>) f.mug = Linear(r, t_.PGT, t_.MUG, ngas, p);
     if constexpr (Wants<Parts, F::OilSlopes>) {
       if (!Saturated && pb < p) {  // undersaturated oil
         f.dbodp = t_.BSLOPE(r);
         f.drsodp = t_.RSLOPE(r);
       } else {
-        f.dbodp = StepLookup(r, t_.POT, t_.DBODP, noil, p);
-        f.drsodp = StepLookup(r, t_.POT, t_.DRSODP, noil, p);
+        f.dbodp = Step(r, t_.POT, t_.DBODP, noil, p);
+        f.drsodp = Step(r, t_.POT, t_.DRSODP, noil, p);
       }
     }
     if constexpr (Wants<Parts, F::WaterSlopes>) {
-      f.dbwdp = StepLookup(r, t_.PWT, t_.DBWDP, nwat, p);
-      f.drswdp = StepLookup(r, t_.PWT, t_.DRSWDP, nwat, p);
+      f.dbwdp = Step(r, t_.PWT, t_.DBWDP, nwat, p);
+      f.drswdp = Step(r, t_.PWT, t_.DRSWDP, nwat, p);
     }
-    if constexpr (Wants<Parts, F::GasSlope>) f.dbgdp = StepLookup(r, t_.PGT, t_.DBGDP, ngas, p);
-    if constexpr (Wants<Parts, F::RockCr>) f.cr = LinearLookup(r, t_.PRT, t_.CR, ngas, p);
-    if constexpr (Wants<Parts, F::Psp>) f.psp = LinearLookup(r, t_.PGT, t_.PSP, ngas, p);
+    if constexpr (Wants<Parts, F::GasSlope>) f.dbgdp = Step(r, t_.PGT, t_.DBGDP, ngas, p);
+    if constexpr (Wants<Parts, F::RockCr>) f.cr = Linear(r, t_.PRT, t_.CR, ngas, p);
+    if constexpr (Wants<Parts, F::Psp>) f.psp = Linear(r, t_.PGT, t_.PSP, ngas, p);
     return f;
   }
 
-  // An oil column y (BO, RSO or MUO) with its undersaturated slope.
+  // Lookups against a pressure column, by the evaluator's search.
+  float Linear(int32_t r, const RegionTable& x, const RegionTable& y, int32_t n, float p) const {
+    return sorted_ ? SortedLinearLookup(r, x, y, n, p) : LinearLookup(r, x, y, n, p);
+  }
+  float Step(int32_t r, const RegionTable& x, const RegionTable& y, int32_t n, float p) const {
+    return sorted_ ? SortedStepLookup(r, x, y, n, p) : StepLookup(r, x, y, n, p);
+  }
+
+  // An oil column y (BO, RSO or MUO) with its undersaturated slope: as
+  // UndersaturatedLookup, the saturated values by the evaluator's search.
   template <bool Saturated>
   float Oil(int32_t r, float pb, float slope, const RegionTable& y, int32_t noil, float p) const {
-    if constexpr (Saturated) return LinearLookup(r, t_.POT, y, noil, p);
-    return UndersaturatedLookup(r, pb, slope, t_.POT, y, noil, p);
+    if constexpr (Saturated) return Linear(r, t_.POT, y, noil, p);
+    if (!sorted_) return UndersaturatedLookup(r, pb, slope, t_.POT, y, noil, p);
+    if (noil < 1) return 0.0f;
+    if (pb >= p) return Linear(r, t_.POT, y, noil, p);
+    return UndersaturatedValue(p, pb, slope, Linear(r, t_.POT, y, noil, pb));
   }
 
   const TableState& t_;
+  bool sorted_;
 };
 
 }  // namespace quarling

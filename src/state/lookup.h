@@ -5,9 +5,12 @@
 // table kind (RegionTable, element (IREG, N)), the region IREG (1-based) and that
 // region's entry count N, e.g.
 //   bo = LinearLookup(ipvt, s.POT, s.BO, s.NOIL(ipvt), p);
-// Entries 1..N of X are expected in increasing order (the table section checks
-// the tables once). The lookups are pure, allocation-free and run several
-// million times in a long run, so their bodies live here to be inlined.
+// Entries 1..N of X are expected in increasing order. The table section
+// refuses (fatal) pressure columns that decrease; the saturation column SAT
+// and RSO (read backwards for the bubble point) are not checked for order,
+// and the walks of StepLookup and LinearLookup give a defined result for
+// any order. The lookups are pure, allocation-free and run several million
+// times in a long run, so their bodies live here to be inlined.
 //
 // Interpolation is carried in double precision from the single-precision table
 // values and rounded to single precision once, at the end.
@@ -31,6 +34,18 @@ inline bool UsableTable(int32_t ireg, int32_t& n) {
   if (!IsRegion(ireg) || n < 1) return false;
   if (n > MaxTableEntries) n = MaxTableEntries;
   return true;
+}
+
+// Y at x in the interval (X(i-1), X(i)), i >= 2; an interval of zero width
+// gives Y(i-1).
+inline float Interpolate(int32_t ireg, const RegionTable& x, const RegionTable& y, int32_t i,
+                         float arg) {
+  const double x0 = x(ireg, i - 1);
+  const double y0 = y(ireg, i - 1);
+  const double width = static_cast<double>(x(ireg, i)) - x0;
+  if (width == 0.0) return y(ireg, i - 1);
+  const double value = (static_cast<double>(y(ireg, i)) - y0) * (static_cast<double>(arg) - x0) / width + y0;
+  return static_cast<float>(value);
 }
 }  // namespace lookup_detail
 
@@ -59,17 +74,51 @@ inline float LinearLookup(int32_t ireg, const RegionTable& x, const RegionTable&
   if (!lookup_detail::UsableTable(ireg, n)) return 0.0f;
   if (arg >= x(ireg, n)) return y(ireg, n);
   for (int32_t i = 2; i <= n; ++i) {
-    const float xi = x(ireg, i);
-    if (xi > arg) {
-      const double x0 = x(ireg, i - 1);
-      const double y0 = y(ireg, i - 1);
-      const double width = static_cast<double>(xi) - x0;
-      if (width == 0.0) return y(ireg, i - 1);
-      const double value = (static_cast<double>(y(ireg, i)) - y0) * (static_cast<double>(arg) - x0) / width + y0;
-      return static_cast<float>(value);
-    }
+    if (x(ireg, i) > arg) return lookup_detail::Interpolate(ireg, x, y, i, arg);
   }
   return y(ireg, n);
+}
+
+// The same lookups for a table whose entries 1..N of X are finite and never
+// decreasing (the pressure columns POT, PWT, PGT and PRT once the table
+// section and the restart checks have passed them): the interval is found by
+// bisection instead of a walk from the start, and the result is exactly that
+// of StepLookup and LinearLookup. For such a table "X(I) > x" (or ">= x")
+// is false up to some I and true from there on, so the first I where it
+// holds is the one the walk stops at; an argument that compares with nothing
+// (NaN) finds no such I, as in the walk.
+namespace lookup_detail {
+// The first I of 2..n with above(X(I)), n when none is: above(X(n)) holds
+// unless the argument compares with nothing.
+template <class Above>
+inline int32_t FirstAbove(int32_t ireg, const RegionTable& x, int32_t n, Above above) {
+  int32_t lo = 2, hi = n;
+  while (lo < hi) {
+    const int32_t mid = lo + (hi - lo) / 2;
+    if (above(x(ireg, mid))) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  return lo;
+}
+}  // namespace lookup_detail
+
+inline float SortedStepLookup(int32_t ireg, const RegionTable& x, const RegionTable& y, int32_t n,
+                              float arg) {
+  if (!lookup_detail::UsableTable(ireg, n)) return 0.0f;
+  if (arg >= x(ireg, n) || n < 2) return y(ireg, n);
+  const int32_t i = lookup_detail::FirstAbove(ireg, x, n, [arg](float xi) { return xi >= arg; });
+  return y(ireg, i);
+}
+
+inline float SortedLinearLookup(int32_t ireg, const RegionTable& x, const RegionTable& y,
+                                int32_t n, float arg) {
+  if (!lookup_detail::UsableTable(ireg, n)) return 0.0f;
+  if (!(arg < x(ireg, n)) || n < 2) return y(ireg, n);
+  const int32_t i = lookup_detail::FirstAbove(ireg, x, n, [arg](float xi) { return xi > arg; });
+  return lookup_detail::Interpolate(ireg, x, y, i, arg);
 }
 
 // A saturated-oil property at pressure p (psia) of a block whose bubble-point
@@ -80,13 +129,17 @@ inline float LinearLookup(int32_t ireg, const RegionTable& x, const RegionTable&
 //                            double and rounded once.
 // slope is the region's VSLOPE (cp/psi) for MUO, BSLOPE (RB/STB/psi) for BO,
 // RSLOPE for RSO. Above the last table pressure YB is the last table value.
+// The undersaturated value (p - pb) * slope + yb, in double, rounded once.
+inline float UndersaturatedValue(float p, float pb, float slope, float yb) {
+  const double value = (static_cast<double>(p) - pb) * slope + yb;
+  return static_cast<float>(value);
+}
+
 inline float UndersaturatedLookup(int32_t ireg, float pb, float slope, const RegionTable& x,
                                   const RegionTable& y, int32_t n, float p) {
   if (!lookup_detail::UsableTable(ireg, n)) return 0.0f;
   if (pb >= p) return LinearLookup(ireg, x, y, n, p);
-  const float yb = LinearLookup(ireg, x, y, n, pb);
-  const double value = (static_cast<double>(p) - pb) * slope + yb;
-  return static_cast<float>(value);
+  return UndersaturatedValue(p, pb, slope, LinearLookup(ireg, x, y, n, pb));
 }
 
 }  // namespace quarling

@@ -4,10 +4,13 @@
 // per-block values, the line solvers' sweep order and line arrays. It is part of the state so that
 // nothing of that size is ever on the stack (an enlarged build would
 // overflow it). The contents mean something only during one call of the
-// routine that uses them; they are not part of the restart record.
+// routine that uses them, but for the fluid records of FlowWork, which keep
+// each value with the exact inputs it came from (state/fluid_records.h); none
+// of it is part of the restart record.
 #include <algorithm>
 
 #include "state/arrays.h"
+#include "state/flow_work_state.h"
 #include "state/parallel.h"
 
 namespace quarling {
@@ -111,6 +114,7 @@ struct WorkspaceState {
   BlockValueArray AssemblyValues;
   LineSorWork LineSor;
   LineArrays Line;  // the direct solver's line, the zero-pivot search of line SOR
+  FlowWorkState FlowWork;  // the flow routines' per-block terms and fluid records
 };
 
 }  // namespace quarling

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <initializer_list>
+#include <limits>
+#include <vector>
 
 namespace quarling {
 namespace {
@@ -118,6 +122,60 @@ TEST_F(LookupTest, TablesOutsideTheContractStayInsideTheArrays) {
   EXPECT_EQ(below, 1.0f);
   EXPECT_EQ(LinearLookup(3, x, y, 3, 10.0f), 2.0f);
   EXPECT_EQ(LinearLookup(3, x, y, 3, 15.0f), 2.5f);
+}
+
+}  // namespace
+}  // namespace quarling
+
+namespace quarling {
+namespace {
+
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The bisecting lookups against the walks on random never-decreasing tables
+// of every length up to the capacity (and one past it): runs of equal
+// arguments, every entry itself, the midpoints, values below the first and
+// above the last entry, signed zeros and NaN; counts outside the tables.
+TEST(SortedLookup, GivesExactlyWhatTheWalkGives) {
+  uint32_t seed = 2024u;
+  auto next = [&]() {  // 0 <= value < 1
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / 16777216.0f;
+  };
+  RegionTable x{}, y{};
+  const int32_t r = MaxRegions;
+  int32_t compared = 0;
+  for (int32_t round = 0; round < 60; ++round) {
+    float v = round % 3 == 0 ? -100.0f : 0.0f;
+    for (int32_t i = 1; i <= MaxTableEntries; ++i) {
+      // A third of the steps repeat the last argument (an interval of zero width).
+      if (next() >= 0.33f) v = v + 1000.0f * next();
+      x(r, i) = v;
+      y(r, i) = 2.0f * next() - 0.5f;
+    }
+    for (int32_t n = -1; n <= MaxTableEntries + 1; ++n) {
+      std::vector<float> args = {-1.0e9f, 0.0f, -0.0f, std::nanf(""), 1.0e9f,
+                                 std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity()};
+      for (int32_t i = 1; i <= MaxTableEntries; ++i) {
+        args.push_back(x(r, i));
+        args.push_back(std::nextafter(x(r, i), -1.0e30f));
+        args.push_back(std::nextafter(x(r, i), 1.0e30f));
+        if (i > 1) args.push_back(0.5f * (x(r, i - 1) + x(r, i)));
+      }
+      for (int32_t k = 0; k < 20; ++k) args.push_back(x(r, 1) - 50.0f + 2.0e4f * next());
+      for (float a : args) {
+        SCOPED_TRACE(testing::Message() << "round " << round << ", n " << n << ", x " << a);
+        ASSERT_TRUE(SameBits(SortedLinearLookup(r, x, y, n, a), LinearLookup(r, x, y, n, a)));
+        ASSERT_TRUE(SameBits(SortedStepLookup(r, x, y, n, a), StepLookup(r, x, y, n, a)));
+        ++compared;
+      }
+    }
+  }
+  EXPECT_GT(compared, 100000);
+  // Outside the regions: 0, as the walks.
+  EXPECT_EQ(SortedLinearLookup(0, x, y, 3, 1.0f), 0.0f);
+  EXPECT_EQ(SortedStepLookup(MaxRegions + 1, x, y, 3, 1.0f), 0.0f);
 }
 
 }  // namespace
