@@ -165,8 +165,9 @@ void AdvanceDebugSteps(const RunControlState& control, StepState& s) {
 }
 
 // The new time level becomes the old one; the block rates start again at 0.
+// Each block's values only: the blocks may go in any order.
 void RollOver(const GridState& g, BlockState& b, WellState& w) {
-  ForBlocksKJI(g, [&](int32_t i, int32_t j, int32_t k) {
+  ParallelForBlocks(g, [&](int32_t i, int32_t j, int32_t k) {
     w.QOBLOCK(i, j, k) = 0.0f;
     w.QWBLOCK(i, j, k) = 0.0f;
     w.QGBLOCK(i, j, k) = 0.0f;
