@@ -57,6 +57,7 @@ struct NewLevelRecord {
 // The table columns those reads use.
 struct RecordedTables {
   RegionTable POT, BO, RSO, PWT, BW, PGT, BG, PRT, CR;
+  RegionVector BSLOPE;  // BO above the bubble point
   RegionIntVector NOIL, NWAT, NGAS;
 };
 
@@ -86,12 +87,13 @@ inline void SyncFluidRecords(const TableState& t, FluidRecordState& records) {
   RecordedTables& c = records.tables;
   if (records.generation != 0 && Same(c.POT, t.POT) && Same(c.BO, t.BO) && Same(c.RSO, t.RSO) &&
       Same(c.PWT, t.PWT) && Same(c.BW, t.BW) && Same(c.PGT, t.PGT) && Same(c.BG, t.BG) &&
-      Same(c.PRT, t.PRT) && Same(c.CR, t.CR) && Same(c.NOIL, t.NOIL) && Same(c.NWAT, t.NWAT) &&
-      Same(c.NGAS, t.NGAS)) {
+      Same(c.PRT, t.PRT) && Same(c.CR, t.CR) && Same(c.BSLOPE, t.BSLOPE) &&
+      Same(c.NOIL, t.NOIL) && Same(c.NWAT, t.NWAT) && Same(c.NGAS, t.NGAS)) {
     return;
   }
   c.POT = t.POT, c.BO = t.BO, c.RSO = t.RSO, c.PWT = t.PWT, c.BW = t.BW, c.PGT = t.PGT;
-  c.BG = t.BG, c.PRT = t.PRT, c.CR = t.CR, c.NOIL = t.NOIL, c.NWAT = t.NWAT, c.NGAS = t.NGAS;
+  c.BG = t.BG, c.PRT = t.PRT, c.CR = t.CR, c.BSLOPE = t.BSLOPE;
+  c.NOIL = t.NOIL, c.NWAT = t.NWAT, c.NGAS = t.NGAS;
   ++records.generation;
   if (records.generation == 0) records.generation = 1;
 }
