@@ -356,25 +356,13 @@ inline void ForEachBlock(const PressureSystem& system, Visit&& visit) {
 }
 
 // The same visits, shared out among the worker threads by rows of the grid
-// (each thread a contiguous run of (J, K) rows, I in order within a row), for
-// loops where a visit writes only its own block's values. A piece holds at
-// least kMinPieceBlocks blocks: fewer are not worth waking a thread for.
-inline constexpr int32_t kMinPieceBlocks = 128;
-
+// (state/parallel.h), for loops where a visit writes only its own block's
+// values.
 template <class Visit>
 inline void ForEachBlockInParallel(const PressureSystem& system, Visit&& visit) {
-  const int32_t NX = system.NX(), NY = system.NY();
-  const int32_t rows = NY * system.NZ();
-  const int32_t min_rows = NX > 0 ? (kMinPieceBlocks + NX - 1) / NX : 1;
-  ParallelFor(
-      0, rows,
-      [&](int32_t lo, int32_t hi) {
-        for (int32_t row = lo; row < hi; ++row) {
-          const int32_t j = row % NY + 1, k = row / NY + 1;
-          for (int32_t i = 1; i <= NX; ++i) visit(i, j, k, BlockArray::Index(i, j, k));
-        }
-      },
-      min_rows);
+  ParallelForGridRows(system.NX(), system.NY(), system.NZ(), [&](int32_t i, int32_t j, int32_t k) {
+    visit(i, j, k, BlockArray::Index(i, j, k));
+  });
 }
 
 // Pass 2: the per-block values of every active block, then the face terms of

@@ -78,8 +78,6 @@ class WorkerPool {
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
-  int32_t threads() const { return threads_; }
-
   void Run(int32_t begin, int32_t end, int32_t min_piece, parallel_detail::Body body,
            void* context) {
     const int64_t length = static_cast<int64_t>(end) - begin;

@@ -57,4 +57,28 @@ void ParallelFor(int32_t begin, int32_t end, F&& body, int32_t min_piece = 1) {
                        const_cast<void*>(static_cast<const void*>(&body)));
 }
 
+// The fewest blocks worth a piece of their own on a worker thread: fewer are
+// not worth waking a thread for.
+inline constexpr int32_t kMinBlocksPerPiece = 128;
+
+// Calls visit(i, j, k) once for every block of an nx x ny x nz grid, by rows
+// of I (fixed J and K) in storage order, the rows cut into pieces of at least
+// kMinBlocksPerPiece blocks for the worker threads. The order of the calls
+// across pieces is not defined: a visit writes only its own block's values
+// and reads nothing another block's visit writes.
+template <class Visit>
+void ParallelForGridRows(int32_t nx, int32_t ny, int32_t nz, Visit&& visit) {
+  if (nx < 1 || ny < 1 || nz < 1) return;
+  const int32_t min_rows = (kMinBlocksPerPiece + nx - 1) / nx;
+  ParallelFor(
+      0, ny * nz,
+      [&](int32_t lo, int32_t hi) {
+        for (int32_t row = lo; row < hi; ++row) {
+          const int32_t j = row % ny + 1, k = row / ny + 1;
+          for (int32_t i = 1; i <= nx; ++i) visit(i, j, k);
+        }
+      },
+      min_rows);
+}
+
 }  // namespace quarling
