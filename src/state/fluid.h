@@ -103,54 +103,153 @@ class PvtTables {
 
   template <uint32_t Parts, bool Saturated>
   Fluid Evaluate(float p, int32_t r, float pb) const {
+    if (!IsRegion(r)) return Fluid{};
+    return sorted_ ? EvaluateSorted<Parts, Saturated>(p, r, pb)
+                   : EvaluateWalking<Parts, Saturated>(p, r, pb);
+  }
+
+  template <uint32_t Parts, bool Saturated>
+  Fluid EvaluateWalking(float p, int32_t r, float pb) const {
     using F = FluidPart;
     Fluid f;
-    if (!IsRegion(r)) return f;
     const int32_t noil = t_.NOIL(r), nwat = t_.NWAT(r), ngas = t_.NGAS(r);
     if constexpr (Wants<Parts, F::Bo>) f.bo = Oil<Saturated>(r, pb, t_.BSLOPE(r), t_.BO, noil, p);
     if constexpr (Wants<Parts, F::Rso>) f.rso = Oil<Saturated>(r, pb, t_.RSLOPE(r), t_.RSO, noil, p);
     if constexpr (Wants<Parts, F::Muo>) f.muo = Oil<Saturated>(r, pb, t_.VSLOPE(r), t_.MUO, noil, p);
-    if constexpr (Wants<Parts, F::Bw>) f.bw = Linear(r, t_.PWT, t_.BW, nwat, p);
-    if constexpr (Wants<Parts, F::Rsw>) f.rsw = Linear(r, t_.PWT, t_.RSW, nwat, p);
-    if constexpr (Wants<Parts, F::Muw>) f.muw = Linear(r, t_.PWT, t_.MUW, nwat, p);
-    if constexpr (Wants<Parts, F::Bg>) f.bg = Linear(r, t_.PGT, t_.BG, ngas, p);
-    if constexpr (Wants<Parts, F::Mug>) f.mug = Linear(r, t_.PGT, t_.MUG, ngas, p);
+    if constexpr (Wants<Parts, F::Bw>) f.bw = LinearLookup(r, t_.PWT, t_.BW, nwat, p);
+    if constexpr (Wants<Parts, F::Rsw>) f.rsw = LinearLookup(r, t_.PWT, t_.RSW, nwat, p);
+    if constexpr (Wants<Parts, F::Muw>) f.muw = LinearLookup(r, t_.PWT, t_.MUW, nwat, p);
+    if constexpr (Wants<Parts, F::Bg>) f.bg = LinearLookup(r, t_.PGT, t_.BG, ngas, p);
+    if constexpr (Wants<Parts, F::Mug>) f.mug = LinearLookup(r, t_.PGT, t_.MUG, ngas, p);
     if constexpr (Wants<Parts, F::OilSlopes>) {
       if (!Saturated && pb < p) {  // undersaturated oil
         f.dbodp = t_.BSLOPE(r);
         f.drsodp = t_.RSLOPE(r);
       } else {
-        f.dbodp = Step(r, t_.POT, t_.DBODP, noil, p);
-        f.drsodp = Step(r, t_.POT, t_.DRSODP, noil, p);
+        f.dbodp = StepLookup(r, t_.POT, t_.DBODP, noil, p);
+        f.drsodp = StepLookup(r, t_.POT, t_.DRSODP, noil, p);
       }
     }
     if constexpr (Wants<Parts, F::WaterSlopes>) {
-      f.dbwdp = Step(r, t_.PWT, t_.DBWDP, nwat, p);
-      f.drswdp = Step(r, t_.PWT, t_.DRSWDP, nwat, p);
+      f.dbwdp = StepLookup(r, t_.PWT, t_.DBWDP, nwat, p);
+      f.drswdp = StepLookup(r, t_.PWT, t_.DRSWDP, nwat, p);
     }
-    if constexpr (Wants<Parts, F::GasSlope>) f.dbgdp = Step(r, t_.PGT, t_.DBGDP, ngas, p);
-    if constexpr (Wants<Parts, F::RockCr>) f.cr = Linear(r, t_.PRT, t_.CR, ngas, p);
-    if constexpr (Wants<Parts, F::Psp>) f.psp = Linear(r, t_.PGT, t_.PSP, ngas, p);
+    if constexpr (Wants<Parts, F::GasSlope>) f.dbgdp = StepLookup(r, t_.PGT, t_.DBGDP, ngas, p);
+    if constexpr (Wants<Parts, F::RockCr>) f.cr = LinearLookup(r, t_.PRT, t_.CR, ngas, p);
+    if constexpr (Wants<Parts, F::Psp>) f.psp = LinearLookup(r, t_.PGT, t_.PSP, ngas, p);
     return f;
   }
 
-  // Lookups against a pressure column, by the evaluator's search.
-  float Linear(int32_t r, const RegionTable& x, const RegionTable& y, int32_t n, float p) const {
-    return sorted_ ? SortedLinearLookup(r, x, y, n, p) : LinearLookup(r, x, y, n, p);
-  }
-  float Step(int32_t r, const RegionTable& x, const RegionTable& y, int32_t n, float p) const {
-    return sorted_ ? SortedStepLookup(r, x, y, n, p) : StepLookup(r, x, y, n, p);
+  // The same numbers for sorted pressure columns, each column searched once
+  // for its argument: the columns of one table share the interval.
+  template <uint32_t Parts, bool Saturated>
+  Fluid EvaluateSorted(float p, int32_t r, float pb) const {
+    using F = FluidPart;
+    Fluid f;
+    const int32_t noil = t_.NOIL(r), nwat = t_.NWAT(r), ngas = t_.NGAS(r);
+    constexpr uint32_t kOil = F::Bo | F::Rso | F::Muo;
+    // Saturated oil is read at p; undersaturated oil (p above the bubble
+    // point) at pb, and carried from there along the slope.
+    const bool under = !Saturated && !(pb >= p);
+    SortedPosition oil_at;
+    if constexpr ((Parts & kOil) != 0) {
+      oil_at = LinearPosition(r, t_.POT, noil, under ? pb : p);
+      const auto oil = [&](const RegionTable& y, float slope) {
+        if (!Saturated && noil < 1) return 0.0f;
+        const float value = oil_at.Value(r, t_.POT, y, under ? pb : p);
+        return under ? UndersaturatedValue(p, pb, slope, value) : value;
+      };
+      if constexpr (Wants<Parts, F::Bo>) f.bo = oil(t_.BO, t_.BSLOPE(r));
+      if constexpr (Wants<Parts, F::Rso>) f.rso = oil(t_.RSO, t_.RSLOPE(r));
+      if constexpr (Wants<Parts, F::Muo>) f.muo = oil(t_.MUO, t_.VSLOPE(r));
+    }
+    constexpr uint32_t kWater = F::Bw | F::Rsw | F::Muw;
+    SortedPosition water_at;
+    if constexpr ((Parts & (kWater | F::WaterSlopes)) != 0) {
+      water_at = LinearPosition(r, t_.PWT, nwat, p);
+      if constexpr (Wants<Parts, F::Bw>) f.bw = water_at.Value(r, t_.PWT, t_.BW, p);
+      if constexpr (Wants<Parts, F::Rsw>) f.rsw = water_at.Value(r, t_.PWT, t_.RSW, p);
+      if constexpr (Wants<Parts, F::Muw>) f.muw = water_at.Value(r, t_.PWT, t_.MUW, p);
+    }
+    constexpr uint32_t kGas = F::Bg | F::Mug | F::Psp;
+    SortedPosition gas_at;
+    if constexpr ((Parts & (kGas | F::GasSlope)) != 0) {
+      gas_at = LinearPosition(r, t_.PGT, ngas, p);
+      if constexpr (Wants<Parts, F::Bg>) f.bg = gas_at.Value(r, t_.PGT, t_.BG, p);
+      if constexpr (Wants<Parts, F::Mug>) f.mug = gas_at.Value(r, t_.PGT, t_.MUG, p);
+      if constexpr (Wants<Parts, F::Psp>) f.psp = gas_at.Value(r, t_.PGT, t_.PSP, p);
+    }
+    if constexpr (Wants<Parts, F::OilSlopes>) {
+      if (!Saturated && pb < p) {  // undersaturated oil
+        f.dbodp = t_.BSLOPE(r);
+        f.drsodp = t_.RSLOPE(r);
+      } else {
+        // The oil columns were read at p unless pb is not a number.
+        const SortedPosition at = (Parts & kOil) != 0 && !under
+                                      ? StepPositionFrom(oil_at, r, t_.POT, p)
+                                      : StepPositionFrom(LinearPosition(r, t_.POT, noil, p), r,
+                                                         t_.POT, p);
+        f.dbodp = at.Entry(r, t_.DBODP);
+        f.drsodp = at.Entry(r, t_.DRSODP);
+      }
+    }
+    if constexpr (Wants<Parts, F::WaterSlopes>) {
+      const SortedPosition at = StepPositionFrom(water_at, r, t_.PWT, p);
+      f.dbwdp = at.Entry(r, t_.DBWDP);
+      f.drswdp = at.Entry(r, t_.DRSWDP);
+    }
+    if constexpr (Wants<Parts, F::GasSlope>) {
+      f.dbgdp = StepPositionFrom(gas_at, r, t_.PGT, p).Entry(r, t_.DBGDP);
+    }
+    if constexpr (Wants<Parts, F::RockCr>) {
+      f.cr = LinearPosition(r, t_.PRT, ngas, p).Value(r, t_.PRT, t_.CR, p);
+    }
+    return f;
   }
 
-  // An oil column y (BO, RSO or MUO) with its undersaturated slope: as
-  // UndersaturatedLookup, the saturated values by the evaluator's search.
+  // Where an argument lies in a sorted column of n entries, as
+  // SortedLinearLookup and SortedStepLookup find it: entry (0 without a
+  // table) is the entry whose value the lookup returns as it is, interval
+  // (2..n) the one it interpolates in otherwise.
+  struct SortedPosition {
+    int32_t entry = 0;
+    int32_t interval = 0;
+
+    float Entry(int32_t r, const RegionTable& y) const { return entry > 0 ? y(r, entry) : 0.0f; }
+    float Value(int32_t r, const RegionTable& x, const RegionTable& y, float arg) const {
+      if (interval == 0) return Entry(r, y);
+      return lookup_detail::Interpolate(r, x, y, interval, arg);
+    }
+  };
+
+  static SortedPosition LinearPosition(int32_t r, const RegionTable& x, int32_t n, float arg) {
+    SortedPosition at;
+    if (!lookup_detail::UsableTable(r, n)) return at;
+    if (!(arg < x(r, n)) || n < 2) {
+      at.entry = n;
+      return at;
+    }
+    at.interval = lookup_detail::FirstAbove(r, x, n, [arg](float xi) { return xi > arg; });
+    return at;
+  }
+
+  // The entry SortedStepLookup returns, from the linear position of the same
+  // argument: the first I of 2..n with X(I) >= x. Below the linear interval
+  // I every X is <= x, so that is I itself unless the entries just below it
+  // equal x; at the top both give entry n.
+  static SortedPosition StepPositionFrom(SortedPosition linear, int32_t r, const RegionTable& x,
+                                         float arg) {
+    if (linear.interval == 0) return linear;
+    int32_t i = linear.interval;
+    while (i > 2 && x(r, i - 1) == arg) --i;
+    return SortedPosition{i, 0};
+  }
+
+  // An oil column y (BO, RSO or MUO) with its undersaturated slope, walking.
   template <bool Saturated>
   float Oil(int32_t r, float pb, float slope, const RegionTable& y, int32_t noil, float p) const {
-    if constexpr (Saturated) return Linear(r, t_.POT, y, noil, p);
-    if (!sorted_) return UndersaturatedLookup(r, pb, slope, t_.POT, y, noil, p);
-    if (noil < 1) return 0.0f;
-    if (pb >= p) return Linear(r, t_.POT, y, noil, p);
-    return UndersaturatedValue(p, pb, slope, Linear(r, t_.POT, y, noil, pb));
+    if constexpr (Saturated) return LinearLookup(r, t_.POT, y, noil, p);
+    return UndersaturatedLookup(r, pb, slope, t_.POT, y, noil, p);
   }
 
   const TableState& t_;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
@@ -87,14 +88,40 @@ void ExpectSame(const Fluid& a, const Fluid& b) {
       << " " << b.muo << ", dbodp " << a.dbodp << " " << b.dbodp << ", bg " << a.bg << " " << b.bg;
 }
 
+// Both searches: the walk, and the bisection of sorted columns, which finds
+// each table's interval once for all its columns.
+constexpr PressureSearch kSearches[] = {PressureSearch::Walk, PressureSearch::Sorted};
+
 TEST_F(FluidTest, EveryQuantityEqualsItsLookup) {
-  const PvtTables pvt(*t_);
-  // Below, on and between entries and above the tables; bubble points below,
-  // at and above the pressure (undersaturated and saturated oil).
-  for (float p : {-50.0f, 14.7f, 674.5f, 1000.0f, 1721.5f, 2999.9f, 3000.0f, 4200.0f}) {
-    for (float pb : {0.0f, 900.0f, p, 2500.0f, 5000.0f}) {
-      SCOPED_TRACE(testing::Message() << "p = " << p << ", pb = " << pb);
-      ExpectSame(pvt.at(p, 2, pb), Direct(p, 2, pb));
+  // Region 3 (without tables elsewhere): a water table with a run of equal
+  // pressures, gas and rock tables of one entry, no oil table.
+  TableState& t = *t_;
+  t.NOIL(3) = 0;
+  t.NWAT(3) = Column(t.PWT, 3, {14.7f, 2000.0f, 2000.0f, 2000.0f, 3000.0f});
+  Column(t.BW, 3, {1.03f, 1.02f, 1.015f, 1.01f, 1.0f});
+  Column(t.RSW, 3, {0.1f, 1.0f, 2.0f, 3.0f, 4.0f});
+  Column(t.DBWDP, 3, {0.0f, -1.0e-5f, -2.0e-5f, -3.0e-5f, -4.0e-5f});
+  Column(t.DRSWDP, 3, {0.0f, 1.0e-4f, 2.0e-4f, 3.0e-4f, 4.0e-4f});
+  t.NGAS(3) = Column(t.PGT, 3, {2000.0f});
+  Column(t.BG, 3, {0.0013f});
+  Column(t.DBGDP, 3, {-1.0e-6f});
+  Column(t.PRT, 3, {2000.0f});
+  Column(t.CR, 3, {3.0e-6f});
+  const float nan = std::nanf("");
+  for (PressureSearch search : kSearches) {
+    const PvtTables pvt(*t_, search);
+    // Below, on and between entries and above the tables; bubble points
+    // below, at and above the pressure (undersaturated and saturated oil).
+    for (float p :
+         {-50.0f, 14.7f, 674.5f, 1000.0f, 1721.5f, 2000.0f, 2999.9f, 3000.0f, 4200.0f, nan}) {
+      for (float pb : {0.0f, 900.0f, p, 1000.0f, 2500.0f, 5000.0f, nan}) {
+        for (int32_t r : {2, 3}) {
+          SCOPED_TRACE(testing::Message() << "search " << static_cast<int>(search) << ", p = " << p
+                                          << ", pb = " << pb << ", region " << r);
+          ExpectSame(pvt.at(p, r, pb), Direct(p, r, pb));
+          ExpectSame(pvt.atSaturated(p, r), PvtTables(*t_).atSaturated(p, r));
+        }
+      }
     }
   }
 }
@@ -111,29 +138,33 @@ TEST_F(FluidTest, SaturatedOilReadsTheTableAtThePressure) {
 }
 
 TEST_F(FluidTest, OnlyTheAskedPartsAreLookedUp) {
-  const PvtTables pvt(*t_);
-  using F = FluidPart;
-  const Fluid all = pvt.at(2500.0f, 2, 2000.0f);
-  const Fluid some = pvt.at<F::Bo | F::Mug | F::OilSlopes>(2500.0f, 2, 2000.0f);
-  Fluid expected;
-  expected.bo = all.bo;
-  expected.mug = all.mug;
-  expected.dbodp = all.dbodp;
-  expected.drsodp = all.drsodp;
-  ExpectSame(some, expected);
-  // Undersaturated oil takes the region's slopes.
-  EXPECT_EQ(some.dbodp, t_->BSLOPE(2));
-  EXPECT_EQ(some.drsodp, t_->RSLOPE(2));
+  for (PressureSearch search : kSearches) {
+    const PvtTables pvt(*t_, search);
+    using F = FluidPart;
+    const Fluid all = pvt.at(2500.0f, 2, 2000.0f);
+    const Fluid some = pvt.at<F::Bo | F::Mug | F::OilSlopes>(2500.0f, 2, 2000.0f);
+    Fluid expected;
+    expected.bo = all.bo;
+    expected.mug = all.mug;
+    expected.dbodp = all.dbodp;
+    expected.drsodp = all.drsodp;
+    ExpectSame(some, expected);
+    // Undersaturated oil takes the region's slopes.
+    EXPECT_EQ(some.dbodp, t_->BSLOPE(2));
+    EXPECT_EQ(some.drsodp, t_->RSLOPE(2));
+  }
 }
 
 TEST_F(FluidTest, RegionWithoutTablesOrOutsideTheArraysGivesZeros) {
-  const PvtTables pvt(*t_);
-  const Fluid zero;
-  for (int32_t r : {3, 0, -1, MaxRegions + 1}) {
-    SCOPED_TRACE(r);
-    ExpectSame(pvt.at(2000.0f, r, 1000.0f), zero);
-    ExpectSame(pvt.atSaturated(2000.0f, r), zero);
-    EXPECT_EQ(pvt.bubblePoint(50.0f, r), 0.0f);
+  for (PressureSearch search : kSearches) {
+    const PvtTables pvt(*t_, search);
+    const Fluid zero;
+    for (int32_t r : {3, 0, -1, MaxRegions + 1}) {
+      SCOPED_TRACE(r);
+      ExpectSame(pvt.at(2000.0f, r, 1000.0f), zero);
+      ExpectSame(pvt.atSaturated(2000.0f, r), zero);
+      EXPECT_EQ(pvt.bubblePoint(50.0f, r), 0.0f);
+    }
   }
 }
 
