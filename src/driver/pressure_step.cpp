@@ -22,7 +22,7 @@ void SolvePressure(Listing& L, ReservoirState& s) {
 // value assembles nothing).
 void AssemblePressure(Listing& L, ReservoirState& s) {
   PressureSystem system(s, s);
-  const AssemblyState state{s, s, s, s, s, s};
+  const AssemblyState state{s, s, s, s, s, s, &s.FlowWork.Records};
   const AssemblyStep step{.RDELT = s.RDELT,
                           .GRAVCONV = GravityConversion,
                           .NSTEP = s.NSTEP,

@@ -30,13 +30,22 @@ BlockFluid EvaluateBlockFluid(const TableState& t, const BlockState& b, int32_t 
 }
 
 BlockFluid EvaluateBlockFluid(const TableState& t, const BlockState& b, int32_t i, int32_t j,
-                              int32_t k, NewLevelRecord& level) {
+                              int32_t k, NewLevelRecord& level, FluidRecordState* records) {
   using F = FluidPart;
   const PvtTables tables(t, PressureSearch::Sorted);
-  const float p = b.P(i, j, k);
-  const int32_t r = t.IPVT(i, j, k);
-  Fluid pvt = tables.at<F::Ratios | F::Slopes | F::RockCr>(p, r, b.PBOT(i, j, k));
-  pvt.bo = RecordedBo(level, tables, p, r, b.PBOT(i, j, k));
+  const int32_t e = BlockArray::Index(i, j, k);
+  const float p = b.P.data[e];
+  const float pbot = b.PBOT.data[e];
+  const int32_t r = t.IPVT.data[e];
+  Fluid pvt;
+  if (records != nullptr && records->generation != 0) {
+    // The ratios share their tables' searches with the viscosities.
+    pvt = tables.at<F::Ratios | F::Viscosities | F::Slopes | F::RockCr>(p, r, pbot);
+    RecordFaceFluid(records, e, r, p, pbot, pvt);
+  } else {
+    pvt = tables.at<F::Ratios | F::Slopes | F::RockCr>(p, r, pbot);
+  }
+  pvt.bo = RecordedBo(level, tables, p, r, pbot);
   pvt.bw = level.bw;
   pvt.bg = level.bg;
   level.cr_p = pvt.cr;

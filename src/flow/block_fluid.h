@@ -34,9 +34,12 @@ BlockFluid EvaluateBlockFluid(const TableState& tables, const BlockState& blocks
                               int32_t j, int32_t k);
 // The same with BW, BG (and BO when it holds it for the block's PBOT) from
 // the block's record `level` for its P, POLD and region; the rock
-// compressibility at P goes into the record.
+// compressibility at P goes into the record. With synchronised `records` the
+// viscosities at P are read with the ratios and both kept in the block's
+// face record, for the next pressure assembly.
 BlockFluid EvaluateBlockFluid(const TableState& tables, const BlockState& blocks, int32_t i,
-                              int32_t j, int32_t k, NewLevelRecord& level);
+                              int32_t j, int32_t k, NewLevelRecord& level,
+                              FluidRecordState* records);
 
 // The record of block element e in PVT region r at pressure p with old
 // pressure pold: the block's own when its inputs match (the rock

@@ -17,7 +17,7 @@ VolumeTerms UpdateBlockProperties(const TableState& t, const PvtTables& pvt,
   NewLevelRecord& level =
       ReadNewLevel(pvt, records, e, t.IPVT.data[e], b.P.data[e], b.POLD.data[e], local);
   const float cr_old = level.cr_old;
-  const BlockFluid fluid = EvaluateBlockFluid(t, b, i, j, k, level);
+  const BlockFluid fluid = EvaluateBlockFluid(t, b, i, j, k, level, records);
   g.PV(i, j, k) = g.PV(i, j, k) * (1.0f + cr_old * (b.P(i, j, k) - b.POLD(i, j, k)));
   f.BOBLOCK(i, j, k) = fluid.bo;
   f.BWBLOCK(i, j, k) = fluid.bw;

@@ -16,6 +16,7 @@
 #include "pressure/redissolution_term.h"
 #include "state/divide.h"
 #include "state/fluid.h"
+#include "state/fluid_records.h"
 #include "state/lookup.h"
 #include "state/parallel.h"
 #include "state/region.h"
@@ -138,13 +139,13 @@ inline void ClearSaturationFunctions(FlowState& f, int32_t c) {
 // properties are pure functions of those, so each block is evaluated once per
 // assembly and reused on every face it belongs to; the numbers are the same as
 // evaluating them per face.
-inline void EvaluateBlockValues(const AssemblyState& st, int32_t c, BlockValues& b) {
-  using F = FluidPart;
+inline void EvaluateBlockValues(const AssemblyState& st, FluidRecordState* records, int32_t c,
+                                BlockValues& b) {
   const TableState& t = st.tables;
   const int32_t v = t.IPVT.data[c];
   const float p = st.blocks.P.data[c];
-  const Fluid fluid = PvtTables(t, PressureSearch::Sorted).at<F::Rso | F::Muo | F::Rsw | F::Muw | F::Mug>(
-      p, v, st.blocks.PBOT.data[c]);
+  const Fluid fluid = ReadFaceFluid(PvtTables(t, PressureSearch::Sorted), records, c, v, p,
+                                    st.blocks.PBOT.data[c]);
   const float rhosco = RegionEntry(t.RHOSCO, v);
   const float rhoscw = RegionEntry(t.RHOSCW, v);
   const float rhoscg = RegionEntry(t.RHOSCG, v);
@@ -373,8 +374,9 @@ void AssembleFaces(const Upstream& upstream, const AssemblyState& st, PressureSy
   const GridState& grid = st.grid;
   const WellState& wells = st.wells;
   BlockValues* const values = st.work.AssemblyValues.data;
+  FluidRecordState* const records = SyncedRecords(st.tables, st.records);
   ForEachBlockInParallel(system, [&](int32_t, int32_t, int32_t, int32_t c) {
-    if (grid.PV.data[c] > 0.0f) EvaluateBlockValues(st, c, values[c]);
+    if (grid.PV.data[c] > 0.0f) EvaluateBlockValues(st, records, c, values[c]);
   });
   const auto faces = [&](int32_t i, int32_t j, int32_t k, int32_t c) {
     if (!(grid.PV.data[c] > 0.0f)) return;

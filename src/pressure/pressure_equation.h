@@ -11,6 +11,7 @@
 
 #include "deck/listing.h"
 #include "state/block_state.h"
+#include "state/fluid_records.h"
 #include "state/pressure_system.h"
 #include "state/table_state.h"
 #include "state/well_state.h"
@@ -31,6 +32,8 @@ struct AssemblyState {
   // BFLOW, ACCUM and ASUM, which the saturation update reads.
   FlowState& flow;
   WorkspaceState& work;  // the per-block values of the faces (AssemblyValues)
+  // The blocks' records of table reads (none: every block read afresh).
+  FluidRecordState* records = nullptr;
 };
 
 // The step's arguments of the assembly and its debug output.

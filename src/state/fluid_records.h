@@ -26,6 +26,7 @@
 #include <cstring>
 
 #include "state/arrays.h"
+#include "state/fluid.h"
 #include "state/table_state.h"
 
 namespace quarling {
@@ -54,10 +55,22 @@ struct NewLevelRecord {
   float bo, cr_p;
 };
 
+// The solution ratios and viscosities of a block at P for its bubble point
+// PBOT, in its region: what the pressure assembly reads of every block. The
+// property update at the end of a step reads the ratios at the same P and
+// PBOT and records the viscosities with them, and the next step's assembly,
+// at the same pressures, takes them from there.
+struct FaceFluidRecord {
+  uint32_t p, pbot;
+  int32_t region;
+  uint32_t generation;
+  float rso, muo, rsw, muw, mug;
+};
+
 // The table columns those reads use.
 struct RecordedTables {
-  RegionTable POT, BO, RSO, PWT, BW, PGT, BG, PRT, CR;
-  RegionVector BSLOPE;  // BO above the bubble point
+  RegionTable POT, BO, RSO, MUO, PWT, BW, RSW, MUW, PGT, BG, MUG, PRT, CR;
+  RegionVector BSLOPE, RSLOPE, VSLOPE;  // BO, RSO and MUO above the bubble point
   RegionIntVector NOIL, NWAT, NGAS;
 };
 
@@ -66,6 +79,7 @@ struct FluidRecordState {
   RecordedTables tables;  // the tables of this generation
   Array<BubblePointRecord, MaxNX, MaxNY, MaxNZ> bubble_point;
   Array<NewLevelRecord, MaxNX, MaxNY, MaxNZ> new_level;
+  Array<FaceFluidRecord, MaxNX, MaxNY, MaxNZ> face_fluid;
 };
 
 inline uint32_t FloatBits(float x) {
@@ -86,13 +100,17 @@ inline void SyncFluidRecords(const TableState& t, FluidRecordState& records) {
   using fluid_record_detail::Same;
   RecordedTables& c = records.tables;
   if (records.generation != 0 && Same(c.POT, t.POT) && Same(c.BO, t.BO) && Same(c.RSO, t.RSO) &&
-      Same(c.PWT, t.PWT) && Same(c.BW, t.BW) && Same(c.PGT, t.PGT) && Same(c.BG, t.BG) &&
+      Same(c.MUO, t.MUO) && Same(c.PWT, t.PWT) && Same(c.BW, t.BW) && Same(c.RSW, t.RSW) &&
+      Same(c.MUW, t.MUW) && Same(c.PGT, t.PGT) && Same(c.BG, t.BG) && Same(c.MUG, t.MUG) &&
       Same(c.PRT, t.PRT) && Same(c.CR, t.CR) && Same(c.BSLOPE, t.BSLOPE) &&
-      Same(c.NOIL, t.NOIL) && Same(c.NWAT, t.NWAT) && Same(c.NGAS, t.NGAS)) {
+      Same(c.RSLOPE, t.RSLOPE) && Same(c.VSLOPE, t.VSLOPE) && Same(c.NOIL, t.NOIL) &&
+      Same(c.NWAT, t.NWAT) && Same(c.NGAS, t.NGAS)) {
     return;
   }
-  c.POT = t.POT, c.BO = t.BO, c.RSO = t.RSO, c.PWT = t.PWT, c.BW = t.BW, c.PGT = t.PGT;
-  c.BG = t.BG, c.PRT = t.PRT, c.CR = t.CR, c.BSLOPE = t.BSLOPE;
+  c.POT = t.POT, c.BO = t.BO, c.RSO = t.RSO, c.MUO = t.MUO;
+  c.PWT = t.PWT, c.BW = t.BW, c.RSW = t.RSW, c.MUW = t.MUW;
+  c.PGT = t.PGT, c.BG = t.BG, c.MUG = t.MUG, c.PRT = t.PRT, c.CR = t.CR;
+  c.BSLOPE = t.BSLOPE, c.RSLOPE = t.RSLOPE, c.VSLOPE = t.VSLOPE;
   c.NOIL = t.NOIL, c.NWAT = t.NWAT, c.NGAS = t.NGAS;
   ++records.generation;
   if (records.generation == 0) records.generation = 1;
@@ -104,6 +122,39 @@ inline FluidRecordState* SyncedRecords(const TableState& t, FluidRecordState* re
   if (records == nullptr) return nullptr;
   SyncFluidRecords(t, *records);
   return records;
+}
+
+// The parts of a Fluid a FaceFluidRecord holds.
+inline constexpr uint32_t kFaceFluidParts =
+    FluidPart::Rso | FluidPart::Muo | FluidPart::Rsw | FluidPart::Muw | FluidPart::Mug;
+
+// Keeps the face parts of `fluid`, read at p for bubble point pbot in region
+// r, in block element e's record (nothing without synchronised records).
+inline void RecordFaceFluid(FluidRecordState* records, int32_t e, int32_t r, float p, float pbot,
+                            const Fluid& fluid) {
+  if (records == nullptr || records->generation == 0) return;
+  records->face_fluid.data[e] = {FloatBits(p),  FloatBits(pbot), r,          records->generation,
+                                 fluid.rso,     fluid.muo,       fluid.rsw,  fluid.muw,
+                                 fluid.mug};
+}
+
+// The face parts of block element e at p for bubble point pbot in region r:
+// from its record when that was made from the same inputs and tables,
+// otherwise read (and recorded).
+inline Fluid ReadFaceFluid(const PvtTables& pvt, FluidRecordState* records, int32_t e, int32_t r,
+                           float p, float pbot) {
+  if (records != nullptr && records->generation != 0) {
+    const FaceFluidRecord& rec = records->face_fluid.data[e];
+    if (rec.p == FloatBits(p) && rec.pbot == FloatBits(pbot) && rec.region == r &&
+        rec.generation == records->generation) {
+      Fluid f;
+      f.rso = rec.rso, f.muo = rec.muo, f.rsw = rec.rsw, f.muw = rec.muw, f.mug = rec.mug;
+      return f;
+    }
+  }
+  const Fluid f = pvt.at<kFaceFluidParts>(p, r, pbot);
+  RecordFaceFluid(records, e, r, p, pbot, f);
+  return f;
 }
 
 }  // namespace quarling

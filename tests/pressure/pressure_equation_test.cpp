@@ -443,5 +443,67 @@ TEST(AssemblePressureEquation, WorkerThreadsGiveTheSameSystem) {
   }
 }
 
+// The blocks' recorded ratios and viscosities are taken only when they were
+// read at the same pressure, bubble point, region and tables: an assembly
+// with records gives the system of one without, after the records were
+// filled, with the same inputs, and with changed bubble points, regions or
+// tables (each of the columns the record is read from).
+TEST(AssemblePressureEquation, RecordedFluidGivesTheSystemOfAFreshRead) {
+  auto start = testing::MakeState(13, 10, 4);
+  testing::FillVariedBlocks(*start);
+  testing::FillPvtTables(*start, 2);
+  for (int32_t n = 1; n <= start->NOIL(2); ++n) {
+    start->MUO(2, n) = 2.0f * start->MUO(2, n);
+    start->RSO(2, n) = 0.5f * start->RSO(2, n);
+    start->MUG(2, n) = 1.5f * start->MUG(2, n);
+  }
+  const AssemblyStep step{.RDELT = 0.5f, .GRAVCONV = 0.00347222225f, .NSTEP = 2, .NN = 100};
+  struct Case {
+    const char* label;
+    void (*change)(ReservoirState&);
+  } cases[] = {
+      {"nothing", [](ReservoirState&) {}},
+      {"bubble points", [](ReservoirState& s) {
+         for (float& pb : s.PBOT.data) pb = pb + 150.0f;
+       }},
+      {"regions", [](ReservoirState& s) {
+         for (int32_t n = 0; n < BlockArray::kSize; n += 3) s.IPVT.data[n] = 2;
+       }},
+      {"oil viscosity", [](ReservoirState& s) { s.MUO(1, 3) = 1.5f * s.MUO(1, 3); }},
+      {"oil ratio", [](ReservoirState& s) { s.RSO(1, 4) = 1.1f * s.RSO(1, 4); }},
+      {"slopes", [](ReservoirState& s) {
+         s.VSLOPE(1) = 1.0e-4f;
+         s.RSLOPE(1) = 0.02f;
+       }},
+      {"water", [](ReservoirState& s) {
+         s.MUW(1, 2) = 0.9f;
+         s.RSW(1, 3) = 4.0f;
+       }},
+      {"gas viscosity", [](ReservoirState& s) { s.MUG(1, 3) = 0.05f; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::ostringstream out;
+    Listing listing(out);
+    auto s = NewReservoirState();
+    *s = *start;
+    FluidRecordState* records = &s->FlowWork.Records;
+    testing::AssembleState(*s, listing, step, testing::Weighting::SinglePoint, records);
+    c.change(*s);
+    auto plain = NewReservoirState();
+    *plain = *s;
+    testing::AssembleState(*plain, listing, step);
+    testing::AssembleState(*s, listing, step, testing::Weighting::SinglePoint, records);
+    EXPECT_EQ(std::memcmp(static_cast<const FlowState*>(s.get()),
+                          static_cast<const FlowState*>(plain.get()), sizeof(FlowState)),
+              0);
+    for (int32_t n = 0; n < BlockArray::kSize; ++n) {
+      ASSERT_EQ(s->E.data[n], plain->E.data[n]) << "element " << n;
+      ASSERT_EQ(s->B.data[n], plain->B.data[n]) << "element " << n;
+      ASSERT_EQ(s->AN.data[n], plain->AN.data[n]) << "element " << n;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quarling

@@ -20,9 +20,10 @@ enum class Weighting { SinglePoint, TwoPoint };
 
 // Assembles the pressure system of the state's grid from the whole state.
 inline void AssembleState(ReservoirState& s, Listing& listing, const AssemblyStep& step,
-                          Weighting weighting = Weighting::SinglePoint) {
+                          Weighting weighting = Weighting::SinglePoint,
+                          FluidRecordState* records = nullptr) {
   PressureSystem system(s, s);
-  const AssemblyState state{s, s, s, s, s, s};
+  const AssemblyState state{s, s, s, s, s, s, records};
   if (weighting == Weighting::SinglePoint) {
     AssemblePressureEquation(state, system, listing, step);
   } else {
