@@ -31,25 +31,20 @@ BlockFluid EvaluateBlockFluid(const TableState& t, const BlockState& b, int32_t 
 
 BlockFluid EvaluateBlockFluid(const TableState& t, const BlockState& b, int32_t i, int32_t j,
                               int32_t k, NewLevelRecord& level, FluidRecordState* records) {
-  using F = FluidPart;
   const PvtTables tables(t, PressureSearch::Sorted);
   const int32_t e = BlockArray::Index(i, j, k);
   const float p = b.P.data[e];
   const float pbot = b.PBOT.data[e];
   const int32_t r = t.IPVT.data[e];
+  RecordedOil(level, tables, p, r, pbot);
   Fluid pvt;
-  if (records != nullptr && records->generation != 0) {
-    // The ratios share their tables' searches with the viscosities.
-    pvt = tables.at<F::Ratios | F::Viscosities | F::Slopes | F::RockCr>(p, r, pbot);
-    RecordFaceFluid(records, e, r, p, pbot, pvt);
-  } else {
-    pvt = tables.at<F::Ratios | F::Slopes | F::RockCr>(p, r, pbot);
-  }
-  pvt.bo = RecordedBo(level, tables, p, r, pbot);
-  pvt.bw = level.bw;
-  pvt.bg = level.bg;
-  level.cr_p = pvt.cr;
-  level.has |= NewLevelRecord::kHasCrAtP;
+  pvt.bo = level.bo, pvt.rso = level.rso, pvt.muo = level.muo;
+  pvt.dbodp = level.dbodp, pvt.drsodp = level.drsodp;
+  pvt.bw = level.bw, pvt.rsw = level.rsw, pvt.muw = level.muw;
+  pvt.dbwdp = level.dbwdp, pvt.drswdp = level.drswdp;
+  pvt.bg = level.bg, pvt.mug = level.mug, pvt.dbgdp = level.dbgdp;
+  pvt.cr = level.cr_p;
+  RecordFaceFluid(records, e, r, p, pbot, pvt);
   return BlockFluidFrom(pvt);
 }
 

@@ -32,11 +32,10 @@ inline float RockCompressibility(const PvtTables& pvt, int32_t r, float p) {
 // and from them the phase compressibilities, and the rock compressibility.
 BlockFluid EvaluateBlockFluid(const TableState& tables, const BlockState& blocks, int32_t i,
                               int32_t j, int32_t k);
-// The same with BW, BG (and BO when it holds it for the block's PBOT) from
-// the block's record `level` for its P, POLD and region; the rock
-// compressibility at P goes into the record. With synchronised `records` the
-// viscosities at P are read with the ratios and both kept in the block's
-// face record, for the next pressure assembly.
+// The same from the block's record `level` for its P, POLD and region (the
+// oil part read for the block's PBOT unless the record holds it). With
+// synchronised `records` the ratios and viscosities go into the block's face
+// record, for the next pressure assembly.
 BlockFluid EvaluateBlockFluid(const TableState& tables, const BlockState& blocks, int32_t i,
                               int32_t j, int32_t k, NewLevelRecord& level,
                               FluidRecordState* records);
@@ -48,29 +47,38 @@ BlockFluid EvaluateBlockFluid(const TableState& tables, const BlockState& blocks
 // (records nullptr or not synchronised).
 inline NewLevelRecord& ReadNewLevel(const PvtTables& pvt, FluidRecordState* records, int32_t e,
                                     int32_t r, float p, float pold, NewLevelRecord& local) {
+  using F = FluidPart;
   const uint32_t generation = records != nullptr ? records->generation : 0;
   NewLevelRecord& rec = generation != 0 ? records->new_level.data[e] : local;
   const uint32_t p_bits = FloatBits(p), pold_bits = FloatBits(pold);
-  if (generation != 0 && rec.p == p_bits && rec.pold == pold_bits && rec.region == r &&
-      rec.generation == generation) {
-    return rec;
-  }
-  const bool cr_at_pold = generation != 0 && (rec.has & NewLevelRecord::kHasCrAtP) != 0 &&
-                          rec.p == pold_bits && rec.region == r && rec.generation == generation;
-  const float cr_old = cr_at_pold ? rec.cr_p : RockCompressibility(pvt, r, pold);
-  const Fluid at_p = pvt.at<FluidPart::Bw | FluidPart::Bg>(p, r, 0.0f);
-  rec = {p_bits, pold_bits, r, generation, cr_old, at_p.bw, at_p.bg, 0u, 0u, 0.0f, 0.0f};
+  const bool same_tables = generation != 0 && rec.region == r && rec.generation == generation;
+  if (same_tables && rec.p == p_bits && rec.pold == pold_bits) return rec;
+  const float cr_old =
+      same_tables && rec.p == pold_bits ? rec.cr_p : RockCompressibility(pvt, r, pold);
+  const Fluid at_p = pvt.at<F::Bw | F::Rsw | F::Muw | F::WaterSlopes | F::Bg | F::Mug |
+                            F::GasSlope | F::RockCr>(p, r, 0.0f);
+  rec = {p_bits,     pold_bits,   r,           generation,  cr_old,   at_p.bw,  at_p.rsw,
+         at_p.muw,   at_p.dbwdp,  at_p.drswdp, at_p.bg,     at_p.mug, at_p.dbgdp, at_p.cr,
+         0u,         0u,          0.0f,        0.0f,        0.0f,     0.0f,     0.0f};
   return rec;
 }
 
-// BO at the record's P and region for bubble point pbot, kept in the record.
-inline float RecordedBo(NewLevelRecord& rec, const PvtTables& pvt, float p, int32_t r, float pbot) {
+// The oil properties at the record's P and region for bubble point pbot
+// (BO, RSO, MUO and the oil slopes), kept in the record.
+inline const NewLevelRecord& RecordedOil(NewLevelRecord& rec, const PvtTables& pvt, float p,
+                                         int32_t r, float pbot) {
+  using F = FluidPart;
   const uint32_t bits = FloatBits(pbot);
-  if ((rec.has & NewLevelRecord::kHasBo) != 0 && rec.pbot == bits) return rec.bo;
-  rec.bo = pvt.at<FluidPart::Bo>(p, r, pbot).bo;
+  if ((rec.has & NewLevelRecord::kHasOil) != 0 && rec.pbot == bits) return rec;
+  const Fluid oil = pvt.at<F::Bo | F::Rso | F::Muo | F::OilSlopes>(p, r, pbot);
+  rec.bo = oil.bo;
+  rec.rso = oil.rso;
+  rec.muo = oil.muo;
+  rec.dbodp = oil.dbodp;
+  rec.drsodp = oil.drsodp;
   rec.pbot = bits;
-  rec.has |= NewLevelRecord::kHasBo;
-  return rec.bo;
+  rec.has |= NewLevelRecord::kHasOil;
+  return rec;
 }
 
 // CT = SO * CO + SW * CW + SG * CG + CR with the block's current saturations.

@@ -118,7 +118,7 @@ float UpdateBlockAtNewLevel(const ExplicitUpdateInputs& in, const PvtTables& pvt
   NewLevelRecord& level = ReadNewLevel(pvt, records, e, r, p, pold, local);
   const float cr = level.cr_old;
   NewLevel n;
-  n.bo = RecordedBo(level, pvt, p, r, b.PBOT.data[e]);
+  n.bo = RecordedOil(level, pvt, p, r, b.PBOT.data[e]).bo;
   n.bw = level.bw;
   n.bg = level.bg;
   n.vp = in.grid.PV(i, j, k) * (1.0f + cr * (p - pold));

@@ -2,11 +2,11 @@
 // Per-block records of table reads a step repeats with the same inputs.
 //
 // A block's bubble point is updated twice in an accepted step (after the
-// stage weighting and after the gas disappearance); its rock compressibility
-// at the old pressure and its volume factors at the new pressure are read by
-// the saturation update of every stage and again by the property update,
-// which also reads the rock compressibility at the new pressure that the
-// next step reads at its old pressure. Each
+// stage weighting and after the gas disappearance); its properties at the
+// new pressure (and its rock compressibility at the old one) are read by the
+// saturation update of every stage and again by the property update, whose
+// rock compressibility at the new pressure the next step reads at its old
+// pressure, and whose ratios and viscosities the next assembly reads. Each
 // record holds the result of one such read together with exactly what it
 // was computed from: the bit patterns of its arguments, the block's PVT
 // region and the generation of the tables. A later read whose inputs match
@@ -24,6 +24,7 @@
 // threads.
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "state/arrays.h"
 #include "state/fluid.h"
@@ -40,26 +41,29 @@ struct BubblePointRecord {
   float pbot;
 };
 
-// The rock compressibility at POLD and the water and gas volume factors at
-// P of a block in its region; with them, as `has` says, BO at P for the
-// bubble point of bit pattern pbot, and the rock compressibility at P (the
-// next step's POLD).
+// The new level of a block in its region: the rock compressibility at POLD,
+// and at P the water and gas properties and the rock compressibility (the
+// next step's at POLD), which do not depend on the bubble point; with them,
+// as `has` says, the oil properties at P for the bubble point of bit pattern
+// pbot. The saturation update fills it, the property update at the same
+// pressures reads it.
 struct NewLevelRecord {
-  static constexpr uint32_t kHasBo = 1u << 0;
-  static constexpr uint32_t kHasCrAtP = 1u << 1;
+  static constexpr uint32_t kHasOil = 1u << 0;
   uint32_t p, pold;
   int32_t region;
   uint32_t generation;
-  float cr_old, bw, bg;
+  float cr_old;
+  float bw, rsw, muw, dbwdp, drswdp;
+  float bg, mug, dbgdp;
+  float cr_p;
   uint32_t pbot, has;
-  float bo, cr_p;
+  float bo, rso, muo, dbodp, drsodp;
 };
 
 // The solution ratios and viscosities of a block at P for its bubble point
 // PBOT, in its region: what the pressure assembly reads of every block. The
-// property update at the end of a step reads the ratios at the same P and
-// PBOT and records the viscosities with them, and the next step's assembly,
-// at the same pressures, takes them from there.
+// property update at the end of a step keeps them, and the next step's
+// assembly, at the same pressures, takes them from there.
 struct FaceFluidRecord {
   uint32_t p, pbot;
   int32_t region;
@@ -67,11 +71,22 @@ struct FaceFluidRecord {
   float rso, muo, rsw, muw, mug;
 };
 
-// The table columns those reads use.
+// The table columns, slopes and counts those reads use.
+inline constexpr RegionTable TableState::* kRecordedColumns[] = {
+    &TableState::POT,   &TableState::BO,    &TableState::RSO,    &TableState::MUO,
+    &TableState::PWT,   &TableState::BW,    &TableState::RSW,    &TableState::MUW,
+    &TableState::PGT,   &TableState::BG,    &TableState::MUG,    &TableState::PRT,
+    &TableState::CR,    &TableState::DBODP, &TableState::DRSODP, &TableState::DBWDP,
+    &TableState::DRSWDP, &TableState::DBGDP};
+inline constexpr RegionVector TableState::* kRecordedSlopes[] = {
+    &TableState::BSLOPE, &TableState::RSLOPE, &TableState::VSLOPE};
+inline constexpr RegionIntVector TableState::* kRecordedCounts[] = {
+    &TableState::NOIL, &TableState::NWAT, &TableState::NGAS};
+
 struct RecordedTables {
-  RegionTable POT, BO, RSO, MUO, PWT, BW, RSW, MUW, PGT, BG, MUG, PRT, CR;
-  RegionVector BSLOPE, RSLOPE, VSLOPE;  // BO, RSO and MUO above the bubble point
-  RegionIntVector NOIL, NWAT, NGAS;
+  RegionTable columns[std::size(kRecordedColumns)];
+  RegionVector slopes[std::size(kRecordedSlopes)];
+  RegionIntVector counts[std::size(kRecordedCounts)];
 };
 
 struct FluidRecordState {
@@ -93,25 +108,36 @@ template <class T>
 inline bool Same(const T& a, const T& b) {
   return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
+
+// Calls visit(copy, table) for every recorded item of the tables t, while
+// visit returns true; false when one returned false.
+template <class Tables, class Visit>
+inline bool EachRecorded(Tables& c, const TableState& t, Visit&& visit) {
+  for (size_t n = 0; n < std::size(kRecordedColumns); ++n) {
+    if (!visit(c.columns[n], t.*kRecordedColumns[n])) return false;
+  }
+  for (size_t n = 0; n < std::size(kRecordedSlopes); ++n) {
+    if (!visit(c.slopes[n], t.*kRecordedSlopes[n])) return false;
+  }
+  for (size_t n = 0; n < std::size(kRecordedCounts); ++n) {
+    if (!visit(c.counts[n], t.*kRecordedCounts[n])) return false;
+  }
+  return true;
+}
 }  // namespace fluid_record_detail
 
 // Takes a new generation when the tables differ from those of the records.
 inline void SyncFluidRecords(const TableState& t, FluidRecordState& records) {
-  using fluid_record_detail::Same;
+  using fluid_record_detail::EachRecorded;
   RecordedTables& c = records.tables;
-  if (records.generation != 0 && Same(c.POT, t.POT) && Same(c.BO, t.BO) && Same(c.RSO, t.RSO) &&
-      Same(c.MUO, t.MUO) && Same(c.PWT, t.PWT) && Same(c.BW, t.BW) && Same(c.RSW, t.RSW) &&
-      Same(c.MUW, t.MUW) && Same(c.PGT, t.PGT) && Same(c.BG, t.BG) && Same(c.MUG, t.MUG) &&
-      Same(c.PRT, t.PRT) && Same(c.CR, t.CR) && Same(c.BSLOPE, t.BSLOPE) &&
-      Same(c.RSLOPE, t.RSLOPE) && Same(c.VSLOPE, t.VSLOPE) && Same(c.NOIL, t.NOIL) &&
-      Same(c.NWAT, t.NWAT) && Same(c.NGAS, t.NGAS)) {
-    return;
-  }
-  c.POT = t.POT, c.BO = t.BO, c.RSO = t.RSO, c.MUO = t.MUO;
-  c.PWT = t.PWT, c.BW = t.BW, c.RSW = t.RSW, c.MUW = t.MUW;
-  c.PGT = t.PGT, c.BG = t.BG, c.MUG = t.MUG, c.PRT = t.PRT, c.CR = t.CR;
-  c.BSLOPE = t.BSLOPE, c.RSLOPE = t.RSLOPE, c.VSLOPE = t.VSLOPE;
-  c.NOIL = t.NOIL, c.NWAT = t.NWAT, c.NGAS = t.NGAS;
+  const auto same = [](const auto& copy, const auto& table) {
+    return fluid_record_detail::Same(copy, table);
+  };
+  if (records.generation != 0 && EachRecorded(c, t, same)) return;
+  EachRecorded(c, t, [](auto& copy, const auto& table) {
+    copy = table;
+    return true;
+  });
   ++records.generation;
   if (records.generation == 0) records.generation = 1;
 }

@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
+#include <string>
+#include <functional>
 
 #include "flow/bubble_point.h"
 #include "flow/properties.h"
@@ -167,9 +170,10 @@ bool SameArrays(const BlockArray& a, const BlockArray& b) {
 
 TEST_F(FlowThreads, ARecordIsReadAgainWhenTheTablesOrTheRegionChange) {
   struct Case {
-    const char* label;
-    void (*change)(ReservoirState&);
-  } cases[] = {
+    std::string label;
+    std::function<void(ReservoirState&)> change;
+  };
+  std::vector<Case> cases = {
       {"water and gas tables", [](ReservoirState& s) {
          testing::SetColumn(s.BW, 1, {1.05f, 0.97f});
          testing::SetColumn(s.BG, 1, {0.011f, 0.0012f});
@@ -184,10 +188,32 @@ TEST_F(FlowThreads, ARecordIsReadAgainWhenTheTablesOrTheRegionChange) {
          testing::SetColumn(s.RSO, 1, {0.0f, 450.0f});
          testing::SetColumn(s.RSO, 2, {15.0f, 650.0f});
        }},
+      {"undersaturated slopes", [](ReservoirState& s) {
+         s.BSLOPE(2) = -3.0e-5f;
+         s.RSLOPE(2) = 0.05f;
+       }},
       {"regions", [](ReservoirState& s) {
          for (int32_t& r : s.IPVT.data) r = 3 - r;
        }},
   };
+  // Each column the flow routines read, changed alone in region 2.
+  const struct {
+    const char* name;
+    RegionTable TableState::* column;
+  } columns[] = {{"POT", &TableState::POT},     {"BO", &TableState::BO},
+                 {"RSO", &TableState::RSO},     {"PWT", &TableState::PWT},
+                 {"BW", &TableState::BW},       {"RSW", &TableState::RSW},
+                 {"PGT", &TableState::PGT},     {"BG", &TableState::BG},
+                 {"PRT", &TableState::PRT},     {"CR", &TableState::CR},
+                 {"DBODP", &TableState::DBODP}, {"DRSODP", &TableState::DRSODP},
+                 {"DBWDP", &TableState::DBWDP}, {"DRSWDP", &TableState::DRSWDP},
+                 {"DBGDP", &TableState::DBGDP}};
+  for (const auto& c : columns) {
+    cases.push_back({c.name, [column = c.column](ReservoirState& s) {
+                       RegionTable& t = s.*column;
+                       t(2, 2) = 1.25f * t(2, 2);
+                     }});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     // Records filled from the first tables, then the same pressures,
