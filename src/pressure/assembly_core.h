@@ -90,15 +90,6 @@ struct TwoPointUpstream {
   }
 };
 
-// Terms of one face; a face without an active neighbour keeps all of them 0.
-struct FaceTerms {
-  float lo = 0.0f, lw = 0.0f, lg = 0.0f;  // mobilities
-  float to = 0.0f, tw = 0.0f, tg = 0.0f;  // conductances
-  float go = 0.0f, gw = 0.0f, gg = 0.0f;  // heads, psi
-  float rsf = 0.0f, rswf = 0.0f;          // face solution ratios
-  float a = 0.0f;                         // neighbour coefficient
-};
-
 // The six faces of one block.
 using BlockFaces = FaceTerms[FaceCount];
 
@@ -167,68 +158,121 @@ inline void EvaluateBlockValues(const AssemblyState& st, FluidRecordState* recor
   b.rhog = DivideOrZero(rhoscg, b.bg);
 }
 
-// Heads, potentials, upstream choice, mobilities, conductances and the
-// neighbour coefficient of one face with transmissibility trans, between the
-// central block's values c and the neighbour's values n.
+// Heads, potentials, upstream choices, mobilities, conductances and the
+// neighbour coefficients of the face with transmissibility trans between the
+// active blocks c and n, once for both: tc gets the terms of c's face
+// towards n, tn those of n's face towards c. Each side takes the operations
+// of its own face with its block as the central one (the neighbour's values
+// minus the central block's, the central block's weights); what comes out
+// the same number on both sides is computed once: the sums of the two
+// blocks' densities, FVFs, viscosities and solution ratios (their order of
+// addition does not change a sum), and so the face solution ratios, and a
+// mobility and conductance whose upstream relative permeability is the same
+// number on both sides.
 template <class Upstream>
-inline void EvaluateFace(const FlowState& flow, const BlockValues& c, const BlockValues& n,
-                         const BlockArray& kro, const Upstream& upstream, const FaceSite& site,
-                         float trans, float GRAVCONV, FaceTerms& t) {
+[[gnu::always_inline]] inline void EvaluateFacePair(const FlowState& flow, const BlockValues& c, const BlockValues& n,
+                             const BlockArray& kro_c, const BlockArray& kro_n,
+                             const Upstream& upstream, const FaceSite& site_c,
+                             const FaceSite& site_n, float trans, float GRAVCONV, FaceTerms& tc,
+                             FaceTerms& tn) {
+  const float rhoo = n.rhoo + c.rhoo, rhow = n.rhow + c.rhow, rhog = n.rhog + c.rhog;
   // Depth grows downwards: a deeper neighbour gives a negative factor.
-  const float g = -(n.depth - c.depth) * GRAVCONV;
-  t.go = (n.rhoo + c.rhoo) * g;
-  t.gw = (n.rhow + c.rhow) * g + c.pcow - n.pcow;
-  t.gg = (n.rhog + c.rhog) * g + n.pcgo - c.pcgo;
-  const float dp = n.p - c.p;
-  const float dphio = dp + t.go;
-  const float dphiw = dp + t.gw;
-  const float dphig = dp + t.gg;
-  const float kro_up = upstream(kro, site, dphio);
-  const float krw_up = upstream(flow.KRWBLOCK, site, dphiw);
-  const float krg_up = upstream(flow.KRGBLOCK, site, dphig);
+  const float g_c = -(n.depth - c.depth) * GRAVCONV;
+  const float g_n = -(c.depth - n.depth) * GRAVCONV;
+  tc.go = rhoo * g_c;
+  tc.gw = rhow * g_c + c.pcow - n.pcow;
+  tc.gg = rhog * g_c + n.pcgo - c.pcgo;
+  tn.go = rhoo * g_n;
+  tn.gw = rhow * g_n + n.pcow - c.pcow;
+  tn.gg = rhog * g_n + c.pcgo - n.pcgo;
+  const float dp_c = n.p - c.p, dp_n = c.p - n.p;
   // 4 / (sum of two FVFs * sum of two viscosities): the arithmetic means.
-  t.lo = DivideOrZero(4.0f * kro_up, (n.bo + c.bo) * (n.muo + c.muo));
-  t.lw = DivideOrZero(4.0f * krw_up, (n.bw + c.bw) * (n.muw + c.muw));
-  t.lg = DivideOrZero(4.0f * krg_up, (n.bg + c.bg) * (n.mug + c.mug));
-  t.to = trans * t.lo;
-  t.tw = trans * t.lw;
-  t.tg = trans * t.lg;
-  t.rsf = 0.5f * (n.rso + c.rso);
-  t.rswf = 0.5f * (n.rsw + c.rsw);
-  // The central block's oil, water and gas balances weighted into one
+  const float den_o = (n.bo + c.bo) * (n.muo + c.muo);
+  const float den_w = (n.bw + c.bw) * (n.muw + c.muw);
+  const float den_g = (n.bg + c.bg) * (n.mug + c.mug);
+  // One phase: the upstream relative permeability of each side, its
+  // mobility and conductance.
+  const auto phase = [&](const BlockArray& kr_c, const BlockArray& kr_n, float dphi_c,
+                         float dphi_n, float den, float& l_c, float& l_n, float& t_c,
+                         float& t_n) __attribute__((always_inline)) {
+    const float kr_up_c = upstream(kr_c, site_c, dphi_c);
+    const float kr_up_n = upstream(kr_n, site_n, dphi_n);
+    l_c = DivideOrZero(4.0f * kr_up_c, den);
+    t_c = trans * l_c;
+    if (FloatBits(kr_up_n) == FloatBits(kr_up_c)) {
+      l_n = l_c;
+      t_n = t_c;
+    } else {
+      l_n = DivideOrZero(4.0f * kr_up_n, den);
+      t_n = trans * l_n;
+    }
+  };
+  phase(kro_c, kro_n, dp_c + tc.go, dp_n + tn.go, den_o, tc.lo, tn.lo, tc.to, tn.to);
+  phase(flow.KRWBLOCK, flow.KRWBLOCK, dp_c + tc.gw, dp_n + tn.gw, den_w, tc.lw, tn.lw, tc.tw,
+        tn.tw);
+  phase(flow.KRGBLOCK, flow.KRGBLOCK, dp_c + tc.gg, dp_n + tn.gg, den_g, tc.lg, tn.lg, tc.tg,
+        tn.tg);
+  tc.rsf = tn.rsf = 0.5f * (n.rso + c.rso);
+  tc.rswf = tn.rswf = 0.5f * (n.rsw + c.rsw);
+  // Each central block's oil, water and gas balances weighted into one
   // equation; the dissolved gas moves with the face-average ratios.
-  const float oil_weight = c.bo + 0.5f * c.bg * (n.rso - c.rso);
-  const float water_weight = c.bw + 0.5f * c.bg * (n.rsw - c.rsw);
-  t.a = oil_weight * t.to + water_weight * t.tw + c.bg * t.tg;
+  const auto coefficient = [](const BlockValues& centre, const BlockValues& other,
+                              const FaceTerms& t) {
+    const float oil_weight = centre.bo + 0.5f * centre.bg * (other.rso - centre.rso);
+    const float water_weight = centre.bw + 0.5f * centre.bg * (other.rsw - centre.rsw);
+    return oil_weight * t.to + water_weight * t.tw + centre.bg * t.tg;
+  };
+  tc.a = coefficient(c, n, tc);
+  tn.a = coefficient(n, c, tn);
 }
 
-// The six faces of the active block c = (i, j, k), in face order, from the
-// per-block values of pass 2. A face is skipped (its terms stay 0) when the
-// neighbour lies outside the grid or has no pore volume.
+// The oil relative permeability array of a block's faces: the three-phase
+// one where its rock region asks for it.
+inline const BlockArray& OilRelPermArray(const AssemblyState& st, int32_t c) {
+  return RegionEntry(st.tables.KR3P, st.tables.IROCK.data[c]) != 0 ? st.flow.KROBLOCK
+                                                                     : st.flow.KROWBLOCK;
+}
+
+// The faces of block c = (i, j, k) towards its east, north and bottom
+// neighbours, for both blocks of each face, from the per-block values of
+// pass 2; and at the grid's west, south and top edges c's own faces there.
+// A face stays 0 when a block lies outside the grid or either block has no
+// pore volume. Every face of every block is written by exactly one block.
 template <class Upstream>
-inline void EvaluateBlockFaces(const AssemblyState& st, const PressureSystem& extent,
+inline void EvaluateUpperFaces(const AssemblyState& st, const PressureSystem& extent,
                                const Upstream& upstream, const BlockValues* values,
-                               float GRAVCONV, int32_t i, int32_t j, int32_t k, BlockFaces& t) {
+                               BlockFaceTerms* faces, float GRAVCONV, int32_t i, int32_t j,
+                               int32_t k) {
   const GridState& grid = st.grid;
   const int32_t NX = extent.NX(), NY = extent.NY(), NZ = extent.NZ();
   const int32_t c = BlockArray::Index(i, j, k);
-  const BlockValues& vc = values[c];
-  const BlockArray& kro =
-      RegionEntry(st.tables.KR3P, st.tables.IROCK.data[c]) != 0 ? st.flow.KROBLOCK
-                                                                 : st.flow.KROWBLOCK;
-  auto face = [&](int32_t which, bool inside, int32_t in, int32_t jn, int32_t kn, float trans) {
-    if (!inside) return;
+  FaceTerms* const own = faces[c].face;
+  if (i == 1) own[FaceWest] = FaceTerms{};
+  if (j == 1) own[FaceSouth] = FaceTerms{};
+  if (k == 1) own[FaceTop] = FaceTerms{};
+  const bool active = grid.PV.data[c] > 0.0f;
+  auto face = [&](int32_t which, int32_t opposite, bool inside, int32_t in, int32_t jn,
+                  int32_t kn, float trans) __attribute__((always_inline)) {
+    if (!inside) {
+      own[which] = FaceTerms{};
+      return;
+    }
     const int32_t n = BlockArray::Index(in, jn, kn);
-    if (!(grid.PV.data[n] > 0.0f)) return;
-    const FaceSite site{which, i, j, k, in, jn, kn, c, n};
-    EvaluateFace(st.flow, vc, values[n], kro, upstream, site, trans, GRAVCONV, t[which]);
+    FaceTerms& theirs = faces[n].face[opposite];
+    if (!active || !(grid.PV.data[n] > 0.0f)) {
+      own[which] = FaceTerms{};
+      theirs = FaceTerms{};
+      return;
+    }
+    const FaceSite site_c{which, i, j, k, in, jn, kn, c, n};
+    const FaceSite site_n{opposite, in, jn, kn, i, j, k, n, c};
+    EvaluateFacePair(st.flow, values[c], values[n], OilRelPermArray(st, c),
+                     OilRelPermArray(st, n), upstream, site_c, site_n, trans, GRAVCONV,
+                     own[which], theirs);
   };
-  face(FaceWest, i > 1, i - 1, j, k, i > 1 ? grid.TX(i, j, k) : 0.0f);
-  face(FaceEast, i < NX, i + 1, j, k, i < NX ? grid.TX(i + 1, j, k) : 0.0f);
-  face(FaceSouth, j > 1, i, j - 1, k, j > 1 ? grid.TY(i, j, k) : 0.0f);
-  face(FaceNorth, j < NY, i, j + 1, k, j < NY ? grid.TY(i, j + 1, k) : 0.0f);
-  face(FaceTop, k > 1, i, j, k - 1, k > 1 ? grid.TZ(i, j, k) : 0.0f);
-  face(FaceBottom, k < NZ, i, j, k + 1, k < NZ ? grid.TZ(i, j, k + 1) : 0.0f);
+  face(FaceEast, FaceWest, i < NX, i + 1, j, k, i < NX ? grid.TX(i + 1, j, k) : 0.0f);
+  face(FaceNorth, FaceSouth, j < NY, i, j + 1, k, j < NY ? grid.TY(i, j + 1, k) : 0.0f);
+  face(FaceBottom, FaceTop, k < NZ, i, j, k + 1, k < NZ ? grid.TZ(i, j, k + 1) : 0.0f);
 }
 
 // Sums over the six faces, each added in face order (the gas sum as the free
@@ -366,32 +410,36 @@ inline void ForEachBlockInParallel(const PressureSystem& system, Visit&& visit) 
   });
 }
 
-// Pass 2: the per-block values of every active block, then the face terms of
-// every active block, with the block dump when DEBUGDENSAT is not 0.
+// Pass 2: the per-block values of every active block, then the terms of
+// every face, then each active block's sums over its faces, with the block
+// dump when DEBUGDENSAT is not 0.
 template <class Upstream>
 void AssembleFaces(const Upstream& upstream, const AssemblyState& st, PressureSystem& system,
                    Listing& listing, const AssemblyStep& step) {
   const GridState& grid = st.grid;
   const WellState& wells = st.wells;
   BlockValues* const values = st.work.AssemblyValues.data;
+  BlockFaceTerms* const faces = st.work.AssemblyFaces.data;
   FluidRecordState* const records = SyncedRecords(st.tables, st.records);
   ForEachBlockInParallel(system, [&](int32_t, int32_t, int32_t, int32_t c) {
     if (grid.PV.data[c] > 0.0f) EvaluateBlockValues(st, records, c, values[c]);
   });
-  const auto faces = [&](int32_t i, int32_t j, int32_t k, int32_t c) {
+  ForEachBlockInParallel(system, [&](int32_t i, int32_t j, int32_t k, int32_t) {
+    EvaluateUpperFaces(st, system, upstream, values, faces, step.GRAVCONV, i, j, k);
+  });
+  const auto sums = [&](int32_t i, int32_t j, int32_t k, int32_t c) {
     if (!(grid.PV.data[c] > 0.0f)) return;
-    BlockFaces t;
-    EvaluateBlockFaces(st, system, upstream, values, step.GRAVCONV, i, j, k, t);
+    const BlockFaces& t = faces[c].face;
     const float qo = wells.QOBLOCK.data[c], qw = wells.QWBLOCK.data[c], qg = wells.QGBLOCK.data[c];
-    const BlockSums sums = SumBlockFaces(values[c], t, qo, qw, qg);
-    StoreBlockFaces(st.flow, system, i, j, k, t, sums);
-    if (step.DEBUGDENSAT != 0) PrintBlockDump(listing, values[c], i, j, k, t, sums, qo, qw, qg);
+    const BlockSums block = SumBlockFaces(values[c], t, qo, qw, qg);
+    StoreBlockFaces(st.flow, system, i, j, k, t, block);
+    if (step.DEBUGDENSAT != 0) PrintBlockDump(listing, values[c], i, j, k, t, block, qo, qw, qg);
   };
   // The block dump prints block by block in the grid order.
   if (step.DEBUGDENSAT != 0) {
-    ForEachBlock(system, faces);
+    ForEachBlock(system, sums);
   } else {
-    ForEachBlockInParallel(system, faces);
+    ForEachBlockInParallel(system, sums);
   }
 }
 

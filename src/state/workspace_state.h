@@ -1,9 +1,9 @@
 #pragma once
 // Work storage of the routines whose intermediate arrays grow with the
 // capacities: block arrays for intermediate values, the pressure assembly's
-// per-block values, the line solvers' sweep order and line arrays. It is part of the state so that
-// nothing of that size is ever on the stack (an enlarged build would
-// overflow it). The contents mean something only during one call of the
+// per-block values and face terms, the line solvers' sweep order and line
+// arrays. It is part of the state so that nothing of that size is ever on
+// the stack (an enlarged build would overflow it). The contents mean something only during one call of the
 // routine that uses them, but for the fluid records of FlowWork, which keep
 // each value with the exact inputs it came from (state/fluid_records.h); none
 // of it is part of the restart record.
@@ -12,6 +12,7 @@
 #include "state/arrays.h"
 #include "state/flow_work_state.h"
 #include "state/parallel.h"
+#include "state/pressure_system.h"
 
 namespace quarling {
 
@@ -25,6 +26,22 @@ struct BlockValues {
   float rhoo, rhow, rhog;         // reservoir densities, lbm/ft3
 };
 using BlockValueArray = Array<BlockValues, MaxNX, MaxNY, MaxNZ>;
+
+// The pressure assembly's terms of one face of a block; a face without an
+// active neighbour keeps all of them 0.
+struct FaceTerms {
+  float lo = 0.0f, lw = 0.0f, lg = 0.0f;  // mobilities
+  float to = 0.0f, tw = 0.0f, tg = 0.0f;  // conductances
+  float go = 0.0f, gw = 0.0f, gg = 0.0f;  // heads, psi
+  float rsf = 0.0f, rswf = 0.0f;          // face solution ratios
+  float a = 0.0f;                         // neighbour coefficient
+};
+
+// The six faces of one block, in face order (Face).
+struct BlockFaceTerms {
+  FaceTerms face[FaceCount];
+};
+using BlockFaceArray = Array<BlockFaceTerms, MaxNX, MaxNY, MaxNZ>;
 
 inline constexpr int32_t MaxLineLength = std::max({MaxNX, MaxNY, MaxNZ});
 inline constexpr int32_t MaxLines = std::max({MaxNX * MaxNY, MaxNX * MaxNZ, MaxNY * MaxNZ});
@@ -112,6 +129,7 @@ struct WorkspaceState {
   // other routine that does.
   BlockArray Work1, Work2, Work3;
   BlockValueArray AssemblyValues;
+  BlockFaceArray AssemblyFaces;  // each interior face evaluated once for both its blocks
   LineSorWork LineSor;
   LineArrays Line;  // the direct solver's line, the zero-pivot search of line SOR
   FlowWorkState FlowWork;  // the flow routines' per-block terms and fluid records

@@ -188,6 +188,34 @@ TEST(AssemblePressureEquation, ThreePhaseFlagSelectsTheOilArray) {
   }
 }
 
+// A face between rock regions of which only one asks for the three-phase
+// oil relative permeability: each block's face reads the array of its own
+// region, at the upstream block (at the other block on a tie).
+TEST(AssemblePressureEquation, EachSideOfAFaceReadsItsOwnRegionsOilArray) {
+  for (const float p2 : {2000.0f, 2100.0f, 1900.0f}) {
+    auto s = MakeState(2, 1, 1);
+    testing::FillRockTables(*s, 2);
+    s->KR3P(1) = 1;
+    s->KR3P(2) = 0;
+    s->IROCK(2, 1, 1) = 2;
+    for (int32_t n = 1; n <= 8; ++n) s->PCGO(1, n) = s->PCGO(2, n) = 0.0f;
+    SetSaturations(*s, 1, 1, 1, 0.5f, 0.3f, 0.2f);
+    SetSaturations(*s, 2, 1, 1, 0.6f, 0.3f, 0.1f);
+    s->P(2, 1, 1) = p2;
+    Assemble(*s);
+    SCOPED_TRACE(::testing::Message() << "P(2) = " << p2);
+    // Block 1 (three-phase region) takes block 2's value on a tie or when
+    // block 2 is upstream; block 2 takes block 1's on a tie or when block 1
+    // is upstream.
+    const int32_t up1 = p2 >= 2000.0f ? 2 : 1, up2 = p2 > 2000.0f ? 2 : 1;
+    EXPECT_EQ(s->TMOE(1, 1, 1), 5.0f * Mobility(s->KROBLOCK(up1, 1, 1), 1.25f, 1.25f,
+                                                Muo(*s, 2, 1, 1), Muo(*s, 1, 1, 1)));
+    EXPECT_EQ(s->TMOW(2, 1, 1), 5.0f * Mobility(s->KROWBLOCK(up2, 1, 1), 1.25f, 1.25f,
+                                                Muo(*s, 1, 1, 1), Muo(*s, 2, 1, 1)));
+    EXPECT_NE(s->TMOE(1, 1, 1), s->TMOW(2, 1, 1));
+  }
+}
+
 // One vertical face with gravity, gas, capillary pressure and wells, every
 // term worked through in the order the formulas are written.
 TEST(AssemblePressureEquation, VerticalFaceTermsWithGravityAndGas) {
