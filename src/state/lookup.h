@@ -177,6 +177,62 @@ inline TablePoint LinearPointIn(bool ordered, int32_t ireg, const RegionTable& x
   return ordered ? SortedLinearPoint(ireg, x, n, arg) : LinearPoint(ireg, x, n, arg);
 }
 
+// A guide into an ordered column for the lookups with one entry count n:
+// the range X(1)..X(n) cut into TableGuideSlots equal slots, and for each
+// slot an entry near the one the walk stops at for the arguments in it. A
+// lookup starts there and steps to the walk's entry, usually no step or one:
+// a point in a few operations where bisection takes five halvings of a
+// 25-entry table. The slots only choose where to start; the steps stop only
+// at the walk's entry, so the rounding of the slot arithmetic cannot move
+// the result.
+inline constexpr int32_t TableGuideSlots = 32;
+
+struct TableGuide {
+  int32_t count;  // the entry count served; 0: no guide
+  float low;      // X(1)
+  float scale;    // slots per unit of the argument
+  uint8_t start[TableGuideSlots];
+};
+
+// The guide of entries 1..n of column x of region ireg; none (count 0)
+// unless those entries are finite and never decreasing, n is 2 to
+// MaxTableEntries and X(n) > X(1) leaves a finite scale.
+inline TableGuide BuildTableGuide(const RegionTable& x, int32_t ireg, int32_t n) {
+  TableGuide g{};
+  if (!IsRegion(ireg) || n < 2 || n > MaxTableEntries || OrderedEntries(x, ireg) < n) return g;
+  const float low = x(ireg, 1), high = x(ireg, n);
+  const float scale = static_cast<float>(TableGuideSlots) / (high - low);
+  if (!(high > low) || !std::isfinite(scale)) return g;
+  for (int32_t slot = 0; slot < TableGuideSlots; ++slot) {
+    const TablePoint p = LinearPoint(ireg, x, n, low + static_cast<float>(slot) / scale);
+    const int32_t entry = p.between ? p.entry : n;
+    g.start[slot] = static_cast<uint8_t>(entry < 2 ? 2 : entry);
+  }
+  g.count = n;
+  g.low = low;
+  g.scale = scale;
+  return g;
+}
+
+// LinearPoint through the guide g of column x (built from the column as it
+// is, with the count of the lookup): the first I of 2..n with X(I) > x, found
+// from the slot's entry by stepping down while X(I-1) > x and up while
+// X(I) <= x. For X(2) <= x < X(n) that I is the only one with
+// X(I-1) <= x < X(I) in an ordered column, whatever the starting entry.
+inline TablePoint GuidedLinearPoint(int32_t ireg, const RegionTable& x, const TableGuide& g,
+                                    float arg) {
+  const int32_t n = g.count;
+  if (!(arg < x(ireg, n))) return {arg, n, false};
+  if (!(x(ireg, 2) <= arg)) return {arg, 2, true};
+  // arg - low >= 0, and below X(n) - X(1): 0 <= at <= TableGuideSlots.
+  const float at = (arg - g.low) * g.scale;
+  int32_t i = g.start[at < static_cast<float>(TableGuideSlots) ? static_cast<int32_t>(at)
+                                                              : TableGuideSlots - 1];
+  while (i > 2 && x(ireg, i - 1) > arg) --i;
+  while (i < n && !(x(ireg, i) > arg)) ++i;
+  return {arg, i, true};
+}
+
 // A saturated-oil property at pressure p (psia) of a block whose bubble-point
 // pressure is pb (psia), for the oil table POT against MUO, BO or RSO:
 //   pb >= p (saturated):   LinearLookup at p;

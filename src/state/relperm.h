@@ -12,17 +12,20 @@ namespace quarling {
 
 // The saturation tables of rock region r as the lookups read them: every
 // curve by LinearLookup against SAT with NSAT(r) entries (a region outside
-// the tables reads 0). Where the tables' recorded order covers those
-// entries the argument is found by bisection, which gives the walk's
-// numbers; a point found once serves every curve at the same saturation.
+// the tables reads 0). Where the recorded order holds a guide of SAT for
+// that count the point of a saturation is found through it, otherwise by
+// the walk: the same point either way. A point found once serves every
+// curve at the same saturation.
 class SaturationTables {
  public:
   SaturationTables(const TableState& t, int32_t r)
-      : t_(t), r_(r), n_(RegionEntry(t.NSAT, r)),
-        ordered_(t.Order.recorded != 0 && IsRegion(r) && WithinOrdered(n_, t.Order.SAT(r))) {}
+      : t_(t), r_(r), n_(RegionEntry(t.NSAT, r)), guide_(GuideOf(t, r, n_)) {}
 
   const TableState& tables() const { return t_; }
-  TablePoint point(float s) const { return LinearPointIn(ordered_, r_, t_.SAT, n_, s); }
+  TablePoint point(float s) const {
+    return guide_ != nullptr ? GuidedLinearPoint(r_, t_.SAT, *guide_, s)
+                             : LinearPoint(r_, t_.SAT, n_, s);
+  }
   float value(const RegionTable& curve, const TablePoint& at) const {
     return LinearValue(r_, t_.SAT, curve, at);
   }
@@ -34,9 +37,15 @@ class SaturationTables {
   }
 
  private:
+  static const TableGuide* GuideOf(const TableState& t, int32_t r, int32_t n) {
+    if (t.Order.recorded == 0 || !IsRegion(r)) return nullptr;
+    const TableGuide& g = t.Order.SATGUIDE(r);
+    return g.count != 0 && g.count == n ? &g : nullptr;
+  }
+
   const TableState& t_;
   int32_t r_, n_;
-  bool ordered_;
+  const TableGuide* guide_;
 };
 
 // Curve values a caller already holds for the block whose so and sw it

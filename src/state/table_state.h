@@ -1,6 +1,7 @@
 #pragma once
 // Regions, rock (saturation-function) tables and PVT tables.
 #include "state/arrays.h"
+#include "state/lookup.h"
 
 namespace quarling {
 
@@ -18,8 +19,12 @@ struct TableOrder {
   int32_t recorded = 0;  // 0: nothing recorded (the members below mean nothing)
   // Leading entries of SAT and of RSO (the argument of the bubble-point
   // lookup) of each region that are finite and never decreasing
-  // (OrderedEntries): a lookup reading no entry beyond them bisects.
+  // (OrderedEntries): a lookup reading no entry beyond them may search
+  // faster than the walk.
   RegionIntVector SAT, RSO;
+  // The guide of each region's SAT with NSAT entries (BuildTableGuide; count
+  // 0 where SAT is not ordered that far).
+  Array<TableGuide, MaxRegions> SATGUIDE;
   // KROW at 1 - SWR of each rock region, the divisor of the three-phase oil
   // relative permeability.
   RegionVector KROCW;
