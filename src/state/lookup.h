@@ -10,11 +10,11 @@
 // and RSO (read backwards for the bubble point) are not checked for order,
 // and the walks of StepLookup and LinearLookup give a defined result for
 // any order. Where a column is known to be finite and never decreasing (the
-// pressure columns; SAT and RSO as far as their recorded order, TableOrder
-// in state/table_state.h, says) the bisecting lookups below give the walk's
-// numbers at less cost. The lookups are pure, allocation-free and run
-// several million times in a long run, so their bodies live here to be
-// inlined.
+// pressure columns; SAT and RSO where their recorded order, TableOrder in
+// state/table_state.h, says so) the bisecting and guided lookups below give
+// the walk's numbers at less cost. The lookups are pure, allocation-free
+// and run several million times in a long run, so their bodies live here to
+// be inlined.
 //
 // Interpolation is carried in double precision from the single-precision table
 // values and rounded to single precision once, at the end.

@@ -17,14 +17,14 @@ using RegionLineTable = Array<int32_t, MaxRegions, MaxTableEntries>;
 // nothing recorded, and its lookups walk.
 struct TableOrder {
   int32_t recorded = 0;  // 0: nothing recorded (the members below mean nothing)
-  // Leading entries of SAT and of RSO (the argument of the bubble-point
-  // lookup) of each region that are finite and never decreasing
-  // (OrderedEntries): a lookup reading no entry beyond them may search
-  // faster than the walk.
-  RegionIntVector SAT, RSO;
-  // The guide of each region's SAT with NSAT entries (BuildTableGuide; count
-  // 0 where SAT is not ordered that far).
+  // The guide of each region's SAT with NSAT entries (BuildTableGuide):
+  // count 0 unless those entries are finite and never decreasing (and span
+  // a range), when the saturation lookups walk.
   Array<TableGuide, MaxRegions> SATGUIDE;
+  // Leading entries of RSO of each region (the argument of the bubble-point
+  // lookup) that are finite and never decreasing (OrderedEntries): a lookup
+  // reading no entry beyond them bisects.
+  RegionIntVector RSO;
   // KROW at 1 - SWR of each rock region, the divisor of the three-phase oil
   // relative permeability.
   RegionVector KROCW;

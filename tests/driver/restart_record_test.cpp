@@ -239,7 +239,6 @@ TEST(RestartRecordLayout, DecodingRecordsTheOrderOfTheRecordsTables) {
   DecodeRestartRecord(r, *target);
   const TableOrder& o = target->Order;
   EXPECT_EQ(o.recorded, 1);
-  EXPECT_EQ(o.SAT(1), 3);
   EXPECT_EQ(o.SATGUIDE(1).count, 3);
   EXPECT_EQ(o.RSO(1), 2);
   EXPECT_EQ(o.KROCW(1), LinearLookup(1, source->SAT, source->KROW, 3, 0.8f));

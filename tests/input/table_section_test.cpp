@@ -238,14 +238,13 @@ TEST(TableSection, StoresCountsConversionsBubblePointsAndSlopes) {
   EXPECT_EQ(s.RHOSCW(1), 62.4f);
 }
 
-// The section records which leading entries of SAT and RSO are ordered, the
-// guide of SAT and KROW at 1 - SWR; tables out of order (which the section
-// accepts) are recorded as such.
+// The section records the guide of the ordered SAT, which leading entries
+// of RSO are ordered and KROW at 1 - SWR; tables out of order (which the
+// section accepts) are recorded as such.
 TEST(TableSection, RecordsTheOrderOfTheSaturationAndSolutionRatioTables) {
   const SectionRun plain = RunSection(kPlainDeck);
   const TableOrder& o = plain.state->Order;
   EXPECT_EQ(o.recorded, 1);
-  EXPECT_EQ(o.SAT(1), 4);  // entry 5 (0) falls below 1.10
   EXPECT_EQ(o.SATGUIDE(1).count, 4);
   EXPECT_EQ(o.RSO(1), 3);
   EXPECT_EQ(o.KROCW(1), 0.75f);  // KROW at 0.8, between 0.20 (0) and 1.00 (1)
@@ -260,7 +259,6 @@ TEST(TableSection, RecordsTheOrderOfTheSaturationAndSolutionRatioTables) {
   EXPECT_EQ(s.FatalErrorCount, 1);
   EXPECT_EQ(run.Count("OIL COMP ERROR FOR PVT REGION"), 1);
   EXPECT_EQ(s.NSAT(1), 5);
-  EXPECT_EQ(s.Order.SAT(1), 2);
   EXPECT_EQ(s.Order.SATGUIDE(1).count, 0);
   EXPECT_EQ(s.Order.RSO(1), 2);
 }
