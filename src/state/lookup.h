@@ -196,13 +196,16 @@ struct TableGuide {
 
 // The guide of entries 1..n of column x of region ireg; none (count 0)
 // unless those entries are finite and never decreasing, n is 2 to
-// MaxTableEntries and X(n) > X(1) leaves a finite scale.
+// MaxTableEntries and the range X(n) - X(1) is positive and finite with a
+// finite scale (no division by zero or by an infinite scale).
 inline TableGuide BuildTableGuide(const RegionTable& x, int32_t ireg, int32_t n) {
   TableGuide g{};
   if (!IsRegion(ireg) || n < 2 || n > MaxTableEntries || OrderedEntries(x, ireg) < n) return g;
   const float low = x(ireg, 1), high = x(ireg, n);
-  const float scale = static_cast<float>(TableGuideSlots) / (high - low);
-  if (!(high > low) || !std::isfinite(scale)) return g;
+  const float range = high - low;
+  if (!(range > 0.0f) || !std::isfinite(range)) return g;
+  const float scale = static_cast<float>(TableGuideSlots) / range;
+  if (!std::isfinite(scale)) return g;
   for (int32_t slot = 0; slot < TableGuideSlots; ++slot) {
     const TablePoint p = LinearPoint(ireg, x, n, low + static_cast<float>(slot) / scale);
     const int32_t entry = p.between ? p.entry : n;

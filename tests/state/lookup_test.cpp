@@ -163,8 +163,9 @@ TEST(SortedLookup, GivesExactlyWhatTheWalkGives) {
     if (round % 5 == 2 && round % 3 != 0) x(r, 1) = -0.0f, x(r, 2) = 0.0f, x(r, 3) = -0.0f;
     for (int32_t n = -1; n <= MaxTableEntries + 1; ++n) {
       const TableGuide guide = BuildTableGuide(x, r, n);
-      const bool has_guide = n >= 2 && n <= MaxTableEntries && x(r, n) > x(r, 1) &&
-                             std::isfinite(TableGuideSlots / (x(r, n) - x(r, 1)));
+      const float range = n >= 2 && n <= MaxTableEntries ? x(r, n) - x(r, 1) : 0.0f;
+      const bool has_guide = range > 0.0f && std::isfinite(range) &&
+                             std::isfinite(TableGuideSlots / range);
       ASSERT_EQ(guide.count, has_guide ? n : 0) << "round " << round << ", n " << n;
       std::vector<float> args = {-1.0e9f, 0.0f, -0.0f, std::nanf(""), 1.0e9f,
                                  std::numeric_limits<float>::infinity(),
@@ -247,6 +248,14 @@ TEST(SortedLookup, OrderedEntriesEndAtTheFirstDisorder) {
       EXPECT_EQ(BuildTableGuide(x, 2, n).count != 0, n <= c.ordered && x(2, n) > x(2, 1)) << n;
       EXPECT_EQ(WithinOrdered(n, c.ordered), n <= c.ordered);
     }
+  }
+  // Ordered, but a range that overflows or a scale that does: no guide.
+  for (float high : {3.0e38f, 1.0e-44f}) {
+    RegionTable x{};
+    x(2, 1) = high > 1.0f ? -high : 0.0f;
+    x(2, 2) = high;
+    EXPECT_EQ(OrderedEntries(x, 2), 2);
+    EXPECT_EQ(BuildTableGuide(x, 2, 2).count, 0) << high;
   }
   // A column ordered to the capacity; regions outside the arrays have none.
   RegionTable x{};
