@@ -13,6 +13,7 @@
 #include <type_traits>
 
 #include "state/state.h"
+#include "state/table_order.h"
 
 namespace quarling::restart_items {
 
@@ -237,8 +238,10 @@ void CodeItem(Codec& c, State& s, const OldBubblePointsOrVoid&) {
   }
 }
 
-// After a record is read: with REPRS 2 the place of PBOTOLD held VOID.
+// After a record is read: the recorded order of its tables; with REPRS 2
+// the place of PBOTOLD held VOID.
 inline void FinishDecodedRecord(ReservoirState& s) {
+  RecordTableOrder(s);
   if (s.REPRS == 2) {
     s.VOID = s.PBOTOLD;
     s.PBOTOLD = s.PBOT;

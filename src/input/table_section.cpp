@@ -9,6 +9,7 @@
 #include "deck/messages.h"
 #include "input/gas_table.h"
 #include "state/fluid.h"
+#include "state/table_order.h"
 #include "state/units.h"
 
 namespace quarling {
@@ -867,9 +868,7 @@ bool RegionCountsInRange(Listing& L, ReservoirState& s) {
   return good;
 }
 
-}  // namespace
-
-void ReadTableSection(DeckReader& deck, Listing& L, ReservoirState& s) {
+void ReadTables(DeckReader& deck, Listing& L, ReservoirState& s) {
   // Every block loop below relies on the grid dimensions; the driver never
   // calls this section after the grid section refused them.
   if (!GridDimensionsInRange(s)) return;
@@ -917,6 +916,14 @@ void ReadTableSection(DeckReader& deck, Listing& L, ReservoirState& s) {
   for (int32_t ireg = 1; ireg <= s.NPVT; ++ireg) {
     if (!ReadPvtRegion(deck, L, s, ireg)) return;
   }
+}
+
+}  // namespace
+
+void ReadTableSection(DeckReader& deck, Listing& L, ReservoirState& s) {
+  ReadTables(deck, L, s);
+  // However far the section got: the record follows the tables as read.
+  RecordTableOrder(s);
 }
 
 }  // namespace quarling

@@ -99,19 +99,23 @@ struct BlockSums {
 };
 
 // Pass 1 for block element c with pore volume: relative permeabilities and
-// capillary pressures at its saturations, in its rock region.
+// capillary pressures at its saturations, in its rock region. The curves at
+// one saturation share its point in SAT; the three-phase oil value takes
+// KROW at SO, KRW at SW and KRG at SG from here.
 inline void EvaluateSaturationFunctions(const AssemblyState& st, int32_t c) {
   const TableState& t = st.tables;
-  const int32_t r = t.IROCK.data[c];
-  const int32_t nsat = RegionEntry(t.NSAT, r);
+  const SaturationTables sat(t, t.IROCK.data[c]);
   const float so = st.blocks.SO.data[c], sw = st.blocks.SW.data[c], sg = st.blocks.SG.data[c];
+  const TablePoint at_sw = sat.point(sw), at_sg = sat.point(sg);
+  const BlockCurveValues block{sg, sat.at(t.KROW, so), sat.value(t.KRW, at_sw),
+                               sat.value(t.KRG, at_sg)};
   FlowState& f = st.flow;
-  f.KROWBLOCK.data[c] = LinearLookup(r, t.SAT, t.KROW, nsat, so);
-  f.KRWBLOCK.data[c] = LinearLookup(r, t.SAT, t.KRW, nsat, sw);
-  f.KRGBLOCK.data[c] = LinearLookup(r, t.SAT, t.KRG, nsat, sg);
-  f.KROBLOCK.data[c] = ThreePhaseOilRelPerm(t, r, so, sw);
-  f.PCOWBLOCK.data[c] = LinearLookup(r, t.SAT, t.PCOW, nsat, sw);
-  f.PCGOBLOCK.data[c] = LinearLookup(r, t.SAT, t.PCGO, nsat, sg);
+  f.KROWBLOCK.data[c] = block.krow;
+  f.KRWBLOCK.data[c] = block.krw;
+  f.KRGBLOCK.data[c] = block.krg;
+  f.KROBLOCK.data[c] = ThreePhaseOilRelPerm(sat, so, sw, &block);
+  f.PCOWBLOCK.data[c] = sat.value(t.PCOW, at_sw);
+  f.PCGOBLOCK.data[c] = sat.value(t.PCGO, at_sg);
 }
 
 // Pass 1 for a block without pore volume: no flow, no capillary pressure.

@@ -91,10 +91,13 @@ class PvtTables {
   }
 
   // The pressure at which the saturated oil holds the solution ratio rs
-  // (ft3/ft3): the oil table read backwards, RSO against POT.
+  // (ft3/ft3): the oil table read backwards, RSO against POT (LinearLookup;
+  // by bisection where the recorded order of RSO covers the table).
   float bubblePoint(float rs, int32_t region) const {
     if (!IsRegion(region)) return 0.0f;
-    return LinearLookup(region, t_.RSO, t_.POT, t_.NOIL(region), rs);
+    const int32_t n = t_.NOIL(region);
+    const bool ordered = t_.Order.recorded != 0 && WithinOrdered(n, t_.Order.RSO(region));
+    return LinearValue(region, t_.RSO, t_.POT, LinearPointIn(ordered, region, t_.RSO, n, rs));
   }
 
  private:

@@ -4,7 +4,6 @@
 
 #include "state/divide.h"
 #include "state/fluid.h"
-#include "state/lookup.h"
 #include "state/region.h"
 #include "state/relperm.h"
 #include "state/units.h"
@@ -75,15 +74,14 @@ void SetMobilities(const WellReservoir& res, WellState& s, int32_t n, int32_t i,
   const BlockState& b = res.blocks;
   const Fluid f = FluidAt<FluidPart::Viscosities>(res, i, j, k, b.P(i, j, k));
   const int32_t r = t.IROCK(i, j, k);
-  const int32_t nsat = RegionEntry(t.NSAT, r);
+  const SaturationTables sat(t, r);
   const float so = b.SO(i, j, k), sw = b.SW(i, j, k), sg = b.SG(i, j, k);
-  const float krw = LinearLookup(r, t.SAT, t.KRW, nsat, sw);
-  const float kro = RegionEntry(t.KR3P, r) != 0 ? ThreePhaseOilRelPerm(t, r, so, sw)
-                                                : LinearLookup(r, t.SAT, t.KROW, nsat, so);
-  const float krg = LinearLookup(r, t.SAT, t.KRG, nsat, sg);
-  s.MOBW(n, k) = DivideOrZero(krw, f.muw);
+  const BlockCurveValues block{sg, sat.at(t.KROW, so), sat.at(t.KRW, sw), sat.at(t.KRG, sg)};
+  const float kro =
+      RegionEntry(t.KR3P, r) != 0 ? ThreePhaseOilRelPerm(sat, so, sw, &block) : block.krow;
+  s.MOBW(n, k) = DivideOrZero(block.krw, f.muw);
   s.MOBO(n, k) = DivideOrZero(kro, f.muo);
-  s.MOBG(n, k) = DivideOrZero(krg, f.mug);
+  s.MOBG(n, k) = DivideOrZero(block.krg, f.mug);
 }
 
 // Step 4: a rate-specified producer. The target is shared over the layers in

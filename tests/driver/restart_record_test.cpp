@@ -17,7 +17,9 @@
 
 #include "deck/listing.h"
 #include "driver/restart.h"
+#include "state/lookup.h"
 #include "state/state.h"
+#include "state/table_order.h"
 #include "support/e2e.h"
 #include "support/text.h"
 
@@ -217,6 +219,30 @@ TEST(RestartRecordLayout, DecodingTouchesOnlyRecordMembers) {
   EXPECT_EQ(target->DELT, 12.5f);
   EXPECT_EQ(target->NN, 40);
   EXPECT_EQ(target->DX(1, 1, 1), 200.0f);
+}
+
+// The record's tables replace the state's: so does the recorded order of
+// SAT and RSO, and KROW at 1 - SWR.
+TEST(RestartRecordLayout, DecodingRecordsTheOrderOfTheRecordsTables) {
+  auto source = SmallState();
+  source->RSO(1, 1) = 1.0f;
+  source->RSO(1, 2) = 100.0f;
+  source->KROW(1, 3) = 1.0f;
+  source->SWR(1) = 0.2f;  // KROW at 0.8: 0.5 + 0.3 / 0.6 * 0.5
+  static RestartRecord r;
+  EncodeRestartRecord(*source, r);
+  auto target = NewReservoirState();
+  target->NSAT(1) = 3;
+  target->SAT(1, 1) = 0.5f;  // out of order, and recorded so
+  RecordTableOrder(*target);
+  ASSERT_EQ(target->Order.SATGUIDE(1).count, 0);
+  DecodeRestartRecord(r, *target);
+  const TableOrder& o = target->Order;
+  EXPECT_EQ(o.recorded, 1);
+  EXPECT_EQ(o.SATGUIDE(1).count, 3);
+  EXPECT_EQ(o.RSO(1), 2);
+  EXPECT_EQ(o.KROCW(1), LinearLookup(1, source->SAT, source->KROW, 3, 0.8f));
+  EXPECT_EQ(o.KROCW(1), 0.75f);
 }
 
 // ---------------------------------------------------------------------------

@@ -238,6 +238,31 @@ TEST(TableSection, StoresCountsConversionsBubblePointsAndSlopes) {
   EXPECT_EQ(s.RHOSCW(1), 62.4f);
 }
 
+// The section records the guide of the ordered SAT, which leading entries
+// of RSO are ordered and KROW at 1 - SWR; tables out of order (which the
+// section accepts) are recorded as such.
+TEST(TableSection, RecordsTheOrderOfTheSaturationAndSolutionRatioTables) {
+  const SectionRun plain = RunSection(kPlainDeck);
+  const TableOrder& o = plain.state->Order;
+  EXPECT_EQ(o.recorded, 1);
+  EXPECT_EQ(o.SATGUIDE(1).count, 4);
+  EXPECT_EQ(o.RSO(1), 3);
+  EXPECT_EQ(o.KROCW(1), 0.75f);  // KROW at 0.8, between 0.20 (0) and 1.00 (1)
+
+  const std::string disordered =
+      Replace(Replace(kPlainDeck, "0.20 0.0 0.0 0.0 0.0 5.0 0.0\n",
+                      "0.20 0.0 0.0 0.0 0.0 5.0 0.0\n0.10 0.0 0.0 0.0 0.0 5.0 0.0\n"),
+              "4000.0 0.7 1.3 900.0", "4000.0 0.7 1.3 500.0");
+  const SectionRun run = RunSection(disordered);
+  const ReservoirState& s = *run.state;
+  // The falling RSO is an oil compressibility error, the SAT order none.
+  EXPECT_EQ(s.FatalErrorCount, 1);
+  EXPECT_EQ(run.Count("OIL COMP ERROR FOR PVT REGION"), 1);
+  EXPECT_EQ(s.NSAT(1), 5);
+  EXPECT_EQ(s.Order.SATGUIDE(1).count, 0);
+  EXPECT_EQ(s.Order.RSO(1), 2);
+}
+
 // The validation messages (the "-----" lines) from line from up to line to.
 std::vector<std::string> Messages(const SectionRun& run, int from = 0, int to = -1) {
   std::vector<std::string> out;

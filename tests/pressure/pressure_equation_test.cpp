@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <sstream>
+#include <utility>
 
 #include "deck/listing.h"
 #include "pressure/pressure_solver.h"
@@ -12,6 +13,7 @@
 #include "state/lookup.h"
 #include "state/parallel.h"
 #include "state/relperm.h"
+#include "state/table_order.h"
 
 namespace quarling {
 namespace {
@@ -426,6 +428,74 @@ TEST(AssemblePressureEquation, BlockDumpOfEveryActiveBlock) {
   EXPECT_EQ(lines[16], "   2  1  1" + e(s->TMOW(2, 1, 1)) + zero + zero + zero + zero + zero +
                            e(s->BOBLOCK(2, 1, 1)) +
                            e(UndersaturatedLookup(1, 2000.0f, 0.0f, s->POT, s->RSO, 6, 2050.0f)));
+}
+
+// Pass 1 through the recorded order of the tables gives the relative
+// permeabilities and capillary pressures, and so the whole system, of the
+// walking lookups, to the last bit: on the varied three-phase grid with
+// blocks whose saturations sit on table entries, at the 0.001 gas
+// threshold and outside the table, in a rock region whose SAT is ordered
+// (guided search) and in one whose SAT is not (the walk).
+TEST(AssemblePressureEquation, RecordedTableOrderGivesTheSystemOfTheWalk) {
+  auto start = testing::MakeState(13, 10, 4);
+  testing::FillVariedBlocks(*start);
+  testing::FillRockTables(*start, 2);
+  std::swap(start->SAT(2, 4), start->SAT(2, 5));
+  start->KR3P(2) = 1;
+  start->NROCK = 2;
+  for (int32_t j = 6; j <= 10; ++j)
+    for (int32_t i = 1; i <= 13; ++i) start->IROCK(i, j, 1) = start->IROCK(i, j, 3) = 2;
+  struct Saturations {
+    float so, sw, sg;
+  } on_entries[] = {{0.6f, 0.4f, 0.0f}, {0.4f, 0.2f, 0.4f},    {0.799f, 0.2f, 0.001f},
+                    {0.7989f, 0.2f, 0.0011f}, {-0.05f, 0.9f, 0.15f}, {0.0f, 1.15f, 0.0f}};
+  for (int32_t n = 0; n < 6; ++n) {
+    for (int32_t k : {1, 3}) {
+      const Saturations& v = on_entries[n];
+      for (int32_t j : {2, 8}) {
+        start->SO(n + 1, j, k) = v.so;
+        start->SW(n + 1, j, k) = v.sw;
+        start->SG(n + 1, j, k) = v.sg;
+      }
+    }
+  }
+  auto recorded = NewReservoirState();
+  *recorded = *start;
+  RecordTableOrder(*recorded);
+  ASSERT_EQ(recorded->Order.SATGUIDE(1).count, 8);
+  ASSERT_EQ(recorded->Order.SATGUIDE(2).count, 0);
+  const AssemblyStep step{.RDELT = 0.5f, .GRAVCONV = 0.00347222225f, .NSTEP = 2, .NN = 100};
+  std::ostringstream out;
+  Listing listing(out);
+  testing::AssembleState(*start, listing, step);
+  testing::AssembleState(*recorded, listing, step);
+  EXPECT_EQ(std::memcmp(static_cast<const FlowState*>(recorded.get()),
+                        static_cast<const FlowState*>(start.get()), sizeof(FlowState)),
+            0);
+  for (int32_t n = 0; n < BlockArray::kSize; ++n) {
+    ASSERT_EQ(recorded->E.data[n], start->E.data[n]) << "element " << n;
+    ASSERT_EQ(recorded->B.data[n], start->B.data[n]) << "element " << n;
+  }
+  // Each value is the one its own lookup gives.
+  const ReservoirState& s = *recorded;
+  for (int32_t k = 1; k <= s.NZ; ++k) {
+    for (int32_t j = 1; j <= s.NY; ++j) {
+      for (int32_t i = 1; i <= s.NX; ++i) {
+        const int32_t r = s.IROCK(i, j, k);
+        const float so = s.SO(i, j, k), sw = s.SW(i, j, k), sg = s.SG(i, j, k);
+        auto lookup = [&](const RegionTable& y, float x) {
+          return FloatBits(LinearLookup(r, s.SAT, y, s.NSAT(r), x));
+        };
+        SCOPED_TRACE(::testing::Message() << "block " << i << " " << j << " " << k);
+        EXPECT_EQ(FloatBits(s.KROWBLOCK(i, j, k)), lookup(s.KROW, so));
+        EXPECT_EQ(FloatBits(s.KRWBLOCK(i, j, k)), lookup(s.KRW, sw));
+        EXPECT_EQ(FloatBits(s.KRGBLOCK(i, j, k)), lookup(s.KRG, sg));
+        EXPECT_EQ(FloatBits(s.PCOWBLOCK(i, j, k)), lookup(s.PCOW, sw));
+        EXPECT_EQ(FloatBits(s.PCGOBLOCK(i, j, k)), lookup(s.PCGO, sg));
+        EXPECT_EQ(FloatBits(s.KROBLOCK(i, j, k)), FloatBits(ThreePhaseOilRelPerm(*start, r, so, sw)));
+      }
+    }
+  }
 }
 
 // With worker threads each block's terms are computed by the same

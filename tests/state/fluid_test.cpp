@@ -10,6 +10,8 @@
 #include <memory>
 
 #include "state/divide.h"
+#include "state/fluid_records.h"
+#include "state/table_order.h"
 #include "state/units.h"
 
 namespace quarling {
@@ -135,6 +137,28 @@ TEST_F(FluidTest, SaturatedOilReadsTheTableAtThePressure) {
   // The oil table read backwards: the pressure at which RSO is 67.5 ft3/ft3.
   EXPECT_EQ(pvt.bubblePoint(67.5f, 2), 1500.0f);
   EXPECT_EQ(pvt.bubblePoint(67.5f, 2), LinearLookup(2, t_->RSO, t_->POT, t_->NOIL(2), 67.5f));
+}
+
+// With the order of the tables recorded the backward read gives the walk's
+// pressure, to the bit: by bisection in region 2, by the walk in region 1,
+// whose RSO falls at its third entry.
+TEST_F(FluidTest, RecordedOrderGivesTheBubblePointOfTheWalk) {
+  t_->RSO(1, 3) = 2.0f;
+  RecordTableOrder(*t_);
+  ASSERT_EQ(t_->Order.RSO(2), 4);
+  ASSERT_EQ(t_->Order.RSO(1), 2);
+  const PvtTables pvt(*t_);
+  for (int32_t r : {1, 2}) {
+    for (int32_t n = 1; n <= t_->NOIL(r); ++n) {
+      const float rso = t_->RSO(r, n);
+      for (float rs : {rso, std::nextafter(rso, 0.0f), std::nextafter(rso, 1.0e9f), rso + 7.5f,
+                       -3.0f, 1.0e6f}) {
+        EXPECT_EQ(FloatBits(pvt.bubblePoint(rs, r)),
+                  FloatBits(LinearLookup(r, t_->RSO, t_->POT, t_->NOIL(r), rs)))
+            << "region " << r << ", rs " << rs;
+      }
+    }
+  }
 }
 
 TEST_F(FluidTest, OnlyTheAskedPartsAreLookedUp) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -132,10 +133,12 @@ namespace {
 
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// The bisecting lookups against the walks on random never-decreasing tables
-// of every length up to the capacity (and one past it): runs of equal
-// arguments, every entry itself, the midpoints, values below the first and
-// above the last entry, signed zeros and NaN; counts outside the tables.
+// The bisecting and the guided lookups against the walks on random
+// never-decreasing tables of every length up to the capacity (and one past
+// it): runs of equal arguments, entries crowded into a small part of the
+// range (the guide's slots hold several), signed zeros among the entries,
+// every entry itself, the midpoints, values below the first and above the
+// last entry, signed zeros and NaN; counts outside the tables.
 TEST(SortedLookup, GivesExactlyWhatTheWalkGives) {
   uint32_t seed = 2024u;
   auto next = [&]() {  // 0 <= value < 1
@@ -144,16 +147,26 @@ TEST(SortedLookup, GivesExactlyWhatTheWalkGives) {
   };
   RegionTable x{}, y{};
   const int32_t r = MaxRegions;
-  int32_t compared = 0;
+  int32_t compared = 0, guided = 0;
   for (int32_t round = 0; round < 60; ++round) {
     float v = round % 3 == 0 ? -100.0f : 0.0f;
     for (int32_t i = 1; i <= MaxTableEntries; ++i) {
-      // A third of the steps repeat the last argument (an interval of zero width).
-      if (next() >= 0.33f) v = v + 1000.0f * next();
+      // A third of the steps repeat the last argument (an interval of zero
+      // width); every fourth table has most of its steps tiny.
+      const float step = round % 4 == 1 ? std::pow(next(), 6.0f) : next();
+      if (next() >= 0.33f) v = v + 1000.0f * step;
       x(r, i) = v;
       y(r, i) = 2.0f * next() - 0.5f;
     }
+    // -0 and +0 entries, equal to each other, at the start of a table that
+    // starts at 0.
+    if (round % 5 == 2 && round % 3 != 0) x(r, 1) = -0.0f, x(r, 2) = 0.0f, x(r, 3) = -0.0f;
     for (int32_t n = -1; n <= MaxTableEntries + 1; ++n) {
+      const TableGuide guide = BuildTableGuide(x, r, n);
+      const float range = n >= 2 && n <= MaxTableEntries ? x(r, n) - x(r, 1) : 0.0f;
+      const bool has_guide = range > 0.0f && std::isfinite(range) &&
+                             std::isfinite(TableGuideSlots / range);
+      ASSERT_EQ(guide.count, has_guide ? n : 0) << "round " << round << ", n " << n;
       std::vector<float> args = {-1.0e9f, 0.0f, -0.0f, std::nanf(""), 1.0e9f,
                                  std::numeric_limits<float>::infinity(),
                                  -std::numeric_limits<float>::infinity()};
@@ -166,16 +179,92 @@ TEST(SortedLookup, GivesExactlyWhatTheWalkGives) {
       for (int32_t k = 0; k < 20; ++k) args.push_back(x(r, 1) - 50.0f + 2.0e4f * next());
       for (float a : args) {
         SCOPED_TRACE(testing::Message() << "round " << round << ", n " << n << ", x " << a);
-        ASSERT_TRUE(SameBits(SortedLinearLookup(r, x, y, n, a), LinearLookup(r, x, y, n, a)));
+        const float walk = LinearLookup(r, x, y, n, a);
+        ASSERT_TRUE(SameBits(SortedLinearLookup(r, x, y, n, a), walk));
         ASSERT_TRUE(SameBits(SortedStepLookup(r, x, y, n, a), StepLookup(r, x, y, n, a)));
+        if (has_guide) {
+          const TablePoint at = GuidedLinearPoint(r, x, guide, a);
+          ASSERT_TRUE(SameBits(LinearValue(r, x, y, at), walk));
+          ++guided;
+        }
         ++compared;
       }
     }
   }
   EXPECT_GT(compared, 100000);
+  EXPECT_GT(guided, 80000);
+  // Tables of all entries with the inner ones on the slot edges of their
+  // guide, or one float above: there the rounding of the slot arithmetic
+  // starts some lookups beyond their entry.
+  const int32_t n = MaxTableEntries;
+  for (int32_t round = 0; round < 500; ++round) {
+    const float low = round % 2 == 0 ? -100.0f : 0.0f;
+    const float high = low + 12000.0f * next() + 1.0f;
+    const float scale = TableGuideSlots / (high - low);
+    x(r, 1) = low;
+    x(r, n) = high;
+    for (int32_t i = 2; i < n; ++i) {
+      const float edge = low + std::floor(TableGuideSlots * next()) / scale;
+      const float e = next() < 0.5f ? edge : std::nextafter(edge, 1.0e30f);
+      x(r, i) = std::clamp(e, x(r, i - 1), high);
+    }
+    const TableGuide guide = BuildTableGuide(x, r, n);
+    ASSERT_EQ(guide.count, n);
+    for (int32_t i = 1; i <= n; ++i) {
+      for (float a : {x(r, i), std::nextafter(x(r, i), -1.0e30f), std::nextafter(x(r, i), 1.0e30f)}) {
+        SCOPED_TRACE(testing::Message() << "edge round " << round << ", x " << a);
+        ASSERT_TRUE(SameBits(LinearValue(r, x, y, GuidedLinearPoint(r, x, guide, a)),
+                             LinearLookup(r, x, y, n, a)));
+      }
+    }
+  }
   // Outside the regions: 0, as the walks.
   EXPECT_EQ(SortedLinearLookup(0, x, y, 3, 1.0f), 0.0f);
   EXPECT_EQ(SortedStepLookup(MaxRegions + 1, x, y, 3, 1.0f), 0.0f);
+}
+
+// The ordered part of a column ends before the first entry that is not
+// finite or falls below the one before it (equal entries, -0 and +0
+// included, stay in it); a guide needs it to cover the count.
+TEST(SortedLookup, OrderedEntriesEndAtTheFirstDisorder) {
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    std::vector<float> x;
+    int32_t ordered;
+  } cases[] = {
+      {{-0.1f, 0.0f, 0.5f, 0.5f, 1.1f}, 5},  // repeated entry; then 0 < 1.1 ends it
+      {{-0.0f, 0.0f, -0.0f, 0.2f, 0.1f}, 4},
+      {{0.0f, 0.4f, 0.3f, 1.1f}, 2},
+      {{0.0f, 0.4f, std::nanf(""), 1.1f}, 2},
+      {{inf, 1.0f}, 0},
+      {{0.0f, 1.0f, inf}, 2},
+  };
+  for (const Case& c : cases) {
+    RegionTable x{};
+    for (size_t i = 0; i < c.x.size(); ++i) x(2, static_cast<int32_t>(i) + 1) = c.x[i];
+    SCOPED_TRACE(testing::Message() << "first entries " << c.x[0] << ", " << c.x[1]);
+    EXPECT_EQ(OrderedEntries(x, 2), c.ordered);
+    for (int32_t n = 2; n <= static_cast<int32_t>(c.x.size()); ++n) {
+      EXPECT_EQ(BuildTableGuide(x, 2, n).count != 0, n <= c.ordered && x(2, n) > x(2, 1)) << n;
+      EXPECT_EQ(WithinOrdered(n, c.ordered), n <= c.ordered);
+    }
+  }
+  // Ordered, but a range that overflows or a scale that does: no guide.
+  for (float high : {3.0e38f, 1.0e-44f}) {
+    RegionTable x{};
+    x(2, 1) = high > 1.0f ? -high : 0.0f;
+    x(2, 2) = high;
+    EXPECT_EQ(OrderedEntries(x, 2), 2);
+    EXPECT_EQ(BuildTableGuide(x, 2, 2).count, 0) << high;
+  }
+  // A column ordered to the capacity; regions outside the arrays have none.
+  RegionTable x{};
+  for (int32_t i = 1; i <= MaxTableEntries; ++i) x(1, i) = static_cast<float>(i);
+  EXPECT_EQ(OrderedEntries(x, 1), MaxTableEntries);
+  EXPECT_TRUE(WithinOrdered(MaxTableEntries + 3, MaxTableEntries));
+  EXPECT_TRUE(WithinOrdered(0, 0));
+  EXPECT_EQ(OrderedEntries(x, 0), 0);
+  EXPECT_EQ(OrderedEntries(x, MaxRegions + 1), 0);
 }
 
 }  // namespace

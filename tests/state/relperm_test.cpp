@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <utility>
+
 #include "state/lookup.h"
+#include "state/table_order.h"
 
 namespace quarling {
 namespace {
@@ -63,6 +67,47 @@ TEST_F(RelPermTest, NoMobileOilAtIrreducibleWaterGivesZeroNotADivisionByZero) {
   EXPECT_EQ(ThreePhaseOilRelPerm(t_, 1, 0.6f, 0.2f), 0.0f);
   // The two-phase branch does not use the divisor.
   EXPECT_EQ(ThreePhaseOilRelPerm(t_, 1, 0.6f, 0.4f), 0.36f);
+}
+
+// Through a region's recorded tables and with the curve values a block
+// holds, the value is the one of the lookups, bit for bit: in an ordered
+// region (guided search) and in one whose SAT is out of order (the walk),
+// at saturations on table entries, on both sides of the 0.001 gas
+// threshold, below and above the table; the block's KRG is taken only at
+// the gas saturation the formula computes, to the bit.
+TEST_F(RelPermTest, RecordedTablesAndBlockValuesGiveTheLookupsValue) {
+  std::swap(t_.SAT(3, 3), t_.SAT(3, 4));
+  const auto recorded = std::make_unique<TableState>(t_);
+  RecordTableOrder(*recorded);
+  ASSERT_EQ(recorded->Order.SATGUIDE(1).count, 8);
+  ASSERT_EQ(recorded->Order.SATGUIDE(3).count, 0);
+  const float saturations[] = {-0.05f, 0.0f, 0.1f, 0.2f, 0.3989f, 0.399f, 0.4f, 0.6f,
+                               0.6011f, 0.7f, 0.95f, 1.0f, 1.2f};
+  int32_t three_phase = 0;
+  for (int32_t r = 1; r <= MaxRockRegions; ++r) {
+    for (float so : saturations) {
+      for (float sw : saturations) {
+        const float expected = ThreePhaseOilRelPerm(t_, r, so, sw);
+        const float sg = 1.0f - (so + sw);
+        if (sg > 0.001f) ++three_phase;
+        auto lookup = [&](const RegionTable& y, float s) {
+          return LinearLookup(r, t_.SAT, y, t_.NSAT(r), s);
+        };
+        for (float block_sg : {sg, sg + 0.01f}) {
+          SCOPED_TRACE(testing::Message() << "region " << r << ", so " << so << ", sw " << sw
+                                          << ", block sg " << block_sg);
+          const BlockCurveValues block{block_sg, lookup(t_.KROW, so), lookup(t_.KRW, sw),
+                                       lookup(t_.KRG, block_sg)};
+          for (const TableState* t : {&t_, recorded.get()}) {
+            const SaturationTables sat(*t, r);
+            EXPECT_EQ(FloatBits(ThreePhaseOilRelPerm(sat, so, sw, &block)), FloatBits(expected));
+            EXPECT_EQ(FloatBits(ThreePhaseOilRelPerm(sat, so, sw, nullptr)), FloatBits(expected));
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(three_phase, 100);
 }
 
 }  // namespace
