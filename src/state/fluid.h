@@ -154,12 +154,12 @@ class PvtTables {
     // Saturated oil is read at p; undersaturated oil (p above the bubble
     // point) at pb, and carried from there along the slope.
     const bool under = !Saturated && !(pb >= p);
-    SortedPosition oil_at;
+    TablePoint oil_at{};
     if constexpr ((Parts & kOil) != 0) {
-      oil_at = LinearPosition(r, t_.POT, noil, under ? pb : p);
+      oil_at = SortedLinearPoint(r, t_.POT, noil, under ? pb : p);
       const auto oil = [&](const RegionTable& y, float slope) {
         if (!Saturated && noil < 1) return 0.0f;
-        const float value = oil_at.Value(r, t_.POT, y, under ? pb : p);
+        const float value = LinearValue(r, t_.POT, y, oil_at);
         return under ? UndersaturatedValue(p, pb, slope, value) : value;
       };
       if constexpr (Wants<Parts, F::Bo>) f.bo = oil(t_.BO, t_.BSLOPE(r));
@@ -167,20 +167,20 @@ class PvtTables {
       if constexpr (Wants<Parts, F::Muo>) f.muo = oil(t_.MUO, t_.VSLOPE(r));
     }
     constexpr uint32_t kWater = F::Bw | F::Rsw | F::Muw;
-    SortedPosition water_at;
+    TablePoint water_at{};
     if constexpr ((Parts & (kWater | F::WaterSlopes)) != 0) {
-      water_at = LinearPosition(r, t_.PWT, nwat, p);
-      if constexpr (Wants<Parts, F::Bw>) f.bw = water_at.Value(r, t_.PWT, t_.BW, p);
-      if constexpr (Wants<Parts, F::Rsw>) f.rsw = water_at.Value(r, t_.PWT, t_.RSW, p);
-      if constexpr (Wants<Parts, F::Muw>) f.muw = water_at.Value(r, t_.PWT, t_.MUW, p);
+      water_at = SortedLinearPoint(r, t_.PWT, nwat, p);
+      if constexpr (Wants<Parts, F::Bw>) f.bw = LinearValue(r, t_.PWT, t_.BW, water_at);
+      if constexpr (Wants<Parts, F::Rsw>) f.rsw = LinearValue(r, t_.PWT, t_.RSW, water_at);
+      if constexpr (Wants<Parts, F::Muw>) f.muw = LinearValue(r, t_.PWT, t_.MUW, water_at);
     }
     constexpr uint32_t kGas = F::Bg | F::Mug | F::Psp;
-    SortedPosition gas_at;
+    TablePoint gas_at{};
     if constexpr ((Parts & (kGas | F::GasSlope)) != 0) {
-      gas_at = LinearPosition(r, t_.PGT, ngas, p);
-      if constexpr (Wants<Parts, F::Bg>) f.bg = gas_at.Value(r, t_.PGT, t_.BG, p);
-      if constexpr (Wants<Parts, F::Mug>) f.mug = gas_at.Value(r, t_.PGT, t_.MUG, p);
-      if constexpr (Wants<Parts, F::Psp>) f.psp = gas_at.Value(r, t_.PGT, t_.PSP, p);
+      gas_at = SortedLinearPoint(r, t_.PGT, ngas, p);
+      if constexpr (Wants<Parts, F::Bg>) f.bg = LinearValue(r, t_.PGT, t_.BG, gas_at);
+      if constexpr (Wants<Parts, F::Mug>) f.mug = LinearValue(r, t_.PGT, t_.MUG, gas_at);
+      if constexpr (Wants<Parts, F::Psp>) f.psp = LinearValue(r, t_.PGT, t_.PSP, gas_at);
     }
     if constexpr (Wants<Parts, F::OilSlopes>) {
       if (!Saturated && pb < p) {  // undersaturated oil
@@ -188,64 +188,42 @@ class PvtTables {
         f.drsodp = t_.RSLOPE(r);
       } else {
         // The oil columns were read at p unless pb is not a number.
-        const SortedPosition at = (Parts & kOil) != 0 && !under
-                                      ? StepPositionFrom(oil_at, r, t_.POT, p)
-                                      : StepPositionFrom(LinearPosition(r, t_.POT, noil, p), r,
-                                                         t_.POT, p);
-        f.dbodp = at.Entry(r, t_.DBODP);
-        f.drsodp = at.Entry(r, t_.DRSODP);
+        const int32_t at =
+            StepEntryFrom((Parts & kOil) != 0 && !under
+                              ? oil_at
+                              : SortedLinearPoint(r, t_.POT, noil, p),
+                          r, t_.POT);
+        f.dbodp = StepValue(r, t_.DBODP, at);
+        f.drsodp = StepValue(r, t_.DRSODP, at);
       }
     }
     if constexpr (Wants<Parts, F::WaterSlopes>) {
-      const SortedPosition at = StepPositionFrom(water_at, r, t_.PWT, p);
-      f.dbwdp = at.Entry(r, t_.DBWDP);
-      f.drswdp = at.Entry(r, t_.DRSWDP);
+      const int32_t at = StepEntryFrom(water_at, r, t_.PWT);
+      f.dbwdp = StepValue(r, t_.DBWDP, at);
+      f.drswdp = StepValue(r, t_.DRSWDP, at);
     }
     if constexpr (Wants<Parts, F::GasSlope>) {
-      f.dbgdp = StepPositionFrom(gas_at, r, t_.PGT, p).Entry(r, t_.DBGDP);
+      f.dbgdp = StepValue(r, t_.DBGDP, StepEntryFrom(gas_at, r, t_.PGT));
     }
     if constexpr (Wants<Parts, F::RockCr>) {
-      f.cr = LinearPosition(r, t_.PRT, ngas, p).Value(r, t_.PRT, t_.CR, p);
+      f.cr = LinearValue(r, t_.PRT, t_.CR, SortedLinearPoint(r, t_.PRT, ngas, p));
     }
     return f;
   }
 
-  // Where an argument lies in a sorted column of n entries, as
-  // SortedLinearLookup and SortedStepLookup find it: entry (0 without a
-  // table) is the entry whose value the lookup returns as it is, interval
-  // (2..n) the one it interpolates in otherwise.
-  struct SortedPosition {
-    int32_t entry = 0;
-    int32_t interval = 0;
-
-    float Entry(int32_t r, const RegionTable& y) const { return entry > 0 ? y(r, entry) : 0.0f; }
-    float Value(int32_t r, const RegionTable& x, const RegionTable& y, float arg) const {
-      if (interval == 0) return Entry(r, y);
-      return lookup_detail::Interpolate(r, x, y, interval, arg);
-    }
-  };
-
-  static SortedPosition LinearPosition(int32_t r, const RegionTable& x, int32_t n, float arg) {
-    SortedPosition at;
-    if (!lookup_detail::UsableTable(r, n)) return at;
-    if (!(arg < x(r, n)) || n < 2) {
-      at.entry = n;
-      return at;
-    }
-    at.interval = lookup_detail::FirstAbove(r, x, n, [arg](float xi) { return xi > arg; });
-    return at;
-  }
-
-  // The entry SortedStepLookup returns, from the linear position of the same
+  // The entry SortedStepLookup returns, from the linear point of the same
   // argument: the first I of 2..n with X(I) >= x. Below the linear interval
   // I every X is <= x, so that is I itself unless the entries just below it
-  // equal x; at the top both give entry n.
-  static SortedPosition StepPositionFrom(SortedPosition linear, int32_t r, const RegionTable& x,
-                                         float arg) {
-    if (linear.interval == 0) return linear;
-    int32_t i = linear.interval;
-    while (i > 2 && x(r, i - 1) == arg) --i;
-    return SortedPosition{i, 0};
+  // equal x; at the top (and without a table) both give the same entry.
+  static int32_t StepEntryFrom(const TablePoint& linear, int32_t r, const RegionTable& x) {
+    if (!linear.between) return linear.entry;
+    int32_t i = linear.entry;
+    while (i > 2 && x(r, i - 1) == linear.arg) --i;
+    return i;
+  }
+
+  static float StepValue(int32_t r, const RegionTable& y, int32_t entry) {
+    return entry > 0 ? y(r, entry) : 0.0f;
   }
 
   // An oil column y (BO, RSO or MUO) with its undersaturated slope, walking.

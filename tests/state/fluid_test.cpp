@@ -110,18 +110,23 @@ TEST_F(FluidTest, EveryQuantityEqualsItsLookup) {
   Column(t.PRT, 3, {2000.0f});
   Column(t.CR, 3, {3.0e-6f});
   const float nan = std::nanf("");
-  for (PressureSearch search : kSearches) {
-    const PvtTables pvt(*t_, search);
-    // Below, on and between entries and above the tables; bubble points
-    // below, at and above the pressure (undersaturated and saturated oil).
-    for (float p :
-         {-50.0f, 14.7f, 674.5f, 1000.0f, 1721.5f, 2000.0f, 2999.9f, 3000.0f, 4200.0f, nan}) {
-      for (float pb : {0.0f, 900.0f, p, 1000.0f, 2500.0f, 5000.0f, nan}) {
-        for (int32_t r : {2, 3}) {
-          SCOPED_TRACE(testing::Message() << "search " << static_cast<int>(search) << ", p = " << p
-                                          << ", pb = " << pb << ", region " << r);
-          ExpectSame(pvt.at(p, r, pb), Direct(p, r, pb));
-          ExpectSame(pvt.atSaturated(p, r), PvtTables(*t_).atSaturated(p, r));
+  // Without and with the recorded order of the tables.
+  for (int32_t order = 0; order < 2; ++order) {
+    if (order == 1) RecordTableOrder(t);
+    for (PressureSearch search : kSearches) {
+      const PvtTables pvt(*t_, search);
+      // Below, on and between entries and above the tables; bubble points
+      // below, at and above the pressure (undersaturated and saturated oil).
+      for (float p :
+           {-50.0f, 14.7f, 674.5f, 1000.0f, 1721.5f, 2000.0f, 2999.9f, 3000.0f, 4200.0f, nan}) {
+        for (float pb : {0.0f, 900.0f, p, 1000.0f, 2500.0f, 5000.0f, nan}) {
+          for (int32_t r : {2, 3}) {
+            SCOPED_TRACE(testing::Message()
+                         << "order " << order << ", search " << static_cast<int>(search)
+                         << ", p = " << p << ", pb = " << pb << ", region " << r);
+            ExpectSame(pvt.at(p, r, pb), Direct(p, r, pb));
+            ExpectSame(pvt.atSaturated(p, r), PvtTables(*t_).atSaturated(p, r));
+          }
         }
       }
     }
