@@ -79,7 +79,7 @@ void BuildSchedule(const PressureSystem& system, int32_t threads, LineSorWork& s
   schedule.middle = middle;
   schedule.groups = 0;
   int32_t rows = 0;
-  int32_t packed = 0;
+  int32_t packed = 0, handover = 0;
   for (int32_t t = 0; t < pieces; ++t) {
     schedule.piece_first[t] = schedule.groups;
     const int32_t a_lo = 1 + outer * t / pieces, a_hi = outer * (t + 1) / pieces;
@@ -88,6 +88,9 @@ void BuildSchedule(const PressureSystem& system, int32_t threads, LineSorWork& s
     piece.a_hi = a_hi;
     piece.packed = packed;
     piece.row = a_hi - a_lo + 3;
+    piece.diagonals = a_hi - a_lo + middle;
+    piece.handover = handover;
+    handover += 2 * piece.diagonals * m;
     const int32_t across = m * piece.row;  // floats from one diagonal's rows to the next
     packed += (a_hi - a_lo + 1 + middle + 1) * across + LinePieceSlack;
     for (int32_t diagonal = a_lo + 1; diagonal <= a_hi + middle; ++diagonal) {
@@ -123,14 +126,48 @@ void BuildSchedule(const PressureSystem& system, int32_t threads, LineSorWork& s
   schedule.piece_first[pieces] = schedule.groups;
 }
 
-// The pressures into the packed layout, with the copies at the faces; the
-// slots beyond a piece's ends are filled from the neighbouring pieces as the
-// sweep reaches them (PullNeighbours).
+// Where the pressures of line (a, b) of piece t are: the slot of its block
+// 1 in the piece's rows (the block l is `row` floats on per position).
+inline float* LineSlots(LineSorWork& work, int32_t t, int32_t a, int32_t b, int32_t m) {
+  const LinePiece& piece = work.piece[t];
+  return work.packed + piece.packed + (a + b - piece.a_lo) * m * piece.row + (a - piece.a_lo + 1);
+}
+
+// The pressures of a piece's first (High: last) line on diagonal d as the
+// piece hands them to the piece before (after) it: m floats one after
+// another, in the piece's own storage.
+template <bool Last>
+inline float* Handover(LineSorWork& work, int32_t t, int32_t diagonal, int32_t m) {
+  const LinePiece& piece = work.piece[t];
+  return work.handover + piece.handover + ((Last ? piece.diagonals : 0) + diagonal - piece.a_lo - 1) * m;
+}
+
+// A piece's first and last lines of diagonal d that a neighbouring piece
+// reads, into their hand-over storage (only the pieces with a neighbour on
+// that side hand over).
+inline void HandOver(LineSorWork& work, int32_t t, int32_t diagonal, int32_t m) {
+  const LinePiece& piece = work.piece[t];
+  const auto copy = [&](int32_t a, float* to) {
+    const float* from = LineSlots(work, t, a, diagonal - a, m);
+    for (int32_t l = 0; l < m; ++l, from += piece.row) to[l] = *from;
+  };
+  if (t > 0 && diagonal - piece.a_lo <= work.middle) {
+    copy(piece.a_lo, Handover<false>(work, t, diagonal, m));
+  }
+  if (t + 1 < work.pieces && diagonal - piece.a_hi >= 1) {
+    copy(piece.a_hi, Handover<true>(work, t, diagonal, m));
+  }
+}
+
+// The pressures into the packed layout, with the copies at the faces and the
+// hand-over storage; the slots beyond a piece's ends are filled from the
+// neighbouring pieces' hand-over as the sweep reaches them (TakeOver).
 template <class O>
 void PackPressures(const BlockArray& pressures, LineSorWork& work, int32_t m) {
   constexpr int32_t step = Stride(O::line);
   for (int32_t t = 0; t < work.pieces; ++t) {
     const int32_t row = work.piece[t].row;
+    int32_t diagonal = 0;
     for (int32_t n = work.piece_first[t]; n < work.piece_first[t + 1]; ++n) {
       const LineGroup& g = work.group[n];
       for (int32_t l = 0; l < m; ++l) {
@@ -140,7 +177,10 @@ void PackPressures(const BlockArray& pressures, LineSorWork& work, int32_t m) {
         }
         for (int32_t c = 0; c < g.ghosts; ++c) at[g.ghost[c].to] = at[g.ghost[c].from];
       }
+      if (diagonal != 0 && g.diagonal != diagonal) HandOver(work, t, diagonal, m);
+      diagonal = g.diagonal;
     }
+    HandOver(work, t, diagonal, m);
   }
 }
 
@@ -162,29 +202,28 @@ void UnpackPressures(const LineSorWork& work, int32_t m, BlockArray& pressures) 
   }
 }
 
-// Before piece t sweeps diagonal d: the copies of the neighbouring pieces'
-// lines its first and last lines of d read. Line (a_lo - 1, b) of diagonal
-// d-1 is final for this iteration (the piece before has finished d-1), and
-// line (a_hi + 1, b) of diagonal d+1 is as the previous iteration left it
-// (the piece after waits for this one to finish d before it starts d+1).
-inline void PullNeighbours(LineSorWork& work, int32_t t, int32_t diagonal, int32_t m) {
-  const LinePiece& own = work.piece[t];
-  const int32_t across = m * own.row;
-  float* const base = work.packed + own.packed + (diagonal - own.a_lo) * across;
-  if (t > 0 && diagonal - own.a_lo <= work.middle) {
-    const LinePiece& before = work.piece[t - 1];
-    const float* const from =
-        work.packed + before.packed + (diagonal - 1 - before.a_lo) * m * before.row +
-        (before.a_hi - before.a_lo + 1);
-    float* const to = base - across;  // slot a_lo - 1 of row (d-1, 0)
-    for (int32_t l = 0; l < m; ++l) to[l * own.row] = from[l * before.row];
+// Before piece t sweeps diagonal d: the neighbouring pieces' lines that its
+// first and last lines of d read, into the slots beyond its ends. Line
+// (a_lo - 1, b) of diagonal d-1 is final for this iteration (the piece
+// before has finished d-1 and handed it over), and line (a_hi + 1, b) of
+// diagonal d+1 is as the previous iteration handed it over (the piece after
+// waits for this one to finish d before it starts d+1). Every piece reads and
+// writes only its own rows; the hand-over storage is written by its piece and
+// read by a neighbour at these times only.
+inline void TakeOver(LineSorWork& work, int32_t t, int32_t diagonal, int32_t m) {
+  const LinePiece& piece = work.piece[t];
+  const auto copy = [&](const float* from, float* to) {
+    for (int32_t l = 0; l < m; ++l, to += piece.row) *to = from[l];
+  };
+  if (t > 0 && diagonal - piece.a_lo <= work.middle) {
+    const int32_t b = diagonal - piece.a_lo;
+    copy(Handover<true>(work, t - 1, diagonal - 1, m),
+         LineSlots(work, t, piece.a_lo, b - 1, m) - 1);  // slot a_lo - 1 of diagonal d-1
   }
-  if (t + 1 < work.pieces && diagonal - own.a_hi >= 1) {
-    const LinePiece& after = work.piece[t + 1];
-    const float* const from =
-        work.packed + after.packed + (diagonal + 1 - after.a_lo) * m * after.row + 1;
-    float* const to = base + across + (own.a_hi - own.a_lo + 2);  // slot a_hi + 1 of row (d+1, 0)
-    for (int32_t l = 0; l < m; ++l) to[l * own.row] = from[l * after.row];
+  if (t + 1 < work.pieces && diagonal - piece.a_hi >= 1) {
+    const int32_t b = diagonal - piece.a_hi;
+    copy(Handover<false>(work, t + 1, diagonal + 1, m),
+         LineSlots(work, t, piece.a_hi, b + 1, m) + 1);  // slot a_hi + 1 of diagonal d+1
   }
 }
 
@@ -403,9 +442,10 @@ bool SweepPiece(const PressureSystem& system, LineSorWork& work, int32_t piece, 
   for (int32_t n = work.piece_first[piece]; n < work.piece_first[piece + 1]; ++n) {
     const LineGroup& g = work.group[n];
     if (g.diagonal != diagonal) {
+      if (work.pieces > 1 && diagonal != 0) HandOver(work, piece, diagonal, m);
       diagonal = g.diagonal;
       wait(diagonal);
-      if (work.pieces > 1) PullNeighbours(work, piece, diagonal, m);
+      if (work.pieces > 1) TakeOver(work, piece, diagonal, m);
     }
     float* const rows = work.rows + g.rows;
     bool ok;
@@ -417,6 +457,7 @@ bool SweepPiece(const PressureSystem& system, LineSorWork& work, int32_t piece, 
     }
     if (!ok) return false;
   }
+  if (work.pieces > 1) HandOver(work, piece, diagonal, m);
   float& change = work.change[piece];
   change = 0.0f;
   for (int32_t lane = 0; lane < 4; ++lane) {

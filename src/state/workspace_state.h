@@ -79,6 +79,10 @@ struct LinePiece {
   int32_t a_lo, a_hi;  // the piece's outer indices
   int32_t packed;      // first float of its rows in LineSorWork::packed
   int32_t row;         // floats of one row: a_hi - a_lo + 3
+  int32_t diagonals;   // its diagonals a_lo+1..a_hi+middle
+  // First float of its hand-over in LineSorWork::handover: for each of its
+  // diagonals the pressures of its first line, then those of its last line.
+  int32_t handover;
 };
 
 // A copy that the update of a line's pressures writes besides the pressures
@@ -125,6 +129,16 @@ inline constexpr int32_t MaxPackedLineFloats =
     std::max({PackedLineFloats(MaxNZ, MaxNY, MaxNX), PackedLineFloats(MaxNZ, MaxNX, MaxNY),
               PackedLineFloats(MaxNX, MaxNY, MaxNZ)});
 
+// Floats of the hand-over of all pieces: per piece two lines for each of its
+// w + middle - 1 diagonals.
+constexpr int32_t LineHandoverFloats(int32_t outer, int32_t middle, int32_t length) {
+  const int64_t pieces = std::min(MaxWorkerThreads, outer);
+  return static_cast<int32_t>(2 * length * (outer + pieces * middle));
+}
+inline constexpr int32_t MaxLineHandoverFloats =
+    std::max({LineHandoverFloats(MaxNZ, MaxNY, MaxNX), LineHandoverFloats(MaxNZ, MaxNX, MaxNY),
+              LineHandoverFloats(MaxNX, MaxNY, MaxNZ)});
+
 // What one thread's sweep of a group writes along the way: the eliminated
 // right-hand side g, per position and lane.
 struct LineScratch {
@@ -147,6 +161,9 @@ struct LineSorWork {
   float change[MaxWorkerThreads];
   float rows[MaxLineLanes * LineFields];
   float packed[MaxPackedLineFloats];
+  // The lines at the ends of each piece, one after another, as the piece
+  // hands them to its neighbours (the pieces never read each other's rows).
+  float handover[MaxLineHandoverFloats];
   LineScratch scratch[MaxWorkerThreads];
 };
 
