@@ -139,7 +139,8 @@ inline float* LineSlots(LineSorWork& work, int32_t t, int32_t a, int32_t b, int3
 template <bool Last>
 inline float* Handover(LineSorWork& work, int32_t t, int32_t diagonal, int32_t m) {
   const LinePiece& piece = work.piece[t];
-  return work.handover + piece.handover + ((Last ? piece.diagonals : 0) + diagonal - piece.a_lo - 1) * m;
+  const int32_t n = (Last ? piece.diagonals : 0) + diagonal - piece.a_lo - 1;
+  return work.handover + piece.handover + n * m;
 }
 
 // A piece's first and last lines of diagonal d that a neighbouring piece
@@ -323,8 +324,9 @@ QUARLING_LANE_OPERATOR(/)
 #undef QUARLING_LANE_OPERATOR
 
 // The group's first sweep copies its lines' coefficients into its rows;
-// padding lanes get an identity row (d = 1, all else 0), so that their
-// arithmetic stays finite and divides by nothing that is 0.
+// padding lanes get an identity row (d = 1, all else 0), so that they divide
+// by nothing that is 0. (They read the slots after the group's lines, in the
+// piece's own rows, and write none.)
 template <class O, int32_t W>
 inline void FillRow(const PressureSystem& system, const LineGroup& group, int32_t l, float* row) {
   constexpr int32_t step = Stride(O::line);
@@ -343,11 +345,11 @@ inline void FillRow(const PressureSystem& system, const LineGroup& group, int32_
 // right-hand side with the latest neighbouring pressures, the elimination
 // g(1) = r(1)/d(1), g(i) = (r(i) - a(i) g(i-1))/w(i), the back substitution
 // x(m) = g(m), x(i) = g(i) - u(i) x(i+1), and the over-relaxed update of the
-// packed pressures (position l of the lanes at at + l * row, the rows of the
-// diagonals before and after `across` floats away); each lane of
+// packed pressures (position l of the lanes `row` floats after position l-1,
+// the rows of the diagonals before and after `across` floats away); each lane of
 // largest_change is raised to the largest absolute pressure change of the
-// group's lines in that lane. With Factor the group first
-// fills its rows and forms its lines' w(1) = d(1), u(i) = c(i)/w(i),
+// group's lines in that lane. With Factor the group first fills its rows and
+// forms its lines' w(1) = d(1), u(i) = c(i)/w(i),
 // w(i+1) = d(i+1) - u(i) a(i+1); it returns false, before dividing by it, at
 // a zero pivot. Each lane takes the operations of the scalar elimination in
 // their order, so each line's numbers are the same.

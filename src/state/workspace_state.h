@@ -1,12 +1,12 @@
 #pragma once
 // Work storage of the routines whose intermediate arrays grow with the
 // capacities: block arrays for intermediate values, the pressure assembly's
-// per-block values, the line solvers' sweep order and line arrays. It is part of the state so that
-// nothing of that size is ever on the stack (an enlarged build would
-// overflow it). The contents mean something only during one call of the
-// routine that uses them, but for the fluid records of FlowWork, which keep
-// each value with the exact inputs it came from (state/fluid_records.h); none
-// of it is part of the restart record.
+// per-block values, the line solvers' sweep order, packed pressures and line
+// arrays. It is part of the state so that nothing of that size is ever on the
+// stack (an enlarged build would overflow it). The contents mean something
+// only during one call of the routine that uses them, but for the fluid
+// records of FlowWork, which keep each value with the exact inputs it came
+// from (state/fluid_records.h); none of it is part of the restart record.
 #include <algorithm>
 
 #include "state/arrays.h"
@@ -169,9 +169,8 @@ struct LineSorWork {
 
 struct WorkspaceState {
   // Three block arrays for the intermediate values of whichever routine runs
-  // (the input sections' half-block factors and depth sums, the line
-  // solvers' factors and saved pressures); a routine that uses them calls no
-  // other routine that does.
+  // (the input sections' half-block factors and depth sums, the wells' input
+  // values); a routine that uses them calls no other routine that does.
   BlockArray Work1, Work2, Work3;
   BlockValueArray AssemblyValues;
   LineSorWork LineSor;
