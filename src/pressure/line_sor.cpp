@@ -64,7 +64,7 @@ using LinesZ = Orientation<AxisZ, AxisX, AxisY, AxisY, AxisX>;
 // before and after. A group at one end of a diagonal may be at a face of the
 // grid, where a line reads its own pressure in place of the missing
 // neighbour: the slot that neighbour would have holds a copy of the line's
-// pressure, which every update of the line writes again (a LineGhost).
+// pressure, which every update of the line writes again (LineGroup::edge).
 template <class O>
 void BuildSchedule(const PressureSystem& system, int32_t threads, LineSorWork& schedule) {
   const int32_t outer = system.Extent(O::outer), middle = system.Extent(O::middle);
@@ -107,23 +107,37 @@ void BuildSchedule(const PressureSystem& system, int32_t threads, LineSorWork& s
         g.rows = rows;
         rows += g.width * LineFields * m;
         g.packed = piece.packed + (diagonal - a_lo) * across + (a_first + lo - a_lo + 1);
-        g.ghosts = 0;
+        // Only the first and the last line of a diagonal can be at faces
+        // (a = 1 or b = middle; a = outer or b = 1), at most one along each
+        // off-line axis; an offset of 0 copies a lane onto itself.
+        g.edges = false;
+        for (int32_t& offset : g.edge) offset = 0;
         for (int32_t line = 0; line < g.count; ++line) {
           int32_t idx[3];
           idx[O::line] = 1;
           idx[O::outer] = a_first + lo + line;
           idx[O::middle] = diagonal - idx[O::outer];
           g.first[line] = BlockArray::Index(idx[0], idx[1], idx[2]);
-          const auto ghost = [&](int32_t offset) { g.ghost[g.ghosts++] = {line, line + offset}; };
-          if (couple_middle && idx[O::middle] == 1) ghost(-across);
-          if (couple_middle && idx[O::middle] == middle) ghost(across);
-          if (couple_outer && idx[O::outer] == 1) ghost(-across - 1);
-          if (couple_outer && idx[O::outer] == outer) ghost(across + 1);
+          int32_t* const edge = g.edge + (line == 0 ? 0 : 2);
+          const int32_t b = idx[O::middle], a = idx[O::outer];
+          if (couple_middle && (b == 1 || b == middle)) edge[0] = b == 1 ? -across : across;
+          if (couple_outer && (a == 1 || a == outer)) edge[1] = a == 1 ? -across - 1 : across + 1;
+          g.edges = g.edges || edge[0] != 0 || edge[1] != 0;
         }
       }
     }
   }
   schedule.piece_first[pieces] = schedule.groups;
+}
+
+// The copies of the pressures of a group's lines at faces of the grid, at
+// one position (`at`, the group's first slot there).
+[[gnu::always_inline]] inline void CopyAtFaces(const LineGroup& group, float* at) {
+  at[group.edge[0]] = at[0];
+  at[group.edge[1]] = at[0];
+  float* const last = at + group.count - 1;
+  last[group.edge[2]] = *last;
+  last[group.edge[3]] = *last;
 }
 
 // Where the pressures of line (a, b) of piece t are: the slot of its block
@@ -176,7 +190,7 @@ void PackPressures(const BlockArray& pressures, LineSorWork& work, int32_t m) {
         for (int32_t line = 0; line < g.count; ++line) {
           at[line] = pressures.data[g.first[line] + l * step];
         }
-        for (int32_t c = 0; c < g.ghosts; ++c) at[g.ghost[c].to] = at[g.ghost[c].from];
+        CopyAtFaces(g, at);
       }
       if (diagonal != 0 && g.diagonal != diagonal) HandOver(work, t, diagonal, m);
       diagonal = g.diagonal;
@@ -353,7 +367,7 @@ inline void FillRow(const PressureSystem& system, const LineGroup& group, int32_
 // w(i+1) = d(i+1) - u(i) a(i+1); it returns false, before dividing by it, at
 // a zero pivot. Each lane takes the operations of the scalar elimination in
 // their order, so each line's numbers are the same.
-template <class O, bool Couple1, bool Couple2, bool Factor, int32_t H>
+template <class O, bool Couple1, bool Couple2, bool Factor, bool Edges, int32_t H>
 bool SweepGroup(const PressureSystem& system, float* packed, int32_t row, int32_t across,
                 const LineGroup& group, float* rows, LineScratch& scratch, int32_t m,
                 float omega, float omega1, Float4& largest_change) {
@@ -417,14 +431,9 @@ bool SweepGroup(const PressureSystem& system, float* packed, int32_t row, int32_
     q.Load(at);
     const V updated = omega * x + omega1 * q;
     updated.StoreFirst(at, count);
+    // (Only these lines read the copies, in the next iteration.)
+    if (Edges) CopyAtFaces(group, at);
     largest.RaiseToAbs(updated - q);
-  }
-  // The copies of the pressures of the lines at faces of the grid (only
-  // these lines read them, in the next iteration).
-  for (int32_t c = 0; c < group.ghosts; ++c) {
-    const float* from = lanes + group.ghost[c].from;
-    float* to = lanes + group.ghost[c].to;
-    for (int32_t l = 0; l < m; ++l, from += row, to += row) *to = *from;
   }
   largest.RaiseFirst(count, largest_change);
   return true;
@@ -450,13 +459,22 @@ bool SweepPiece(const PressureSystem& system, LineSorWork& work, int32_t piece, 
       if (work.pieces > 1) TakeOver(work, piece, diagonal, m);
     }
     float* const rows = work.rows + g.rows;
-    bool ok;
-    switch (g.width) {
-      case 4: ok = SweepGroup<O, Couple1, Couple2, Factor, 1>(system, packed, row, across, g, rows, scratch, m, omega, omega1, largest); break;
-      case 8: ok = SweepGroup<O, Couple1, Couple2, Factor, 2>(system, packed, row, across, g, rows, scratch, m, omega, omega1, largest); break;
-      case 12: ok = SweepGroup<O, Couple1, Couple2, Factor, 3>(system, packed, row, across, g, rows, scratch, m, omega, omega1, largest); break;
-      default: ok = SweepGroup<O, Couple1, Couple2, Factor, 4>(system, packed, row, across, g, rows, scratch, m, omega, omega1, largest); break;
-    }
+    // The groups at faces of the grid copy their lines' pressures at every
+    // update.
+    const auto sweep = [&]<bool Edges, int32_t H>() {
+      return SweepGroup<O, Couple1, Couple2, Factor, Edges, H>(
+          system, packed, row, across, g, rows, scratch, m, omega, omega1, largest);
+    };
+    const auto sweep_width = [&]<bool Edges>() {
+      switch (g.width) {
+        case 4: return sweep.template operator()<Edges, 1>();
+        case 8: return sweep.template operator()<Edges, 2>();
+        case 12: return sweep.template operator()<Edges, 3>();
+        default: return sweep.template operator()<Edges, 4>();
+      }
+    };
+    const bool ok = g.edges ? sweep_width.template operator()<true>()
+                            : sweep_width.template operator()<false>();
     if (!ok) return false;
   }
   if (work.pieces > 1) HandOver(work, piece, diagonal, m);

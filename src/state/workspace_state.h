@@ -85,22 +85,18 @@ struct LinePiece {
   int32_t handover;
 };
 
-// A copy that the update of a line's pressures writes besides the pressures
-// themselves: from the line's slots into those that stand in for a missing
-// neighbour, both counted from the group's first slot (LineGroup::packed).
-struct LineGhost {
-  int32_t from;
-  int32_t to;
-};
-
 struct LineGroup {
   int32_t count;     // lines
   int32_t width;     // lanes: count rounded up to a multiple of 4; the rest are padding
   int32_t diagonal;  // the lines' sum of outer and middle index
   int32_t rows;      // first float of the group's rows in LineSorWork::rows
   int32_t packed;    // slot of the first line's first block in LineSorWork::packed
-  int32_t ghosts;    // copies in ghost[]
-  LineGhost ghost[4];
+  // Lines at faces of the grid: the update of the first line's pressures
+  // writes them also edge[0] and edge[1] floats on, into the slots of its
+  // missing neighbours along the middle and the outer axis, those of the last
+  // line edge[2] and edge[3] floats on (0: no copy).
+  bool edges;
+  int32_t edge[4];
   int32_t first[LineGroupSize];  // element (BlockArray::Index) of each line's first block
 };
 
