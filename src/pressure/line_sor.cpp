@@ -57,20 +57,42 @@ using LinesZ = Orientation<AxisZ, AxisX, AxisY, AxisY, AxisX>;
 // it. The pieces follow each other one diagonal apart, without a barrier
 // between diagonals. The groups are kept in the state's work storage
 // (LineSorWork).
+//
+// The pressures of a call sit in the packed layout of LineSorWork: a piece's
+// rows hold its own lines, a group's lanes are consecutive slots of a row, and
+// its neighbours are the same slots (or one on) of the rows of the diagonals
+// before and after. A group at one end of a diagonal may be at a face of the
+// grid, where a line reads its own pressure in place of the missing
+// neighbour: the slot that neighbour would have holds a copy of the line's
+// pressure, which every update of the line writes again (LineGroup::edge).
 template <class O>
 void BuildSchedule(const PressureSystem& system, int32_t threads, LineSorWork& schedule) {
   const int32_t outer = system.Extent(O::outer), middle = system.Extent(O::middle);
   const int32_t m = system.Extent(O::line);
+  static_assert(O::off1 == O::middle && O::off2 == O::outer, "off-line axes in this order");
+  const bool couple_middle = middle != 1, couple_outer = outer != 1;
   // Grids of few blocks are swept by the calling thread alone: the hand-over
   // between threads costs more than their lines.
   int32_t pieces = std::min(threads, outer);
   if (outer * middle * m < kMinParallelBlocks) pieces = 1;
   schedule.pieces = pieces;
+  schedule.middle = middle;
   schedule.groups = 0;
   int32_t rows = 0;
+  int32_t packed = 0, handover = 0;
   for (int32_t t = 0; t < pieces; ++t) {
     schedule.piece_first[t] = schedule.groups;
     const int32_t a_lo = 1 + outer * t / pieces, a_hi = outer * (t + 1) / pieces;
+    LinePiece& piece = schedule.piece[t];
+    piece.a_lo = a_lo;
+    piece.a_hi = a_hi;
+    piece.packed = packed;
+    piece.row = a_hi - a_lo + 3;
+    piece.diagonals = a_hi - a_lo + middle;
+    piece.handover = handover;
+    handover += 2 * piece.diagonals * m;
+    const int32_t across = m * piece.row;  // floats from one diagonal's rows to the next
+    packed += (a_hi - a_lo + 1 + middle + 1) * across + LinePieceSlack;
     for (int32_t diagonal = a_lo + 1; diagonal <= a_hi + middle; ++diagonal) {
       const int32_t a_first = std::max(a_lo, diagonal - middle);
       const int32_t lines = std::min(a_hi, diagonal - 1) - a_first + 1;
@@ -84,22 +106,140 @@ void BuildSchedule(const PressureSystem& system, int32_t threads, LineSorWork& s
         g.diagonal = diagonal;
         g.rows = rows;
         rows += g.width * LineFields * m;
+        g.packed = piece.packed + (diagonal - a_lo) * across + (a_first + lo - a_lo + 1);
+        // Only the first and the last line of a diagonal can be at faces
+        // (a = 1 or b = middle; a = outer or b = 1), at most one along each
+        // off-line axis; an offset of 0 copies a lane onto itself.
+        g.edges = false;
+        for (int32_t& offset : g.edge) offset = 0;
         for (int32_t line = 0; line < g.count; ++line) {
           int32_t idx[3];
           idx[O::line] = 1;
           idx[O::outer] = a_first + lo + line;
           idx[O::middle] = diagonal - idx[O::outer];
-          LineRef& ref = g.line[line];
-          ref.first = BlockArray::Index(idx[0], idx[1], idx[2]);
-          ref.down1 = idx[O::off1] == 1 ? 0 : Stride(O::off1);
-          ref.up1 = idx[O::off1] == system.Extent(O::off1) ? 0 : Stride(O::off1);
-          ref.down2 = idx[O::off2] == 1 ? 0 : Stride(O::off2);
-          ref.up2 = idx[O::off2] == system.Extent(O::off2) ? 0 : Stride(O::off2);
+          g.first[line] = BlockArray::Index(idx[0], idx[1], idx[2]);
+          int32_t* const edge = g.edge + (line == 0 ? 0 : 2);
+          const int32_t b = idx[O::middle], a = idx[O::outer];
+          if (couple_middle && (b == 1 || b == middle)) edge[0] = b == 1 ? -across : across;
+          if (couple_outer && (a == 1 || a == outer)) edge[1] = a == 1 ? -across - 1 : across + 1;
+          g.edges = g.edges || edge[0] != 0 || edge[1] != 0;
         }
       }
     }
   }
   schedule.piece_first[pieces] = schedule.groups;
+}
+
+// The copies of the pressures of a group's lines at faces of the grid, at
+// one position (`at`, the group's first slot there).
+[[gnu::always_inline]] inline void CopyAtFaces(const LineGroup& group, float* at) {
+  at[group.edge[0]] = at[0];
+  at[group.edge[1]] = at[0];
+  float* const last = at + group.count - 1;
+  last[group.edge[2]] = *last;
+  last[group.edge[3]] = *last;
+}
+
+// Where the pressures of line (a, b) of piece t are: the slot of its block
+// 1 in the piece's rows (the block l is `row` floats on per position).
+inline float* LineSlots(LineSorWork& work, int32_t t, int32_t a, int32_t b, int32_t m) {
+  const LinePiece& piece = work.piece[t];
+  return work.packed + piece.packed + (a + b - piece.a_lo) * m * piece.row + (a - piece.a_lo + 1);
+}
+
+// The pressures of a piece's first (High: last) line on diagonal d as the
+// piece hands them to the piece before (after) it: m floats one after
+// another, in the piece's own storage.
+template <bool Last>
+inline float* Handover(LineSorWork& work, int32_t t, int32_t diagonal, int32_t m) {
+  const LinePiece& piece = work.piece[t];
+  const int32_t n = (Last ? piece.diagonals : 0) + diagonal - piece.a_lo - 1;
+  return work.handover + piece.handover + n * m;
+}
+
+// A piece's first and last lines of diagonal d that a neighbouring piece
+// reads, into their hand-over storage (only the pieces with a neighbour on
+// that side hand over).
+inline void HandOver(LineSorWork& work, int32_t t, int32_t diagonal, int32_t m) {
+  const LinePiece& piece = work.piece[t];
+  const auto copy = [&](int32_t a, float* to) {
+    const float* from = LineSlots(work, t, a, diagonal - a, m);
+    for (int32_t l = 0; l < m; ++l, from += piece.row) to[l] = *from;
+  };
+  if (t > 0 && diagonal - piece.a_lo <= work.middle) {
+    copy(piece.a_lo, Handover<false>(work, t, diagonal, m));
+  }
+  if (t + 1 < work.pieces && diagonal - piece.a_hi >= 1) {
+    copy(piece.a_hi, Handover<true>(work, t, diagonal, m));
+  }
+}
+
+// The pressures into the packed layout, with the copies at the faces and the
+// hand-over storage; the slots beyond a piece's ends are filled from the
+// neighbouring pieces' hand-over as the sweep reaches them (TakeOver).
+template <class O>
+void PackPressures(const BlockArray& pressures, LineSorWork& work, int32_t m) {
+  constexpr int32_t step = Stride(O::line);
+  for (int32_t t = 0; t < work.pieces; ++t) {
+    const int32_t row = work.piece[t].row;
+    int32_t diagonal = 0;
+    for (int32_t n = work.piece_first[t]; n < work.piece_first[t + 1]; ++n) {
+      const LineGroup& g = work.group[n];
+      for (int32_t l = 0; l < m; ++l) {
+        float* const at = work.packed + g.packed + l * row;
+        for (int32_t line = 0; line < g.count; ++line) {
+          at[line] = pressures.data[g.first[line] + l * step];
+        }
+        CopyAtFaces(g, at);
+      }
+      if (diagonal != 0 && g.diagonal != diagonal) HandOver(work, t, diagonal, m);
+      diagonal = g.diagonal;
+    }
+    HandOver(work, t, diagonal, m);
+  }
+}
+
+// The packed pressures back into the block array.
+template <class O>
+void UnpackPressures(const LineSorWork& work, int32_t m, BlockArray& pressures) {
+  constexpr int32_t step = Stride(O::line);
+  for (int32_t t = 0; t < work.pieces; ++t) {
+    const int32_t row = work.piece[t].row;
+    for (int32_t n = work.piece_first[t]; n < work.piece_first[t + 1]; ++n) {
+      const LineGroup& g = work.group[n];
+      for (int32_t l = 0; l < m; ++l) {
+        const float* const at = work.packed + g.packed + l * row;
+        for (int32_t line = 0; line < g.count; ++line) {
+          pressures.data[g.first[line] + l * step] = at[line];
+        }
+      }
+    }
+  }
+}
+
+// Before piece t sweeps diagonal d: the neighbouring pieces' lines that its
+// first and last lines of d read, into the slots beyond its ends. Line
+// (a_lo - 1, b) of diagonal d-1 is final for this iteration (the piece
+// before has finished d-1 and handed it over), and line (a_hi + 1, b) of
+// diagonal d+1 is as the previous iteration handed it over (the piece after
+// waits for this one to finish d before it starts d+1). Every piece reads and
+// writes only its own rows; the hand-over storage is written by its piece and
+// read by a neighbour at these times only.
+inline void TakeOver(LineSorWork& work, int32_t t, int32_t diagonal, int32_t m) {
+  const LinePiece& piece = work.piece[t];
+  const auto copy = [&](const float* from, float* to) {
+    for (int32_t l = 0; l < m; ++l, to += piece.row) *to = from[l];
+  };
+  if (t > 0 && diagonal - piece.a_lo <= work.middle) {
+    const int32_t b = diagonal - piece.a_lo;
+    copy(Handover<true>(work, t - 1, diagonal - 1, m),
+         LineSlots(work, t, piece.a_lo, b - 1, m) - 1);  // slot a_lo - 1 of diagonal d-1
+  }
+  if (t + 1 < work.pieces && diagonal - piece.a_hi >= 1) {
+    const int32_t b = diagonal - piece.a_hi;
+    copy(Handover<false>(work, t + 1, diagonal + 1, m),
+         LineSlots(work, t, piece.a_hi, b + 1, m) + 1);  // slot a_hi + 1 of diagonal d+1
+  }
 }
 
 // H vectors of four floats side by side, one lane per line of a group: the
@@ -126,12 +266,20 @@ struct Lanes {
     for (int32_t h = 0; h < H; ++h) std::memcpy(to + 4 * h, &v[h], sizeof(Float4));
   }
 
-  // The lanes' p[at[lane] + shift], built in registers.
-  [[gnu::always_inline]] void Gather(const float* p, const int32_t* at, int32_t shift) {
+  // The first `count` lanes (at least 4*(H-1)+1 of them) to memory, and no
+  // other: the floats beyond are other lines' pressures.
+  [[gnu::always_inline]] void StoreFirst(float* to, int32_t count) const {
 #pragma GCC unroll 4
-    for (int32_t h = 0; h < H; ++h) {
-      const int32_t* const a = at + 4 * h;
-      v[h] = Float4{p[a[0] + shift], p[a[1] + shift], p[a[2] + shift], p[a[3] + shift]};
+    for (int32_t h = 0; h < H - 1; ++h) std::memcpy(to + 4 * h, &v[h], sizeof(Float4));
+    float* const last = to + 4 * (H - 1);
+    switch (count - 4 * (H - 1)) {
+      case 1: last[0] = v[H - 1][0]; break;
+      case 2: std::memcpy(last, &v[H - 1], 2 * sizeof(float)); break;
+      case 3:
+        std::memcpy(last, &v[H - 1], 2 * sizeof(float));
+        last[2] = v[H - 1][2];
+        break;
+      default: std::memcpy(last, &v[H - 1], sizeof(Float4)); break;
     }
   }
 
@@ -144,6 +292,20 @@ struct Lanes {
       const Bits4 larger = reinterpret_cast<Float4>(magnitude) > v[h];
       v[h] = reinterpret_cast<Float4>((magnitude & larger) |
                                       (reinterpret_cast<Bits4>(v[h]) & ~larger));
+    }
+  }
+
+  // Each lane of best becomes this one's where that is larger, for the first
+  // `count` lanes, all of them numbers >= 0 (the others are padding).
+  [[gnu::always_inline]] void RaiseFirst(int32_t count, Float4& best) const {
+#pragma GCC unroll 4
+    for (int32_t h = 0; h < H; ++h) {
+      const Bits4 lane = Bits4{0, 1, 2, 3} + 4 * h;
+      const Bits4 valid = lane < count;
+      const Float4 value = reinterpret_cast<Float4>(reinterpret_cast<Bits4>(v[h]) & valid);
+      const Bits4 larger = value > best;
+      best = reinterpret_cast<Float4>((reinterpret_cast<Bits4>(value) & larger) |
+                                      (reinterpret_cast<Bits4>(best) & ~larger));
     }
   }
 
@@ -176,8 +338,9 @@ QUARLING_LANE_OPERATOR(/)
 #undef QUARLING_LANE_OPERATOR
 
 // The group's first sweep copies its lines' coefficients into its rows;
-// padding lanes get an identity row (d = 1, all else 0), so that their
-// arithmetic stays finite and divides by nothing that is 0.
+// padding lanes get an identity row (d = 1, all else 0), so that they divide
+// by nothing that is 0. (They read the slots after the group's lines, in the
+// piece's own rows, and write none.)
 template <class O, int32_t W>
 inline void FillRow(const PressureSystem& system, const LineGroup& group, int32_t l, float* row) {
   constexpr int32_t step = Stride(O::line);
@@ -185,142 +348,140 @@ inline void FillRow(const PressureSystem& system, const LineGroup& group, int32_
       system.Lower(O::line).data, system.Diagonal().data,    system.Upper(O::line).data,
       system.RightHandSide().data, system.Lower(O::off1).data, system.Upper(O::off1).data,
       system.Lower(O::off2).data,  system.Upper(O::off2).data};
+  const int32_t count = group.count;
   for (int32_t f = 0; f < LineFields; ++f) {
-    for (int32_t n = 0; n < W; ++n) {
-      row[f * W + n] = n < group.count ? field[f][group.line[n].first + l * step]
-                                       : (f == LinePivot ? 1.0f : 0.0f);
-    }
+    for (int32_t n = 0; n < count; ++n) row[f * W + n] = field[f][group.first[n] + l * step];
+    for (int32_t n = count; n < W; ++n) row[f * W + n] = f == LinePivot ? 1.0f : 0.0f;
   }
 }
 
 // Solves the lines of one group side by side in W lanes: each line's
 // right-hand side with the latest neighbouring pressures, the elimination
 // g(1) = r(1)/d(1), g(i) = (r(i) - a(i) g(i-1))/w(i), the back substitution
-// x(m) = g(m), x(i) = g(i) - u(i) x(i+1), and the over-relaxed update of P;
-// dmax is the largest absolute pressure change of the group's lines. With
-// Factor the group first fills its rows and forms its lines' w(1) = d(1),
-// u(i) = c(i)/w(i), w(i+1) = d(i+1) - u(i) a(i+1); it returns false, before
-// dividing by it, at a zero pivot. Each lane takes the operations of the
-// scalar elimination in their order, so each line's numbers are the same.
-template <class O, bool Couple1, bool Couple2, bool Factor, int32_t H>
-bool SweepGroup(const PressureSystem& system, float* p, const LineGroup& group, float* rows,
-                LineScratch& scratch, int32_t m, float omega, float omega1, float& dmax) {
+// x(m) = g(m), x(i) = g(i) - u(i) x(i+1), and the over-relaxed update of the
+// packed pressures (position l of the lanes `row` floats after position l-1,
+// the rows of the diagonals before and after `across` floats away); each lane of
+// largest_change is raised to the largest absolute pressure change of the
+// group's lines in that lane. With Factor the group first fills its rows and
+// forms its lines' w(1) = d(1), u(i) = c(i)/w(i),
+// w(i+1) = d(i+1) - u(i) a(i+1); it returns false, before dividing by it, at
+// a zero pivot. Each lane takes the operations of the scalar elimination in
+// their order, so each line's numbers are the same.
+template <class O, bool Couple1, bool Couple2, bool Factor, bool Edges, int32_t H>
+bool SweepGroup(const PressureSystem& system, float* packed, int32_t row, int32_t across,
+                const LineGroup& group, float* rows, LineScratch& scratch, int32_t m,
+                float omega, float omega1, Float4& largest_change) {
   using V = Lanes<H>;
   constexpr int32_t W = V::kWidth;
-  constexpr int32_t step = Stride(O::line);
   constexpr int32_t stride = LineFields * W;  // floats per position
-  // The elements of the lanes' first blocks and of their off-line
-  // neighbours. Padding lanes read the pressures of the first line (and
-  // write none).
-  int32_t first[W], below1[W], above1[W], below2[W], above2[W];
-  for (int32_t n = 0; n < W; ++n) {
-    const LineRef& line = group.line[n < group.count ? n : 0];
-    first[n] = line.first;
-    below1[n] = line.first - line.down1;
-    above1[n] = line.first + line.up1;
-    below2[n] = line.first - line.down2;
-    above2[n] = line.first + line.up2;
-  }
-  // The second off-line axis is the outer one: the first and last lines'
-  // neighbours along it may belong to the pieces of other threads, which
-  // have just written them. Their cache lines are asked for at once, not one
-  // by one as the elimination reaches them.
-  if (Couple2) {
-    constexpr int32_t kFloatsPerCacheLine = 16;
-    constexpr int32_t positions = step == 1 ? kFloatsPerCacheLine : 1;
-    for (int32_t l = 0; l < m; l += positions) {
-      __builtin_prefetch(p + below2[0] + l * step);
-      __builtin_prefetch(p + above2[group.count - 1] + l * step);
-    }
-  }
+  float* const lanes = packed + group.packed;
+  const int32_t count = group.count;
   V g_prev{}, u_prev{};
   for (int32_t l = 0; l < m; ++l) {
-    float* const row = rows + l * stride;
-    if (Factor) FillRow<O, W>(system, group, l, row);
-    const int32_t at = l * step;
-    V q, r;
-    q.Gather(p, first, at);
-    r.Load(row + LineRhs * W);
-    // r - P(below) * lower - P(above) * upper along one off-line axis.
-    const auto couple = [&](const int32_t* below_at, const int32_t* above_at,
-                             int32_t lower) __attribute__((always_inline)) {
+    float* const coefficients = rows + l * stride;
+    if (Factor) FillRow<O, W>(system, group, l, coefficients);
+    const float* const at = lanes + l * row;
+    V r;
+    r.Load(coefficients + LineRhs * W);
+    // r - P(below) * lower - P(above) * upper along one off-line axis: the
+    // middle axis, (a, b-1) and (a, b+1); then the outer one, (a-1, b) and
+    // (a+1, b).
+    const auto couple = [&](const float* below_at, const float* above_at, int32_t lower)
+                            __attribute__((always_inline)) {
       V below, above, lo, up;
-      below.Gather(p, below_at, at);
-      above.Gather(p, above_at, at);
-      lo.Load(row + lower * W);
-      up.Load(row + (lower + 1) * W);
+      below.Load(below_at);
+      above.Load(above_at);
+      lo.Load(coefficients + lower * W);
+      up.Load(coefficients + (lower + 1) * W);
       r = (r - below * lo) - above * up;
     };
-    if (Couple1) couple(below1, above1, LineLower1);
-    if (Couple2) couple(below2, above2, LineLower2);
+    if (Couple1) couple(at - across, at + across, LineLower1);
+    if (Couple2) couple(at - across - 1, at + across + 1, LineLower2);
     V w, a;
-    w.Load(row + LinePivot * W);
-    a.Load(row + LineLower * W);
+    w.Load(coefficients + LinePivot * W);
+    a.Load(coefficients + LineLower * W);
     if (Factor) {
       if (l > 0) w = w - u_prev * a;
       if (w.AnyZero()) return false;
-      w.Store(row + LinePivot * W);
+      w.Store(coefficients + LinePivot * W);
       if (l < m - 1) {
         V c;
-        c.Load(row + LineRatio * W);
+        c.Load(coefficients + LineRatio * W);
         u_prev = c / w;
-        u_prev.Store(row + LineRatio * W);
+        u_prev.Store(coefficients + LineRatio * W);
       }
     }
     const V g = l == 0 ? r / w : (r - a * g_prev) / w;
     g.Store(scratch.g + l * W);
-    q.Store(scratch.q + l * W);
     g_prev = g;
   }
   V x = g_prev;
   V largest{};
   for (int32_t l = m - 1; l >= 0; --l) {
-    const float* const row = rows + l * stride;
     if (l < m - 1) {
       V g, u;
       g.Load(scratch.g + l * W);
-      u.Load(row + LineRatio * W);
+      u.Load(rows + l * stride + LineRatio * W);
       x = g - u * x;
     }
+    // The pressures before the update: nothing has written the lanes' own
+    // slots of position l since the elimination read their neighbours.
+    float* const at = lanes + l * row;
     V q;
-    q.Load(scratch.q + l * W);
+    q.Load(at);
     const V updated = omega * x + omega1 * q;
-    const int32_t at = l * step;
-    // (Written out lane by lane: each test keeps its outcome for the whole
-    // group.)
-#pragma GCC unroll 16
-    for (int32_t n = 0; n < W; ++n) {
-      if (n < group.count) p[first[n] + at] = updated[n];
-    }
+    updated.StoreFirst(at, count);
+    // (Only these lines read the copies, in the next iteration.)
+    if (Edges) CopyAtFaces(group, at);
     largest.RaiseToAbs(updated - q);
   }
-  dmax = 0.0f;
-  for (int32_t n = 0; n < group.count; ++n) {
-    if (largest[n] > dmax) dmax = largest[n];
-  }
+  largest.RaiseFirst(count, largest_change);
   return true;
 }
 
-// The groups of one piece, each one's largest change to work.change;
-// false at a zero pivot.
+// The groups of one piece, the largest change of their lines to
+// work.change[piece]; false at a zero pivot.
 template <class O, bool Couple1, bool Couple2, bool Factor, class Wait>
-bool SweepPiece(const PressureSystem& system, float* p, LineSorWork& work, int32_t piece,
-                int32_t m, float omega, float omega1, Wait&& wait) {
+bool SweepPiece(const PressureSystem& system, LineSorWork& work, int32_t piece, int32_t m,
+                float omega, float omega1, Wait&& wait) {
   static_assert(LineGroupSize == 16, "one case per width");
   LineScratch& scratch = work.scratch[piece];
+  const int32_t row = work.piece[piece].row, across = m * row;
+  float* const packed = work.packed;
+  int32_t diagonal = 0;
+  Float4 largest{};
   for (int32_t n = work.piece_first[piece]; n < work.piece_first[piece + 1]; ++n) {
     const LineGroup& g = work.group[n];
-    wait(g.diagonal);
-    float* const rows = work.rows + g.rows;
-    float& change = work.change[n];
-    bool ok;
-    switch (g.width) {
-      case 4: ok = SweepGroup<O, Couple1, Couple2, Factor, 1>(system, p, g, rows, scratch, m, omega, omega1, change); break;
-      case 8: ok = SweepGroup<O, Couple1, Couple2, Factor, 2>(system, p, g, rows, scratch, m, omega, omega1, change); break;
-      case 12: ok = SweepGroup<O, Couple1, Couple2, Factor, 3>(system, p, g, rows, scratch, m, omega, omega1, change); break;
-      default: ok = SweepGroup<O, Couple1, Couple2, Factor, 4>(system, p, g, rows, scratch, m, omega, omega1, change); break;
+    if (g.diagonal != diagonal) {
+      if (work.pieces > 1 && diagonal != 0) HandOver(work, piece, diagonal, m);
+      diagonal = g.diagonal;
+      wait(diagonal);
+      if (work.pieces > 1) TakeOver(work, piece, diagonal, m);
     }
+    float* const rows = work.rows + g.rows;
+    // The groups at faces of the grid copy their lines' pressures at every
+    // update.
+    const auto sweep = [&]<bool Edges, int32_t H>() {
+      return SweepGroup<O, Couple1, Couple2, Factor, Edges, H>(
+          system, packed, row, across, g, rows, scratch, m, omega, omega1, largest);
+    };
+    const auto sweep_width = [&]<bool Edges>() {
+      switch (g.width) {
+        case 4: return sweep.template operator()<Edges, 1>();
+        case 8: return sweep.template operator()<Edges, 2>();
+        case 12: return sweep.template operator()<Edges, 3>();
+        default: return sweep.template operator()<Edges, 4>();
+      }
+    };
+    const bool ok = g.edges ? sweep_width.template operator()<true>()
+                            : sweep_width.template operator()<false>();
     if (!ok) return false;
+  }
+  if (work.pieces > 1) HandOver(work, piece, diagonal, m);
+  float& change = work.change[piece];
+  change = 0.0f;
+  for (int32_t lane = 0; lane < 4; ++lane) {
+    if (largest[lane] > change) change = largest[lane];
   }
   return true;
 }
@@ -342,14 +503,14 @@ inline void AwaitAtLeast(const std::atomic<int32_t>& value, int32_t target) {
 }
 
 // One iteration over all lines; false at a zero pivot (first iteration only).
-// dmax, the largest change of all groups, is the same whatever the order the
+// dmax, the largest change of all lines, is the same whatever the order the
 // groups are combined in: no NaN ever becomes the largest.
 template <class O, bool Couple1, bool Couple2, bool Factor>
-bool Sweep(const PressureSystem& system, float* p, LineSorWork& work, int32_t m, float omega,
+bool Sweep(const PressureSystem& system, LineSorWork& work, int32_t m, float omega,
            float omega1, float& dmax) {
   dmax = 0.0f;
   if (work.pieces == 1) {
-    if (!SweepPiece<O, Couple1, Couple2, Factor>(system, p, work, 0, m, omega, omega1,
+    if (!SweepPiece<O, Couple1, Couple2, Factor>(system, work, 0, m, omega, omega1,
                                                  [](int32_t) {})) {
       return false;
     }
@@ -367,7 +528,7 @@ bool Sweep(const PressureSystem& system, float* p, LineSorWork& work, int32_t m,
           progress[t].done.store(diagonal - 1, std::memory_order_release);
           if (t > 0) AwaitAtLeast(progress[t - 1].done, diagonal - 1);
         };
-        if (!SweepPiece<O, Couple1, Couple2, Factor>(system, p, work, t, m, omega, omega1,
+        if (!SweepPiece<O, Couple1, Couple2, Factor>(system, work, t, m, omega, omega1,
                                                      wait)) {
           failed.store(true, std::memory_order_relaxed);
         }
@@ -376,21 +537,21 @@ bool Sweep(const PressureSystem& system, float* p, LineSorWork& work, int32_t m,
     });
     if (failed.load(std::memory_order_relaxed)) return false;
   }
-  for (int32_t n = 0; n < work.groups; ++n) {
-    if (work.change[n] > dmax) dmax = work.change[n];
+  for (int32_t t = 0; t < work.pieces; ++t) {
+    if (work.change[t] > dmax) dmax = work.change[t];
   }
   return true;
 }
 
 template <class O, bool Factor>
-bool SweepLines(const PressureSystem& a, float* p, LineSorWork& work, int32_t m, bool couple1,
+bool SweepLines(const PressureSystem& a, LineSorWork& work, int32_t m, bool couple1,
                 bool couple2, float omega, float omega1, float& dmax) {
   if (couple1) {
-    return couple2 ? Sweep<O, true, true, Factor>(a, p, work, m, omega, omega1, dmax)
-                   : Sweep<O, true, false, Factor>(a, p, work, m, omega, omega1, dmax);
+    return couple2 ? Sweep<O, true, true, Factor>(a, work, m, omega, omega1, dmax)
+                   : Sweep<O, true, false, Factor>(a, work, m, omega, omega1, dmax);
   }
-  return couple2 ? Sweep<O, false, true, Factor>(a, p, work, m, omega, omega1, dmax)
-                 : Sweep<O, false, false, Factor>(a, p, work, m, omega, omega1, dmax);
+  return couple2 ? Sweep<O, false, true, Factor>(a, work, m, omega, omega1, dmax)
+                 : Sweep<O, false, false, Factor>(a, work, m, omega, omega1, dmax);
 }
 
 // The block of the first zero pivot in the loop order of the lines (the
@@ -438,24 +599,19 @@ void AdaptOverRelaxation(float DMAX, float DMAX_prev, float THETA_prev, float TO
   if (RHO1 < 1.0f) OMEGA = 2.0f / (std::sqrt(1.0f - RHO1) + 1.0f);
 }
 
-// The first iteration: the sweep order, and a sweep that forms the line
-// factors on its way. False at a zero pivot, with the pressures put back as
-// the call was given them. It runs once a call and stays out of line, so that
-// the later sweeps, where the time goes, are compiled into the iteration loop.
+// The first iteration: the sweep order, the pressures into the packed
+// layout, and a sweep that forms the line factors on its way. False at a zero
+// pivot (the pressures given are untouched). It runs once a call and stays out
+// of line, so that the later sweeps, where the time goes, are compiled into
+// the iteration loop.
 template <class O>
-[[gnu::noinline]] bool FirstSweep(const PressureSystem& system, BlockArray& pressures,
-                                  WorkspaceState& work, bool couple1, bool couple2, float omega,
+[[gnu::noinline]] bool FirstSweep(const PressureSystem& system, const BlockArray& pressures,
+                                  LineSorWork& work, bool couple1, bool couple2, float omega,
                                   float omega1, float& dmax) {
-  BuildSchedule<O>(system, WorkerThreads(), work.LineSor);
-  BlockArray& start = work.Work3;
-  start = pressures;
+  BuildSchedule<O>(system, WorkerThreads(), work);
   const int32_t m = system.Extent(O::line);
-  if (SweepLines<O, true>(system, pressures.data, work.LineSor, m, couple1, couple2, omega,
-                          omega1, dmax)) {
-    return true;
-  }
-  pressures = start;
-  return false;
+  PackPressures<O>(pressures, work, m);
+  return SweepLines<O, true>(system, work, m, couple1, couple2, omega, omega1, dmax);
 }
 
 template <class O>
@@ -464,14 +620,17 @@ SolverReport LineOverRelaxation(const PressureSystem& system, BlockArray& pressu
   const int32_t m = system.Extent(O::line);
   const bool couple1 = system.Extent(O::off1) != 1;
   const bool couple2 = system.Extent(O::off2) != 1;
-  float* const p = pressures.data;
 
   int32_t iterations = 0;
   float DMAX = 1.0f;
   float THETA = 0.0f;
   float RHO1 = 0.0f;
   float OMEGA = settings.omega;
+  // From the first sweep on the iterate is in the packed layout; every
+  // return but that at a zero pivot puts it back into the pressures.
+  bool packed = false;
   auto finish = [&](SolveStatus status) {
+    if (packed) UnpackPressures<O>(work.LineSor, m, pressures);
     SolverReport report;
     report.status = status;
     report.iterations = iterations;
@@ -491,14 +650,16 @@ SolverReport LineOverRelaxation(const PressureSystem& system, BlockArray& pressu
     if (m < 1) {
       DMAX = 0.0f;
     } else if (iterations == 1) {
-      if (!FirstSweep<O>(system, pressures, work, couple1, couple2, OMEGA, omega1, DMAX)) {
+      if (!FirstSweep<O>(system, pressures, work.LineSor, couple1, couple2, OMEGA, omega1,
+                         DMAX)) {
         iterations = 0;
         SolverReport report = finish(SolveStatus::ZeroPivot);
         report.zero_pivot_block = FindZeroPivot<O>(system, work.Line);
         return report;
       }
+      packed = true;
     } else {
-      SweepLines<O, false>(system, p, work.LineSor, m, couple1, couple2, OMEGA, omega1, DMAX);
+      SweepLines<O, false>(system, work.LineSor, m, couple1, couple2, OMEGA, omega1, DMAX);
     }
 
     if (settings.omega_tolerance != 0.0f) {

@@ -156,29 +156,53 @@ int32_t ReferenceLineSor(ReservoirState& s, const ReferenceAxes& o, float& omega
   }
 }
 
+// Coefficients on the grid's outer faces, where the assembly leaves 0: a line
+// at a face then takes its own pressure for the missing neighbour, and the
+// product with the coefficient shows whether it did.
+void SetOuterFaceCoefficients(ReservoirState& s) {
+  for (int32_t k = 1; k <= s.NZ; ++k) {
+    for (int32_t j = 1; j <= s.NY; ++j) {
+      for (int32_t i = 1; i <= s.NX; ++i) {
+        const float f = 0.05f * static_cast<float>(i + 3 * j + 5 * k);
+        if (i == 1) s.AW(i, j, k) = 0.4f + f;
+        if (i == s.NX) s.AE(i, j, k) = 0.3f + f;
+        if (j == 1) s.AS(i, j, k) = 0.6f - f;
+        if (j == s.NY) s.AN(i, j, k) = 0.2f + f;
+        if (k == 1) s.AT(i, j, k) = 0.5f + f;
+        if (k == s.NZ) s.AB(i, j, k) = 0.7f - f;
+        s.P(i, j, k) = 900.0f + 3.0f * f;
+      }
+    }
+  }
+}
+
 TEST(LineSor, SameIterateAsTheLoopOrderToTheLastBit) {
   const ReferenceAxes axes[] = {{0, 2, 1, 1, 2}, {1, 2, 0, 0, 2}, {2, 0, 1, 1, 0}};
-  const int32_t grids[][3] = {{13, 10, 4}, {5, 4, 3}, {7, 1, 3}, {1, 6, 4}};
+  const int32_t grids[][3] = {{13, 10, 4}, {5, 4, 3}, {7, 1, 3}, {1, 6, 4}, {2, 2, 2}};
   for (const auto& grid : grids) {
     for (int32_t n = 0; n < 3; ++n) {
-      auto s = NewReservoirState();
-      BuildKnownSystem(*s, grid[0], grid[1], grid[2]);
-      auto reference = NewReservoirState();
-      *reference = *s;
-      for (const int32_t miter : {1, 3, 60}) {
-        *s = *reference;
-        float omega = 1.2f, reference_omega = 1.2f;
-        auto expected = NewReservoirState();
-        *expected = *reference;
-        const int32_t expected_iterations =
-            ReferenceLineSor(*expected, axes[n], reference_omega, 1.0e-3f, 0.5f, miter);
-        const SolverReport run = Solve(kSolvers[n], *s, omega, 1.0e-3f, 0.5f, miter);
-        EXPECT_EQ(run.iterations, expected_iterations) << kSolvers[n].name;
-        EXPECT_EQ(run.omega, reference_omega) << kSolvers[n].name;
-        for (int32_t e = 0; e < BlockArray::kSize; ++e) {
-          ASSERT_EQ(s->P.data[e], expected->P.data[e])
-              << kSolvers[n].name << " grid " << grid[0] << "x" << grid[1] << "x" << grid[2]
-              << " MITER " << miter << " element " << e;
+      for (const bool faces : {false, true}) {
+        auto s = NewReservoirState();
+        BuildKnownSystem(*s, grid[0], grid[1], grid[2]);
+        if (faces) SetOuterFaceCoefficients(*s);
+        auto reference = NewReservoirState();
+        *reference = *s;
+        for (const int32_t miter : {1, 3, 60}) {
+          *s = *reference;
+          float omega = 1.2f, reference_omega = 1.2f;
+          auto expected = NewReservoirState();
+          *expected = *reference;
+          const int32_t expected_iterations =
+              ReferenceLineSor(*expected, axes[n], reference_omega, 1.0e-3f, 0.5f, miter);
+          const SolverReport run = Solve(kSolvers[n], *s, omega, 1.0e-3f, 0.5f, miter);
+          EXPECT_EQ(run.iterations, expected_iterations) << kSolvers[n].name;
+          EXPECT_EQ(run.omega, reference_omega) << kSolvers[n].name;
+          for (int32_t e = 0; e < BlockArray::kSize; ++e) {
+            ASSERT_EQ(s->P.data[e], expected->P.data[e])
+                << kSolvers[n].name << " grid " << grid[0] << "x" << grid[1] << "x" << grid[2]
+                << (faces ? " with face coefficients" : "") << " MITER " << miter << " element "
+                << e;
+          }
         }
       }
     }
@@ -342,16 +366,17 @@ TEST(LineSor, WorkerThreadsGiveTheSameIterateAndReport) {
   struct Case {
     const char* name;
     int32_t nx, ny, nz;
-    bool inactive, zero_pivot;
+    bool inactive, zero_pivot, faces;
     float tol;
     int32_t miter;
   };
   const Case cases[] = {
-      {"full grid", 13, 10, 4, false, false, 1.0e-4f, 200},
-      {"inactive blocks", 13, 10, 4, true, false, 1.0e-4f, 200},
-      {"iteration limit", 12, 9, 3, true, false, 1.0e-9f, 7},
-      {"zero pivot", 13, 10, 4, false, true, 1.0e-4f, 200},
-      {"flat grid", 13, 10, 1, true, false, 1.0e-4f, 200},
+      {"full grid", 13, 10, 4, false, false, false, 1.0e-4f, 200},
+      {"inactive blocks", 13, 10, 4, true, false, false, 1.0e-4f, 200},
+      {"iteration limit", 12, 9, 3, true, false, false, 1.0e-9f, 7},
+      {"zero pivot", 13, 10, 4, false, true, false, 1.0e-4f, 200},
+      {"flat grid", 13, 10, 1, true, false, false, 1.0e-4f, 200},
+      {"face coefficients", 13, 10, 4, false, false, true, 1.0e-4f, 200},
   };
   struct Threads {
     ~Threads() { SetWorkerThreads(1); }
@@ -360,6 +385,7 @@ TEST(LineSor, WorkerThreadsGiveTheSameIterateAndReport) {
     for (int32_t n = 0; n < 3; ++n) {
       auto start = NewReservoirState();
       BuildKnownSystem(*start, c.nx, c.ny, c.nz);
+      if (c.faces) SetOuterFaceCoefficients(*start);
       if (c.inactive) {
         testing::MakeInactiveRow(*start, 2, 3, 1, 1555.0f);
         testing::MakeInactiveRow(*start, 7, 5, c.nz, 1444.0f);
