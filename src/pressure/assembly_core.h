@@ -237,46 +237,67 @@ inline const BlockArray& OilRelPermArray(const AssemblyState& st, int32_t c) {
                                                                      : st.flow.KROWBLOCK;
 }
 
-// The faces of block c = (i, j, k) towards its east, north and bottom
-// neighbours, for both blocks of each face, from the per-block values of
-// pass 2; and at the grid's west, south and top edges c's own faces there.
-// A face stays 0 when a block lies outside the grid or either block has no
-// pore volume. Every face of every block is written by exactly one block.
+// The six faces of the active block c = (i, j, k) of grid row `row` (J
+// fastest, then K), in face order, from the per-block values of pass 2, for
+// a visit of the rows lo.. in increasing order, I increasing in each. Each
+// face towards an east, north or bottom neighbour is evaluated for both
+// blocks (EvaluateFacePair): c keeps its own terms and leaves the
+// neighbour's in `lower` when the neighbour's row is one of the visit's
+// (hi and beyond belong to others), where the neighbour, visited later,
+// takes them. A west, south or top face comes from there when the
+// neighbour's row is the visit's, and is evaluated here otherwise (the same
+// operations give the same numbers). A face stays 0 when a block lies
+// outside the grid or either block has no pore volume.
 template <class Upstream>
-inline void EvaluateUpperFaces(const AssemblyState& st, const PressureSystem& extent,
+inline void EvaluateBlockFaces(const AssemblyState& st, const PressureSystem& extent,
                                const Upstream& upstream, const BlockValues* values,
-                               BlockFaceTerms* faces, float GRAVCONV, int32_t i, int32_t j,
-                               int32_t k) {
+                               LowerFaceTerms* lower, float GRAVCONV, int32_t lo, int32_t hi,
+                               int32_t row, int32_t i, int32_t j, int32_t k, BlockFaces& t) {
   const GridState& grid = st.grid;
   const int32_t NX = extent.NX(), NY = extent.NY(), NZ = extent.NZ();
   const int32_t c = BlockArray::Index(i, j, k);
-  FaceTerms* const own = faces[c].face;
-  if (i == 1) own[FaceWest] = FaceTerms{};
-  if (j == 1) own[FaceSouth] = FaceTerms{};
-  if (k == 1) own[FaceTop] = FaceTerms{};
-  const bool active = grid.PV.data[c] > 0.0f;
-  auto face = [&](int32_t which, int32_t opposite, bool inside, int32_t in, int32_t jn,
-                  int32_t kn, float trans) __attribute__((always_inline)) {
-    if (!inside) {
-      own[which] = FaceTerms{};
-      return;
-    }
+  const auto active = [&](int32_t e) { return grid.PV.data[e] > 0.0f; };
+  // The face `which` of c towards n = (in, jn, kn) of row n_row, where n
+  // lies on the upper side (upper) or the lower side of c.
+  auto face = [&](int32_t which, int32_t opposite, bool inside, bool upper, int32_t n_row,
+                  int32_t in, int32_t jn, int32_t kn, float trans) __attribute__((always_inline)) {
+    t[which] = FaceTerms{};
+    if (!inside) return;
     const int32_t n = BlockArray::Index(in, jn, kn);
-    FaceTerms& theirs = faces[n].face[opposite];
-    if (!active || !(grid.PV.data[n] > 0.0f)) {
-      own[which] = FaceTerms{};
-      theirs = FaceTerms{};
+    const bool visited_here = n_row >= lo && n_row < hi;
+    if (!upper && visited_here) {
+      t[which] = lower[c].face[which / 2];
       return;
     }
-    const FaceSite site_c{which, i, j, k, in, jn, kn, c, n};
-    const FaceSite site_n{opposite, in, jn, kn, i, j, k, n, c};
-    EvaluateFacePair(st.flow, values[c], values[n], OilRelPermArray(st, c),
-                     OilRelPermArray(st, n), upstream, site_c, site_n, trans, GRAVCONV,
-                     own[which], theirs);
+    if (!active(n)) {
+      if (upper && visited_here) lower[n].face[opposite / 2] = FaceTerms{};
+      return;
+    }
+    FaceTerms theirs;
+    if (upper) {
+      const FaceSite site_c{which, i, j, k, in, jn, kn, c, n};
+      const FaceSite site_n{opposite, in, jn, kn, i, j, k, n, c};
+      EvaluateFacePair(st.flow, values[c], values[n], OilRelPermArray(st, c),
+                       OilRelPermArray(st, n), upstream, site_c, site_n, trans, GRAVCONV,
+                       t[which], theirs);
+      if (visited_here) lower[n].face[opposite / 2] = theirs;
+    } else {
+      // The neighbour's evaluation of the face, with n as its first block.
+      const FaceSite site_n{opposite, in, jn, kn, i, j, k, n, c};
+      const FaceSite site_c{which, i, j, k, in, jn, kn, c, n};
+      EvaluateFacePair(st.flow, values[n], values[c], OilRelPermArray(st, n),
+                       OilRelPermArray(st, c), upstream, site_n, site_c, trans, GRAVCONV,
+                       theirs, t[which]);
+    }
   };
-  face(FaceEast, FaceWest, i < NX, i + 1, j, k, i < NX ? grid.TX(i + 1, j, k) : 0.0f);
-  face(FaceNorth, FaceSouth, j < NY, i, j + 1, k, j < NY ? grid.TY(i, j + 1, k) : 0.0f);
-  face(FaceBottom, FaceTop, k < NZ, i, j, k + 1, k < NZ ? grid.TZ(i, j, k + 1) : 0.0f);
+  face(FaceWest, FaceEast, i > 1, false, row, i - 1, j, k, i > 1 ? grid.TX(i, j, k) : 0.0f);
+  face(FaceEast, FaceWest, i < NX, true, row, i + 1, j, k, i < NX ? grid.TX(i + 1, j, k) : 0.0f);
+  face(FaceSouth, FaceNorth, j > 1, false, row - 1, i, j - 1, k, j > 1 ? grid.TY(i, j, k) : 0.0f);
+  face(FaceNorth, FaceSouth, j < NY, true, row + 1, i, j + 1, k,
+       j < NY ? grid.TY(i, j + 1, k) : 0.0f);
+  face(FaceTop, FaceBottom, k > 1, false, row - NY, i, j, k - 1, k > 1 ? grid.TZ(i, j, k) : 0.0f);
+  face(FaceBottom, FaceTop, k < NZ, true, row + NY, i, j, k + 1,
+       k < NZ ? grid.TZ(i, j, k + 1) : 0.0f);
 }
 
 // Sums over the six faces, each added in face order (the gas sum as the free
@@ -393,20 +414,10 @@ inline void PrintCoefficientTable(Listing& listing, const PressureSystem& system
   }
 }
 
-// Calls visit(i, j, k, e) for every block of the system's grid, K
-// outermost, then J, then I, with e the block's element number.
-template <class Visit>
-inline void ForEachBlock(const PressureSystem& system, Visit&& visit) {
-  for (int32_t k = 1; k <= system.NZ(); ++k) {
-    for (int32_t j = 1; j <= system.NY(); ++j) {
-      for (int32_t i = 1; i <= system.NX(); ++i) visit(i, j, k, BlockArray::Index(i, j, k));
-    }
-  }
-}
-
-// The same visits, shared out among the worker threads by rows of the grid
-// (state/parallel.h), for loops where a visit writes only its own block's
-// values.
+// Calls visit(i, j, k, e) for every block of the system's grid, with e the
+// block's element number, shared out among the worker threads by rows of the
+// grid (state/parallel.h), for loops where a visit writes only its own
+// block's values.
 template <class Visit>
 inline void ForEachBlockInParallel(const PressureSystem& system, Visit&& visit) {
   ParallelForGridRows(system.NX(), system.NY(), system.NZ(), [&](int32_t i, int32_t j, int32_t k) {
@@ -414,8 +425,8 @@ inline void ForEachBlockInParallel(const PressureSystem& system, Visit&& visit) 
   });
 }
 
-// Pass 2: the per-block values of every active block, then the terms of
-// every face, then each active block's sums over its faces, with the block
+// Pass 2: the per-block values of every active block, then each active
+// block's faces, its sums over them and its stored terms, with the block
 // dump when DEBUGDENSAT is not 0.
 template <class Upstream>
 void AssembleFaces(const Upstream& upstream, const AssemblyState& st, PressureSystem& system,
@@ -423,27 +434,44 @@ void AssembleFaces(const Upstream& upstream, const AssemblyState& st, PressureSy
   const GridState& grid = st.grid;
   const WellState& wells = st.wells;
   BlockValues* const values = st.work.AssemblyValues.data;
-  BlockFaceTerms* const faces = st.work.AssemblyFaces.data;
+  LowerFaceTerms* const lower = st.work.AssemblyFaces.data;
   FluidRecordState* const records = SyncedRecords(st.tables, st.records);
   ForEachBlockInParallel(system, [&](int32_t, int32_t, int32_t, int32_t c) {
     if (grid.PV.data[c] > 0.0f) EvaluateBlockValues(st, records, c, values[c]);
   });
-  ForEachBlockInParallel(system, [&](int32_t i, int32_t j, int32_t k, int32_t) {
-    EvaluateUpperFaces(st, system, upstream, values, faces, step.GRAVCONV, i, j, k);
-  });
-  const auto sums = [&](int32_t i, int32_t j, int32_t k, int32_t c) {
-    if (!(grid.PV.data[c] > 0.0f)) return;
-    const BlockFaces& t = faces[c].face;
-    const float qo = wells.QOBLOCK.data[c], qw = wells.QWBLOCK.data[c], qg = wells.QGBLOCK.data[c];
-    const BlockSums block = SumBlockFaces(values[c], t, qo, qw, qg);
-    StoreBlockFaces(st.flow, system, i, j, k, t, block);
-    if (step.DEBUGDENSAT != 0) PrintBlockDump(listing, values[c], i, j, k, t, block, qo, qw, qg);
+  // The rows lo..hi-1 in increasing order: each active block's faces, its
+  // sums over them and its stored terms.
+  const int32_t NX = system.NX(), NY = system.NY(), NZ = system.NZ();
+  const auto rows = [&](int32_t lo, int32_t hi) {
+    for (int32_t row = lo; row < hi; ++row) {
+      const int32_t j = row % NY + 1, k = row / NY + 1;
+      for (int32_t i = 1; i <= NX; ++i) {
+        const int32_t c = BlockArray::Index(i, j, k);
+        if (!(grid.PV.data[c] > 0.0f)) {
+          // Its faces are 0 for its upper neighbours too.
+          if (i < NX) lower[c + 1].face[FaceWest / 2] = FaceTerms{};
+          if (j < NY && row + 1 < hi) lower[BlockArray::Index(i, j + 1, k)].face[FaceSouth / 2] = FaceTerms{};
+          if (k < NZ && row + NY < hi) lower[BlockArray::Index(i, j, k + 1)].face[FaceTop / 2] = FaceTerms{};
+          continue;
+        }
+        BlockFaces t;
+        EvaluateBlockFaces(st, system, upstream, values, lower, step.GRAVCONV, lo, hi, row, i, j,
+                           k, t);
+        const float qo = wells.QOBLOCK.data[c], qw = wells.QWBLOCK.data[c],
+                    qg = wells.QGBLOCK.data[c];
+        const BlockSums sums = SumBlockFaces(values[c], t, qo, qw, qg);
+        StoreBlockFaces(st.flow, system, i, j, k, t, sums);
+        if (step.DEBUGDENSAT != 0) PrintBlockDump(listing, values[c], i, j, k, t, sums, qo, qw, qg);
+      }
+    }
   };
-  // The block dump prints block by block in the grid order.
+  // The block dump prints block by block in the grid order (K, then J, then
+  // I), the order of the rows.
+  if (NX < 1 || NY < 1 || NZ < 1) return;
   if (step.DEBUGDENSAT != 0) {
-    ForEachBlock(system, sums);
+    rows(0, NY * NZ);
   } else {
-    ForEachBlockInParallel(system, sums);
+    ParallelFor(0, NY * NZ, rows, (kMinBlocksPerPiece + NX - 1) / NX);
   }
 }
 

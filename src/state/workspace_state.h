@@ -38,11 +38,12 @@ struct FaceTerms {
   float a = 0.0f;                         // neighbour coefficient
 };
 
-// The six faces of one block, in face order (Face).
-struct BlockFaceTerms {
-  FaceTerms face[FaceCount];
+// The west, south and top faces of one block (face / 2), as its lower
+// neighbours' evaluation of their shared faces left them.
+struct LowerFaceTerms {
+  FaceTerms face[FaceCount / 2];
 };
-using BlockFaceArray = Array<BlockFaceTerms, MaxNX, MaxNY, MaxNZ>;
+using LowerFaceArray = Array<LowerFaceTerms, MaxNX, MaxNY, MaxNZ>;
 
 inline constexpr int32_t MaxLineLength = std::max({MaxNX, MaxNY, MaxNZ});
 inline constexpr int32_t MaxLines = std::max({MaxNX * MaxNY, MaxNX * MaxNZ, MaxNY * MaxNZ});
@@ -187,7 +188,7 @@ struct WorkspaceState {
   // values); a routine that uses them calls no other routine that does.
   BlockArray Work1, Work2, Work3;
   BlockValueArray AssemblyValues;
-  BlockFaceArray AssemblyFaces;  // each interior face evaluated once for both its blocks
+  LowerFaceArray AssemblyFaces;  // each interior face evaluated once for both its blocks
   LineSorWork LineSor;
   LineArrays Line;  // the direct solver's line, the zero-pivot search of line SOR
   FlowWorkState FlowWork;  // the flow routines' per-block terms and fluid records
