@@ -67,8 +67,8 @@ struct Fluid {
 // LinearLookup and StepLookup, or, for tables whose pressure columns are
 // known to be finite and never decreasing (every table of a run that has
 // reached its time steps: the table section and the restart checks refuse
-// any other), by the bisection of SortedLinearLookup and SortedStepLookup,
-// which gives the same numbers.
+// any other), by the bisection of SortedLinearPoint (the step tables from
+// its point, StepEntryFrom), which gives the same numbers.
 enum class PressureSearch { Walk, Sorted };
 
 // A view of the PVT tables of a TableState.
@@ -189,41 +189,25 @@ class PvtTables {
       } else {
         // The oil columns were read at p unless pb is not a number.
         const int32_t at =
-            StepEntryFrom((Parts & kOil) != 0 && !under
-                              ? oil_at
-                              : SortedLinearPoint(r, t_.POT, noil, p),
-                          r, t_.POT);
-        f.dbodp = StepValue(r, t_.DBODP, at);
-        f.drsodp = StepValue(r, t_.DRSODP, at);
+            StepEntryFrom(r, t_.POT,
+                          (Parts & kOil) != 0 && !under ? oil_at
+                                                        : SortedLinearPoint(r, t_.POT, noil, p));
+        f.dbodp = EntryValue(r, t_.DBODP, at);
+        f.drsodp = EntryValue(r, t_.DRSODP, at);
       }
     }
     if constexpr (Wants<Parts, F::WaterSlopes>) {
-      const int32_t at = StepEntryFrom(water_at, r, t_.PWT);
-      f.dbwdp = StepValue(r, t_.DBWDP, at);
-      f.drswdp = StepValue(r, t_.DRSWDP, at);
+      const int32_t at = StepEntryFrom(r, t_.PWT, water_at);
+      f.dbwdp = EntryValue(r, t_.DBWDP, at);
+      f.drswdp = EntryValue(r, t_.DRSWDP, at);
     }
     if constexpr (Wants<Parts, F::GasSlope>) {
-      f.dbgdp = StepValue(r, t_.DBGDP, StepEntryFrom(gas_at, r, t_.PGT));
+      f.dbgdp = EntryValue(r, t_.DBGDP, StepEntryFrom(r, t_.PGT, gas_at));
     }
     if constexpr (Wants<Parts, F::RockCr>) {
       f.cr = LinearValue(r, t_.PRT, t_.CR, SortedLinearPoint(r, t_.PRT, ngas, p));
     }
     return f;
-  }
-
-  // The entry SortedStepLookup returns, from the linear point of the same
-  // argument: the first I of 2..n with X(I) >= x. Below the linear interval
-  // I every X is <= x, so that is I itself unless the entries just below it
-  // equal x; at the top (and without a table) both give the same entry.
-  static int32_t StepEntryFrom(const TablePoint& linear, int32_t r, const RegionTable& x) {
-    if (!linear.between) return linear.entry;
-    int32_t i = linear.entry;
-    while (i > 2 && x(r, i - 1) == linear.arg) --i;
-    return i;
-  }
-
-  static float StepValue(int32_t r, const RegionTable& y, int32_t entry) {
-    return entry > 0 ? y(r, entry) : 0.0f;
   }
 
   // An oil column y (BO, RSO or MUO) with its undersaturated slope, walking.

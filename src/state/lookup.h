@@ -130,14 +130,6 @@ inline int32_t FirstAbove(int32_t ireg, const RegionTable& x, int32_t n, Above a
 }
 }  // namespace lookup_detail
 
-inline float SortedStepLookup(int32_t ireg, const RegionTable& x, const RegionTable& y, int32_t n,
-                              float arg) {
-  if (!lookup_detail::UsableTable(ireg, n)) return 0.0f;
-  if (arg >= x(ireg, n) || n < 2) return y(ireg, n);
-  const int32_t i = lookup_detail::FirstAbove(ireg, x, n, [arg](float xi) { return xi >= arg; });
-  return y(ireg, i);
-}
-
 inline TablePoint SortedLinearPoint(int32_t ireg, const RegionTable& x, int32_t n, float arg) {
   if (!lookup_detail::UsableTable(ireg, n)) return {arg, 0, false};
   if (!(arg < x(ireg, n)) || n < 2) return {arg, n, false};
@@ -147,6 +139,28 @@ inline TablePoint SortedLinearPoint(int32_t ireg, const RegionTable& x, int32_t 
 inline float SortedLinearLookup(int32_t ireg, const RegionTable& x, const RegionTable& y,
                                 int32_t n, float arg) {
   return LinearValue(ireg, x, y, SortedLinearPoint(ireg, x, n, arg));
+}
+
+// The entry StepLookup returns (the first I of 2..n with X(I) >= x), from
+// the linear point of the same argument in such a column: below the linear
+// interval I every X is <= x, so that is I itself unless the entries just
+// below it equal x; at the top, and without a table, both give the same
+// entry. The columns of one table read at one argument share the point.
+inline int32_t StepEntryFrom(int32_t ireg, const RegionTable& x, const TablePoint& linear) {
+  if (!linear.between) return linear.entry;
+  int32_t i = linear.entry;
+  while (i > 2 && x(ireg, i - 1) == linear.arg) --i;
+  return i;
+}
+
+// Y at an entry of StepEntryFrom (0 without a table).
+inline float EntryValue(int32_t ireg, const RegionTable& y, int32_t entry) {
+  return entry > 0 ? y(ireg, entry) : 0.0f;
+}
+
+inline float SortedStepLookup(int32_t ireg, const RegionTable& x, const RegionTable& y, int32_t n,
+                              float arg) {
+  return EntryValue(ireg, y, StepEntryFrom(ireg, x, SortedLinearPoint(ireg, x, n, arg)));
 }
 
 // The leading entries of column x of region ireg that are finite and never
