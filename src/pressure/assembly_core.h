@@ -273,21 +273,22 @@ inline void EvaluateBlockFaces(const AssemblyState& st, const PressureSystem& ex
       if (upper && visited_here) lower[n].face[opposite / 2] = FaceTerms{};
       return;
     }
+    // The face with the lower of its two blocks first, as that block's own
+    // visit evaluates it.
+    const FaceSite site_c{which, i, j, k, in, jn, kn, c, n};
+    const FaceSite site_n{opposite, in, jn, kn, i, j, k, n, c};
+    const auto pair = [&](int32_t a, int32_t b, const FaceSite& site_a, const FaceSite& site_b,
+                          FaceTerms& terms_a, FaceTerms& terms_b) __attribute__((always_inline)) {
+      EvaluateFacePair(st.flow, values[a], values[b], OilRelPermArray(st, a),
+                       OilRelPermArray(st, b), upstream, site_a, site_b, trans, GRAVCONV, terms_a,
+                       terms_b);
+    };
     FaceTerms theirs;
     if (upper) {
-      const FaceSite site_c{which, i, j, k, in, jn, kn, c, n};
-      const FaceSite site_n{opposite, in, jn, kn, i, j, k, n, c};
-      EvaluateFacePair(st.flow, values[c], values[n], OilRelPermArray(st, c),
-                       OilRelPermArray(st, n), upstream, site_c, site_n, trans, GRAVCONV,
-                       t[which], theirs);
+      pair(c, n, site_c, site_n, t[which], theirs);
       if (visited_here) lower[n].face[opposite / 2] = theirs;
     } else {
-      // The neighbour's evaluation of the face, with n as its first block.
-      const FaceSite site_n{opposite, in, jn, kn, i, j, k, n, c};
-      const FaceSite site_c{which, i, j, k, in, jn, kn, c, n};
-      EvaluateFacePair(st.flow, values[n], values[c], OilRelPermArray(st, n),
-                       OilRelPermArray(st, c), upstream, site_n, site_c, trans, GRAVCONV,
-                       theirs, t[which]);
+      pair(n, c, site_n, site_c, theirs, t[which]);
     }
   };
   face(FaceWest, FaceEast, i > 1, false, row, i - 1, j, k, i > 1 ? grid.TX(i, j, k) : 0.0f);
