@@ -22,8 +22,8 @@ constexpr int32_t Stride(int32_t axis) {
   return axis == AxisX ? 1 : axis == AxisY ? BlockArray::kDim1 : BlockArray::kDim1 * BlockArray::kDim2;
 }
 
-// Blocks below which a sweep runs on the calling thread alone.
-constexpr int32_t kMinParallelBlocks = 256;
+// The fewest blocks of a thread's share of the largest diagonal.
+int32_t g_minimum_share = kLineSorMinimumShare;
 
 // Orientation of one line solver: the axis along the lines, the axes of the
 // outer and middle loops over the lines, and the two off-line couplings in
@@ -71,10 +71,11 @@ void BuildSchedule(const PressureSystem& system, int32_t threads, LineSorWork& s
   const int32_t m = system.Extent(O::line);
   static_assert(O::off1 == O::middle && O::off2 == O::outer, "off-line axes in this order");
   const bool couple_middle = middle != 1, couple_outer = outer != 1;
-  // Grids of few blocks are swept by the calling thread alone: the hand-over
-  // between threads costs more than their lines.
-  int32_t pieces = std::min(threads, outer);
-  if (outer * middle * m < kMinParallelBlocks) pieces = 1;
+  // A diagonal holds at most min(outer, middle) lines. Grids whose diagonals
+  // are too short to share are swept by the calling thread alone: the
+  // hand-over between threads costs more than their lines.
+  const int32_t largest_diagonal = std::min(outer, middle) * m;
+  const int32_t pieces = std::max(1, std::min({threads, outer, largest_diagonal / g_minimum_share}));
   schedule.pieces = pieces;
   schedule.middle = middle;
   schedule.groups = 0;
@@ -671,6 +672,8 @@ SolverReport LineOverRelaxation(const PressureSystem& system, BlockArray& pressu
 }
 
 }  // namespace
+
+void SetLineSorMinimumShare(int32_t blocks) { g_minimum_share = std::max(1, blocks); }
 
 SolverReport SolveLineOverRelaxationX(const PressureSystem& system, BlockArray& pressures,
                                       const SolverSettings& settings, WorkspaceState& work) {

@@ -85,4 +85,15 @@ SolverReport SolveLineOverRelaxationY(const PressureSystem& system, BlockArray& 
 SolverReport SolveLineOverRelaxationZ(const PressureSystem& system, BlockArray& pressures,
                                       const SolverSettings& settings, WorkspaceState& work);
 
+// With worker threads a line SOR sweep shares the lines of each diagonal
+// among the threads only when every thread's share of the largest diagonal
+// holds at least this many blocks (at least 1): the threads hand each other
+// their end lines at every diagonal, which on smaller shares costs more time
+// than the shares save (measured on grids up to 100 x 100 x 10, whose
+// diagonals hold at most 1 000 blocks, the sweep was fastest on one thread).
+// The iterate is the same either way. Tests lower it to sweep small grids
+// with several threads.
+inline constexpr int32_t kLineSorMinimumShare = 4096;
+void SetLineSorMinimumShare(int32_t blocks);
+
 }  // namespace quarling

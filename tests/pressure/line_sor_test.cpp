@@ -378,8 +378,13 @@ TEST(LineSor, WorkerThreadsGiveTheSameIterateAndReport) {
       {"flat grid", 13, 10, 1, true, false, false, 1.0e-4f, 200},
       {"face coefficients", 13, 10, 4, false, false, true, 1.0e-4f, 200},
   };
+  // Pieces for every diagonal these small grids have.
+  SetLineSorMinimumShare(1);
   struct Threads {
-    ~Threads() { SetWorkerThreads(1); }
+    ~Threads() {
+      SetWorkerThreads(1);
+      SetLineSorMinimumShare(kLineSorMinimumShare);
+    }
   } restore;
   for (const Case& c : cases) {
     for (int32_t n = 0; n < 3; ++n) {
