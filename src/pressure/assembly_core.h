@@ -426,9 +426,26 @@ inline void ForEachBlockInParallel(const PressureSystem& system, Visit&& visit) 
   });
 }
 
-// Pass 2: the per-block values of every active block, then each active
-// block's faces, its sums over them and its stored terms, with the block
-// dump when DEBUGDENSAT is not 0.
+// Pass 3 for block element e, once its faces are stored: the sum of its
+// neighbour coefficients, its accumulation term, the diagonal and the
+// right-hand side. It reads only the block's own values.
+inline void StoreDiagonalAndRightHandSide(const AssemblyState& st, PressureSystem& system,
+                                          float RDELT, int32_t e) {
+  FlowState& flow = st.flow;
+  const auto a = [&](int32_t face) { return system.Coefficient(face).data[e]; };
+  const float asum = a(FaceBottom) + (a(FaceNorth) + a(FaceTop)) +
+                     (a(FaceWest) + a(FaceEast) + a(FaceSouth));
+  const float accum = st.grid.PV.data[e] * flow.CT.data[e] * RDELT;
+  flow.ASUM.data[e] = asum;
+  flow.ACCUM.data[e] = accum;
+  system.SetDiagonal(e, -asum - accum);
+  system.SetRightHandSide(e, flow.BFLOW.data[e] - accum * st.blocks.POLD.data[e]);
+}
+
+// Pass 2 (with pass 3): each active block's faces, its sums over them and its
+// stored terms, with the block dump when DEBUGDENSAT is not 0; then every
+// block's diagonal and right-hand side. The per-block values come from
+// pass 1.
 template <class Upstream>
 void AssembleFaces(const Upstream& upstream, const AssemblyState& st, PressureSystem& system,
                    Listing& listing, const AssemblyStep& step) {
@@ -436,10 +453,6 @@ void AssembleFaces(const Upstream& upstream, const AssemblyState& st, PressureSy
   const WellState& wells = st.wells;
   BlockValues* const values = st.work.AssemblyValues.data;
   LowerFaceTerms* const lower = st.work.AssemblyFaces.data;
-  FluidRecordState* const records = SyncedRecords(st.tables, st.records);
-  ForEachBlockInParallel(system, [&](int32_t, int32_t, int32_t, int32_t c) {
-    if (grid.PV.data[c] > 0.0f) EvaluateBlockValues(st, records, c, values[c]);
-  });
   // The rows lo..hi-1 in increasing order: each active block's faces, its
   // sums over them and its stored terms.
   const int32_t NX = system.NX(), NY = system.NY(), NZ = system.NZ();
@@ -453,6 +466,7 @@ void AssembleFaces(const Upstream& upstream, const AssemblyState& st, PressureSy
           if (i < NX) lower[c + 1].face[FaceWest / 2] = FaceTerms{};
           if (j < NY && row + 1 < hi) lower[BlockArray::Index(i, j + 1, k)].face[FaceSouth / 2] = FaceTerms{};
           if (k < NZ && row + NY < hi) lower[BlockArray::Index(i, j, k + 1)].face[FaceTop / 2] = FaceTerms{};
+          StoreDiagonalAndRightHandSide(st, system, step.RDELT, c);
           continue;
         }
         BlockFaces t;
@@ -462,6 +476,7 @@ void AssembleFaces(const Upstream& upstream, const AssemblyState& st, PressureSy
                     qg = wells.QGBLOCK.data[c];
         const BlockSums sums = SumBlockFaces(values[c], t, qo, qw, qg);
         StoreBlockFaces(st.flow, system, i, j, k, t, sums);
+        StoreDiagonalAndRightHandSide(st, system, step.RDELT, c);
         if (step.DEBUGDENSAT != 0) PrintBlockDump(listing, values[c], i, j, k, t, sums, qo, qw, qg);
       }
     }
@@ -482,33 +497,21 @@ void AssembleWithUpstream(const Upstream& upstream, const AssemblyState& st,
   const GridState& grid = st.grid;
   FlowState& flow = st.flow;
 
-  // Pass 1: relative permeabilities and capillary pressures of every block.
+  // Pass 1: relative permeabilities and capillary pressures of every block,
+  // then the per-block values of the faces (which take the capillary
+  // pressures) of every active block.
+  BlockValues* const values = st.work.AssemblyValues.data;
+  FluidRecordState* const records = SyncedRecords(st.tables, st.records);
   ForEachBlockInParallel(system, [&](int32_t, int32_t, int32_t, int32_t c) {
     if (grid.PV.data[c] > 0.0f) {
       EvaluateSaturationFunctions(st, c);
+      EvaluateBlockValues(st, records, c, values[c]);
     } else {
       ClearSaturationFunctions(flow, c);
     }
   });
 
   AssembleFaces(upstream, st, system, listing, step);
-
-  // Pass 3: diagonal and right-hand side of every block.
-  const BlockArray& AW = system.Coefficient(FaceWest);
-  const BlockArray& AE = system.Coefficient(FaceEast);
-  const BlockArray& AS = system.Coefficient(FaceSouth);
-  const BlockArray& AN = system.Coefficient(FaceNorth);
-  const BlockArray& AT = system.Coefficient(FaceTop);
-  const BlockArray& AB = system.Coefficient(FaceBottom);
-  ForEachBlockInParallel(system, [&](int32_t, int32_t, int32_t, int32_t e) {
-    const float asum =
-        AB.data[e] + (AN.data[e] + AT.data[e]) + (AW.data[e] + AE.data[e] + AS.data[e]);
-    const float accum = grid.PV.data[e] * flow.CT.data[e] * step.RDELT;
-    flow.ASUM.data[e] = asum;
-    flow.ACCUM.data[e] = accum;
-    system.SetDiagonal(e, -asum - accum);
-    system.SetRightHandSide(e, flow.BFLOW.data[e] - accum * st.blocks.POLD.data[e]);
-  });
 
   // Gas re-dissolved at the last acceptance (REPRS 2): accumulation measured
   // from the relaxed pressure.
