@@ -90,8 +90,21 @@ struct TwoPointUpstream {
   }
 };
 
-// The six faces of one block.
-using BlockFaces = FaceTerms[FaceCount];
+// The six faces of one block in face order: each refers to the terms of that
+// face where they are, in the visit's own storage, in the work storage of
+// the lower faces, or to no face (all 0), so that no face is copied.
+struct BlockFaces {
+  const FaceTerms* face[FaceCount];
+  const FaceTerms& operator[](int32_t f) const { return *face[f]; }
+};
+inline constexpr FaceTerms kNoFace{};
+
+// The terms a block's visit evaluates itself: its faces towards upper
+// neighbours, and its lower faces whose neighbour another thread visits.
+// Each is written whole by EvaluateFacePair before it is read.
+struct OwnFaceTerms {
+  FaceTerms face[FaceCount];
+};
 
 // The per-block sums over the faces, and the flow part of the right-hand side.
 struct BlockSums {
@@ -252,7 +265,8 @@ template <class Upstream>
 inline void EvaluateBlockFaces(const AssemblyState& st, const PressureSystem& extent,
                                const Upstream& upstream, const BlockValues* values,
                                LowerFaceTerms* lower, float GRAVCONV, int32_t lo, int32_t hi,
-                               int32_t row, int32_t i, int32_t j, int32_t k, BlockFaces& t) {
+                               int32_t row, int32_t i, int32_t j, int32_t k, OwnFaceTerms& own,
+                               BlockFaces& t) {
   const GridState& grid = st.grid;
   const int32_t NX = extent.NX(), NY = extent.NY(), NZ = extent.NZ();
   const int32_t c = BlockArray::Index(i, j, k);
@@ -261,12 +275,12 @@ inline void EvaluateBlockFaces(const AssemblyState& st, const PressureSystem& ex
   // lies on the upper side (upper) or the lower side of c.
   auto face = [&](int32_t which, int32_t opposite, bool inside, bool upper, int32_t n_row,
                   int32_t in, int32_t jn, int32_t kn, float trans) __attribute__((always_inline)) {
-    t[which] = FaceTerms{};
+    t.face[which] = &kNoFace;
     if (!inside) return;
     const int32_t n = BlockArray::Index(in, jn, kn);
     const bool visited_here = n_row >= lo && n_row < hi;
     if (!upper && visited_here) {
-      t[which] = lower[c].face[which / 2];
+      t.face[which] = &lower[c].face[which / 2];
       return;
     }
     if (!active(n)) {
@@ -284,12 +298,14 @@ inline void EvaluateBlockFaces(const AssemblyState& st, const PressureSystem& ex
                        terms_b);
     };
     FaceTerms theirs;
+    FaceTerms& mine = own.face[which];
     if (upper) {
-      pair(c, n, site_c, site_n, t[which], theirs);
+      pair(c, n, site_c, site_n, mine, theirs);
       if (visited_here) lower[n].face[opposite / 2] = theirs;
     } else {
-      pair(n, c, site_n, site_c, theirs, t[which]);
+      pair(n, c, site_n, site_c, theirs, mine);
     }
+    t.face[which] = &mine;
   };
   face(FaceWest, FaceEast, i > 1, false, row, i - 1, j, k, i > 1 ? grid.TX(i, j, k) : 0.0f);
   face(FaceEast, FaceWest, i < NX, true, row, i + 1, j, k, i < NX ? grid.TX(i + 1, j, k) : 0.0f);
@@ -469,9 +485,10 @@ void AssembleFaces(const Upstream& upstream, const AssemblyState& st, PressureSy
           StoreDiagonalAndRightHandSide(st, system, step.RDELT, c);
           continue;
         }
+        OwnFaceTerms own;
         BlockFaces t;
         EvaluateBlockFaces(st, system, upstream, values, lower, step.GRAVCONV, lo, hi, row, i, j,
-                           k, t);
+                           k, own, t);
         const float qo = wells.QOBLOCK.data[c], qw = wells.QWBLOCK.data[c],
                     qg = wells.QGBLOCK.data[c];
         const BlockSums sums = SumBlockFaces(values[c], t, qo, qw, qg);

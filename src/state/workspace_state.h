@@ -29,13 +29,14 @@ struct BlockValues {
 using BlockValueArray = Array<BlockValues, MaxNX, MaxNY, MaxNZ>;
 
 // The pressure assembly's terms of one face of a block; a face without an
-// active neighbour keeps all of them 0.
+// active neighbour keeps all of them 0 (FaceTerms{}). One declared without
+// an initialiser holds nothing until it is written.
 struct FaceTerms {
-  float lo = 0.0f, lw = 0.0f, lg = 0.0f;  // mobilities
-  float to = 0.0f, tw = 0.0f, tg = 0.0f;  // conductances
-  float go = 0.0f, gw = 0.0f, gg = 0.0f;  // heads, psi
-  float rsf = 0.0f, rswf = 0.0f;          // face solution ratios
-  float a = 0.0f;                         // neighbour coefficient
+  float lo, lw, lg;  // mobilities
+  float to, tw, tg;  // conductances
+  float go, gw, gg;  // heads, psi
+  float rsf, rswf;   // face solution ratios
+  float a;           // neighbour coefficient
 };
 
 // The west, south and top faces of one block (face / 2), as its lower
