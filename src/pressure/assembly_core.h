@@ -251,7 +251,7 @@ inline const BlockArray& OilRelPermArray(const AssemblyState& st, int32_t c) {
 }
 
 // The six faces of the active block c = (i, j, k) of grid row `row` (J
-// fastest, then K), in face order, from the per-block values of pass 2, for
+// fastest, then K), in face order, from the per-block values of pass 1, for
 // a visit of the rows lo.. in increasing order, I increasing in each. Each
 // face towards an east, north or bottom neighbour is evaluated for both
 // blocks (EvaluateFacePair): c keeps its own terms and leaves the
@@ -278,13 +278,10 @@ inline void EvaluateBlockFaces(const AssemblyState& st, const PressureSystem& ex
     t.face[which] = &kNoFace;
     if (!inside) return;
     const int32_t n = BlockArray::Index(in, jn, kn);
+    if (!active(n)) return;
     const bool visited_here = n_row >= lo && n_row < hi;
     if (!upper && visited_here) {
       t.face[which] = &lower[c].face[which / 2];
-      return;
-    }
-    if (!active(n)) {
-      if (upper && visited_here) lower[n].face[opposite / 2] = FaceTerms{};
       return;
     }
     // The face with the lower of its two blocks first, as that block's own
@@ -478,10 +475,6 @@ void AssembleFaces(const Upstream& upstream, const AssemblyState& st, PressureSy
       for (int32_t i = 1; i <= NX; ++i) {
         const int32_t c = BlockArray::Index(i, j, k);
         if (!(grid.PV.data[c] > 0.0f)) {
-          // Its faces are 0 for its upper neighbours too.
-          if (i < NX) lower[c + 1].face[FaceWest / 2] = FaceTerms{};
-          if (j < NY && row + 1 < hi) lower[BlockArray::Index(i, j + 1, k)].face[FaceSouth / 2] = FaceTerms{};
-          if (k < NZ && row + NY < hi) lower[BlockArray::Index(i, j, k + 1)].face[FaceTop / 2] = FaceTerms{};
           StoreDiagonalAndRightHandSide(st, system, step.RDELT, c);
           continue;
         }
