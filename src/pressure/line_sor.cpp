@@ -2,10 +2,10 @@
 // and LSORZ).
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <thread>
 #include <utility>
 
 #include "pressure/line_elimination.h"
@@ -493,14 +493,11 @@ struct alignas(64) PieceProgress {
   std::atomic<int32_t> done{0};
 };
 
-// Waits until value reaches at least target: spins, then yields the core.
+// Waits until value reaches at least target: spins, then yields the core
+// for as long as it takes (the piece waited for is running).
 inline void AwaitAtLeast(const std::atomic<int32_t>& value, int32_t target) {
-  for (int32_t n = 0; value.load(std::memory_order_acquire) < target; ++n) {
-    if (n >= 4000) std::this_thread::yield();
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-  }
+  AwaitSpinningThenYielding([&] { return value.load(std::memory_order_acquire) >= target; },
+                            std::chrono::nanoseconds::max());
 }
 
 // One iteration over all lines; false at a zero pivot (first iteration only).

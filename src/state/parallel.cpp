@@ -13,44 +13,26 @@ namespace quarling {
 
 namespace {
 
-// A waiting thread first spins (a per-block loop of a small grid lasts
-// microseconds), then yields its processor between looks while the caller
-// may still want it, and sleeps only after that. Waking a sleeping thread
-// takes the system from a hundred microseconds to half a millisecond
-// (measured on a virtual machine: 130-520 us for a loop after a pause of
-// 300 us, 7-15 us for a yielding worker), longer than most per-block loops
-// of a step take; between two loops the calling thread runs the serial parts
-// of the step, of which the longest is the line solver (a few milliseconds
-// on 100 000 blocks). A yielding thread leaves its processor to any other
-// work that wants it. The workers sleep when the run stops asking for them,
-// as while it reads the deck or writes a report of many maps.
-constexpr int32_t kSpinRounds = 4000;
+// A waiting worker (or the caller at the end of a job) spins, then yields
+// its processor between looks while the caller may still want it
+// (kYieldTime), and sleeps only after that. Waking a sleeping thread takes
+// the system from a hundred microseconds to half a millisecond (measured on
+// a virtual machine: 130-520 us for a loop after a pause of 300 us, 7-15 us
+// for a yielding worker), longer than most per-block loops of a step take;
+// between two loops the calling thread runs the serial parts of the step, of
+// which the longest is the line solver (a few milliseconds on 100 000
+// blocks). A yielding thread leaves its processor to any other work that
+// wants it. The workers sleep when the run stops asking for them, as while
+// it reads the deck or writes a report of many maps.
 constexpr std::chrono::milliseconds kYieldTime{50};
-// Yields between two looks at the clock.
-constexpr int32_t kYieldsPerClockRead = 16;
 
-inline void Pause() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
-}
-
-// Waits until value differs from seen: spins, yields, then sleeps on it. sleepers
-// counts the threads asleep so that a writer knows whether to wake them.
+// Waits until value differs from seen: spins, yields, then sleeps on it.
+// sleepers counts the threads asleep so that a writer knows whether to wake
+// them.
 template <class T>
 void AwaitChange(const std::atomic<T>& value, T seen, std::atomic<int32_t>& sleepers) {
-  for (int32_t n = 0; n < kSpinRounds; ++n) {
-    if (value.load(std::memory_order_acquire) != seen) return;
-    Pause();
-  }
-  const auto start = std::chrono::steady_clock::now();
-  for (int32_t n = 1;; ++n) {
-    if (value.load(std::memory_order_acquire) != seen) return;
-    std::this_thread::yield();
-    if (n % kYieldsPerClockRead == 0 && std::chrono::steady_clock::now() - start > kYieldTime) {
-      break;
-    }
-  }
+  const auto changed = [&] { return value.load(std::memory_order_acquire) != seen; };
+  if (AwaitSpinningThenYielding(changed, kYieldTime)) return;
   sleepers.fetch_add(1);
   value.wait(seen);
   sleepers.fetch_sub(1);

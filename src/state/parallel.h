@@ -19,7 +19,9 @@
 // over iterations is never taken inside a piece: the loop stores the terms and
 // the caller adds them afterwards in their fixed order. With one thread (the
 // default) the body runs on the calling thread, as one piece.
+#include <chrono>
 #include <cstdint>
+#include <thread>
 #include <type_traits>
 
 namespace quarling {
@@ -55,6 +57,33 @@ void ParallelFor(int32_t begin, int32_t end, F&& body, int32_t min_piece = 1) {
   auto call = [](void* context, int32_t lo, int32_t hi) { (*static_cast<Body*>(context))(lo, hi); };
   parallel_detail::Run(begin, end, min_piece, call,
                        const_cast<void*>(static_cast<const void*>(&body)));
+}
+
+// Busy-wait rounds before a waiting thread gives up its processor: a loop
+// piece of a small grid, or a line solver's diagonal, lasts microseconds.
+inline constexpr int32_t kSpinRounds = 4000;
+
+// Waits until ready() holds: spins kSpinRounds rounds, then yields the
+// processor between looks until it holds or `patience` has passed. Returns
+// whether it holds.
+template <class Ready>
+bool AwaitSpinningThenYielding(Ready&& ready, std::chrono::nanoseconds patience) {
+  for (int32_t n = 0; n < kSpinRounds; ++n) {
+    if (ready()) return true;
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+  // Yields between two looks at the clock.
+  constexpr int32_t kYieldsPerClockRead = 16;
+  const auto start = std::chrono::steady_clock::now();
+  for (int32_t n = 1;; ++n) {
+    if (ready()) return true;
+    std::this_thread::yield();
+    if (n % kYieldsPerClockRead == 0 && std::chrono::steady_clock::now() - start > patience) {
+      return ready();
+    }
+  }
 }
 
 // The fewest blocks worth a piece of their own on a worker thread: fewer are
