@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <sstream>
+#include <string>
 #include <utility>
 
 #include "deck/listing.h"
@@ -430,6 +431,27 @@ TEST(AssemblePressureEquation, BlockDumpOfEveryActiveBlock) {
                            e(UndersaturatedLookup(1, 2000.0f, 0.0f, s->POT, s->RSO, 6, 2050.0f)));
 }
 
+// The whole flow state of got is that of want, bit for bit; the diagonal,
+// the right-hand side and the six neighbour coefficients, compared element
+// by element, name the first element that differs.
+void ExpectSameSystem(const ReservoirState& got, const ReservoirState& want,
+                      const std::string& what) {
+  EXPECT_EQ(std::memcmp(static_cast<const FlowState*>(&got), static_cast<const FlowState*>(&want),
+                        sizeof(FlowState)),
+            0)
+      << what;
+  const BlockArray FlowState::* const arrays[] = {&FlowState::E,  &FlowState::B,  &FlowState::AW,
+                                                  &FlowState::AE, &FlowState::AS, &FlowState::AN,
+                                                  &FlowState::AT, &FlowState::AB};
+  for (const auto array : arrays) {
+    const BlockArray& a = got.*array;
+    const BlockArray& b = want.*array;
+    for (int32_t n = 0; n < BlockArray::kSize; ++n) {
+      ASSERT_EQ(a.data[n], b.data[n]) << what << ", element " << n;
+    }
+  }
+}
+
 // Pass 1 through the recorded order of the tables gives the relative
 // permeabilities and capillary pressures, and so the whole system, of the
 // walking lookups, to the last bit: on the varied three-phase grid with
@@ -469,13 +491,7 @@ TEST(AssemblePressureEquation, RecordedTableOrderGivesTheSystemOfTheWalk) {
   Listing listing(out);
   testing::AssembleState(*start, listing, step);
   testing::AssembleState(*recorded, listing, step);
-  EXPECT_EQ(std::memcmp(static_cast<const FlowState*>(recorded.get()),
-                        static_cast<const FlowState*>(start.get()), sizeof(FlowState)),
-            0);
-  for (int32_t n = 0; n < BlockArray::kSize; ++n) {
-    ASSERT_EQ(recorded->E.data[n], start->E.data[n]) << "element " << n;
-    ASSERT_EQ(recorded->B.data[n], start->B.data[n]) << "element " << n;
-  }
+  ExpectSameSystem(*recorded, *start, "recorded order");
   // Each value is the one its own lookup gives.
   const ReservoirState& s = *recorded;
   for (int32_t k = 1; k <= s.NZ; ++k) {
@@ -526,16 +542,8 @@ TEST(AssemblePressureEquation, WorkerThreadsGiveTheSameSystem) {
       auto s = NewReservoirState();
       *s = *start;
       testing::AssembleState(*s, listing, step, weighting);
-      EXPECT_EQ(std::memcmp(static_cast<const FlowState*>(s.get()),
-                            static_cast<const FlowState*>(one.get()), sizeof(FlowState)),
-                0)
-          << threads << " threads";
       EXPECT_EQ(s->E(5, 4, 2), -1.0f);
-      for (int32_t n = 0; n < BlockArray::kSize; ++n) {
-        ASSERT_EQ(s->E.data[n], one->E.data[n]) << threads << " threads, element " << n;
-        ASSERT_EQ(s->B.data[n], one->B.data[n]) << threads << " threads, element " << n;
-        ASSERT_EQ(s->AE.data[n], one->AE.data[n]) << threads << " threads, element " << n;
-      }
+      ExpectSameSystem(*s, *one, std::to_string(threads) + " threads");
     }
     EXPECT_TRUE(out.str().empty());
   }
@@ -592,14 +600,7 @@ TEST(AssemblePressureEquation, RecordedFluidGivesTheSystemOfAFreshRead) {
     *plain = *s;
     testing::AssembleState(*plain, listing, step);
     testing::AssembleState(*s, listing, step, testing::Weighting::SinglePoint, records);
-    EXPECT_EQ(std::memcmp(static_cast<const FlowState*>(s.get()),
-                          static_cast<const FlowState*>(plain.get()), sizeof(FlowState)),
-              0);
-    for (int32_t n = 0; n < BlockArray::kSize; ++n) {
-      ASSERT_EQ(s->E.data[n], plain->E.data[n]) << "element " << n;
-      ASSERT_EQ(s->B.data[n], plain->B.data[n]) << "element " << n;
-      ASSERT_EQ(s->AN.data[n], plain->AN.data[n]) << "element " << n;
-    }
+    ExpectSameSystem(*s, *plain, c.label);
   }
 }
 
